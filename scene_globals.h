@@ -1,0 +1,15 @@
+// Demo-wide settings that the settings script fills in, and the built-in GLOBALS scene.
+#pragma once
+
+// Keeps a copy of the music file name that start-up plays.
+void setPlaylistMusic(const char *fileName);
+// Returns the music file name, or null when none was set.
+const char *getPlaylistMusic();
+// Sets the demo length from a time string ("N/A": no end).
+void setPlaylistLength(const char *time);
+// Returns the demo length in seconds.
+float getPlaylistLength();
+// Forgets the music and the length (start-up values).
+void sceneGlobalsReset();
+// Registers the built-in GLOBALS effect and scene, first in the timeline.
+void addGlobalsScene();

@@ -1,0 +1,30 @@
+// Logging: one function for every message of the engine, with levels,
+// a prefix naming time, thread and caller, and the on-screen error text.
+#pragma once
+
+constexpr int LOG_PLAIN = 0;    // printed in verbose mode only
+constexpr int LOG_INFO = 1;     // "INFO: ", verbose only
+constexpr int LOG_WARNING = 2;  // "WARNING: ", verbose only
+constexpr int LOG_ERROR = 3;    // "ERROR: ", always printed, kept on screen
+constexpr int LOG_SCREEN = 10;  // replaces the on-screen text, not printed
+constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
+
+// Logs one message from file/function/line at the given level.
+void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
+    __attribute__((format(printf, 5, 6)));
+// Switches the printing of levels 0 to 2 on or off.
+void setVerbose(int on);
+// Returns 1 in verbose mode.
+int isVerbose();
+// Returns the accumulated on-screen text (errors and on-screen messages).
+const char *getScreenText();
+// Empties the on-screen text and forgets the last error.
+void clearScreenText();
+// Logs a failed assertion naming its condition and aborts; never returns.
+[[noreturn]] void debugAssertFailed(const char *condition, const char *file, const char *function, int line);
+
+// Logs with the caller's source path, function and line.
+#define debugLog(level, ...) debugPrintf(__FILE__, __func__, __LINE__, (level), __VA_ARGS__)
+// Checks a programming-error condition in every build type.
+#define engineAssert(condition) \
+    ((condition) ? (void)0 : debugAssertFailed(#condition, __FILE__, __func__, __LINE__))

@@ -1,0 +1,10 @@
+// The program's entry: start up, run, shut down.
+#include "system/main.h"
+
+int main(int argc, char **argv)
+{
+    systemInit(argc, argv);
+    systemRun();
+    systemDeinit();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "system/extensions/gl/extensions.h"
+
+void openGlExtensionsInit() {}

@@ -1,0 +1,5 @@
+#include "system/graphics/font/font.h"
+
+void fontInit() {}
+
+void fontDeinit() {}

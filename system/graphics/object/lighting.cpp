@@ -1,0 +1,3 @@
+#include "system/graphics/object/lighting.h"
+
+void lightingInit() {}

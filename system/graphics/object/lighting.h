@@ -1,0 +1,5 @@
+// Fixed-function lighting: eight lights.
+#pragma once
+
+// Resets the lights.
+void lightingInit();

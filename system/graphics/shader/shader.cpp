@@ -1,0 +1,9 @@
+#include "system/graphics/shader/shader.h"
+
+void initShaders() {}
+
+void deinitShaders() {}
+
+void disableShaderProgram() {}
+
+void checkAllShaderProgramsUpdate() {}

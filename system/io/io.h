@@ -1,0 +1,18 @@
+// Data file paths: names resolve under data/ beside the executable, with a
+// lower-case fallback and PNG in place of JPEG and BMP; change checks; whole-file reads.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PATH_SIZE = 2048;  // bytes of every path buffer, terminator included
+
+// Remembers the directory of the executable; returns 0, or -1 when it does not fit.
+int setStartPath(const char *executablePath);
+// Returns the executable's directory with its last '/', or "".
+const char *getStartPath();
+// Resolves a data file name to an openable path (a registry block, or the name itself).
+char *getFilePath(const char *filename);
+// Returns -1 when the file can't be examined, 1 when newer than *storedTime, else 0; stores its time.
+int fileIsModified(const char *path, int64_t *storedTime);
+// Reads a whole data file as text into a heap buffer the caller frees; null when missing or empty.
+char *readFile(const char *filename, unsigned *length);

@@ -1,0 +1,263 @@
+#include "system/main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "scene_globals.h"
+#include "system/audio/sound.h"
+#include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/debug/debugOpenGl.h"
+#include "system/extensions/gl/extensions.h"
+#include "system/graphics/graphics.h"
+#include "system/io/io.h"
+#include "system/javascript/javascript.h"
+#include "system/player/player.h"
+#include "system/rocket/synceditor.h"
+#include "system/thread/thread.h"
+#include "system/timer/timer.h"
+#include "system/ui/editors/splineEditor.h"
+#include "system/ui/input/inputSdl.h"
+#include "system/ui/window/menu.h"
+#include "system/ui/window/window.h"
+
+static struct {
+    float startPosition;  // seconds
+    int showMenu;
+    int splineEditorMode;
+    unsigned threadCount;
+} startup = {0, 1, 0, 0};
+
+// A command-line switch: its name, whether it takes a value, and what it does.
+struct CommandLineSwitch {
+    const char *name;
+    int takesValue;
+    int (*apply)(const char *value);  // 0 refuses the value
+};
+
+static int applyMuteSound(const char *)
+{
+    debugLog(LOG_PLAIN, "User requested sound muting.");
+    soundMute(1);
+    return 1;
+}
+
+static int applyChangePosition(const char *value)
+{
+    startup.startPosition = convertTimeToSeconds(value);
+    return 1;
+}
+
+static int applyResolution(const char *value)
+{
+    int width = 0, height = 0;
+    if (sscanf(value, "%4dx%4d", &width, &height) != 2 || width <= 0 || height <= 0) {
+        printf("Invalid resolution '%s': expected <WIDTH>x<HEIGHT> with positive sizes\n", value);
+        return 0;
+    }
+    debugLog(LOG_PLAIN, "User requested resolution: %dx%d", width, height);
+    windowSetDimensions(width, height);
+    return 1;
+}
+
+static int applyFullscreen(const char *value)
+{
+    int flag = 0;
+    sscanf(value, "%1d", &flag);
+    debugLog(LOG_PLAIN, "Fullscreen option: %d", flag);
+    windowSetFullscreen(flag);
+    return 1;
+}
+
+static int applyNoMenu(const char *)
+{
+    startup.showMenu = 0;
+    return 1;
+}
+
+static int applyVerbose(const char *)
+{
+    setVerbose(1);
+    return 1;
+}
+
+static int applyTool(const char *)
+{
+    setToolMode(1);
+    return 1;
+}
+
+static int applySplineEditor(const char *)
+{
+    startup.splineEditorMode = 1;
+    return 1;
+}
+
+static int applyFile(const char *value)
+{
+    splineEditorLoad(value);
+    return 1;
+}
+
+static int applyThreadCount(const char *value)
+{
+    unsigned count = 0;
+    sscanf(value, "%u", &count);
+    debugLog(LOG_PLAIN, "Requested threads: %u", count);
+    startup.threadCount = count;
+    return 1;
+}
+
+static const CommandLineSwitch SWITCHES[] = {
+    {"--muteSound", 0, applyMuteSound},       {"--changePosition", 1, applyChangePosition},
+    {"--resolution", 1, applyResolution},     {"--fullscreen", 1, applyFullscreen},
+    {"--noMenu", 0, applyNoMenu},             {"--verbose", 0, applyVerbose},
+    {"--tool", 0, applyTool},                 {"--splineEditor", 0, applySplineEditor},
+    {"--file", 1, applyFile},                 {"--threadCount", 1, applyThreadCount},
+};
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 10, "every command-line switch is in the table");
+
+// Prints the unknown switch and the usage text.
+static void printUsage(const char *argument)
+{
+    printf("Unknown command line switch '%s'\n", argument);
+    printf("Available command line switches are:\n");
+    printf("%s - Mutes audio playing\n", "--muteSound");
+    printf("%s <SECONDS> - Jumps to following position in the demo\n", "--changePosition");
+    printf("%s <WIDTH>x<HEIGHT> - Sets width and height of the window\n", "--resolution");
+    printf("%s <0|1> - 1=fullscreen, 0=windowed\n", "--fullscreen");
+    fflush(stdout);
+}
+
+// Returns the switch of that name, or null.
+static const CommandLineSwitch *findSwitch(const char *name)
+{
+    for (const CommandLineSwitch &entry : SWITCHES) {
+        if (strcmp(entry.name, name) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+int handleCommandLineArguments(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const CommandLineSwitch *entry = findSwitch(argv[i]);
+        if (!entry || (entry->takesValue && i + 1 >= argc)) {
+            printUsage(argv[i]);
+            return 0;
+        }
+        const char *value = entry->takesValue ? argv[++i] : nullptr;
+        if (!entry->apply(value)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Ends start-up with status 1.
+[[noreturn]] static void startupFailed()
+{
+    fflush(stdout);
+    exit(1);
+}
+
+void systemInit(int argc, char **argv)
+{
+    if (!handleCommandLineArguments(argc, argv)) {
+        startupFailed();
+    }
+    if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
+        startupFailed();
+    }
+    setClearColor(0, 0, 0, 1);
+    memoryInit();
+    menuInit();
+    if (jsInit() == -1) {
+        startupFailed();
+    }
+    handleCommandLineArguments(argc, argv);
+    if (startup.showMenu) {
+        menuDraw();
+    }
+    if (windowInit() == -1 || windowOpen() == -1) {
+        startupFailed();
+    }
+    loadOpenGlMainContext();
+    threadInit(startup.threadCount);
+    threadQueueInit();
+    windowSetTitle("Quiet Harbor");
+    debugLog(LOG_PLAIN, "Extension and remaining initializations started.");
+    openGlExtensionsInit();
+    reportOpenGlErrors("OpenGL initialization problems in extensions initialization");
+    if (syncEditorInit() == -1) {
+        startupFailed();
+    }
+    playerInit();
+    threadQueueDeinit();
+    if (startup.splineEditorMode) {
+        splineEditorInit();
+    }
+}
+
+// Runs the demo until it ends or the user quits.
+static void runDemoLoop()
+{
+    debugLog(LOG_PLAIN, "Demo started.");
+    while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
+        timerUpdate();
+        syncEditorUpdate();
+        playerRefresh();
+        timerFrameDelay();
+    }
+}
+
+// Runs the spline editor until the user quits.
+static void runSplineEditorLoop()
+{
+    debugLog(LOG_PLAIN, "Editor started.");
+    while (!isUserExit()) {
+        timerUpdate();
+        splineEditorRun();
+        timerFrameDelay();
+    }
+}
+
+void systemRun()
+{
+    if (!soundIsMute()) {
+        soundInit();
+        soundClearPlaylist();
+        soundAddSongToPlaylist(getPlaylistMusic(), "", 0);
+        soundPlaySong(0);
+    }
+    timerInit(getPlaylistLength());
+    timerMoveTime(startup.startPosition);
+    timerUpdate();
+    srand(1);
+    if (startup.splineEditorMode) {
+        runSplineEditorLoop();
+    } else {
+        runDemoLoop();
+    }
+    debugLog(LOG_PLAIN, "Demo ended, deinitialization started.");
+}
+
+void systemDeinit()
+{
+    if (!soundIsMute()) {
+        soundDeinit();
+    }
+    if (startup.splineEditorMode) {
+        splineEditorDeinit();
+    }
+    playerDeinit();
+    syncEditorDeinit();
+    memoryDeinit();
+    threadDeinit();
+    windowDeinit();
+    jsDeinit();
+    debugLog(LOG_PLAIN, "System deinitialized successfully");
+}

@@ -1,0 +1,10 @@
+#include "system/rocket/synceditor.h"
+
+int syncEditorInit()
+{
+    return 1;
+}
+
+void syncEditorUpdate() {}
+
+void syncEditorDeinit() {}

@@ -1,0 +1,17 @@
+// Worker queues with shared GL contexts for loading while the player initialises.
+#pragma once
+
+// Records the main thread's GL context.
+void loadOpenGlMainContext();
+// Creates the thread primitives for count workers (0: none).
+void threadInit(unsigned count);
+// Starts the workers and their queues.
+void threadQueueInit();
+// Stops the workers.
+void threadQueueDeinit();
+// Releases the thread primitives.
+void threadDeinit();
+// Takes the global mutex when workers exist.
+void threadGlobalMutexLock();
+// Releases the global mutex when workers exist.
+void threadGlobalMutexUnlock();

@@ -1,0 +1,191 @@
+#include "system/ui/input/inputSdl.h"
+
+#include <SDL/SDL.h>
+
+#include "system/debug/debug.h"
+#include "system/player/player.h"
+#include "system/timer/timer.h"
+#include "system/ui/window/window.h"
+
+constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
+constexpr float RETURN_DEBOUNCE_SECONDS = 0.25f;
+constexpr float MOUSE_DEBOUNCE_SECONDS = 0.1f;
+constexpr int DEFAULT_PICK_RADIUS = 4;  // pixels
+constexpr int DEFAULT_LINE_WIDTH = 3;   // pixels
+constexpr float SEEK_STEP_SECONDS = 1.0f;
+
+enum Debounced { DEBOUNCE_RETURN, DEBOUNCE_Z, DEBOUNCE_DELETE, DEBOUNCE_F1, DEBOUNCE_F2, DEBOUNCE_MOUSE, DEBOUNCE_COUNT };
+
+static struct {
+    InputState state;
+    float lastAccept[DEBOUNCE_COUNT];  // demo seconds
+    float now;                         // demo time sampled at the start of the call
+} input = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, DEFAULT_PICK_RADIUS, DEFAULT_LINE_WIDTH}, {}, 0};
+
+// Accepts a debounced control when its interval has passed since the last accepted one.
+static int debounce(Debounced control, float interval)
+{
+    if (input.now > input.lastAccept[control] + interval) {
+        input.lastAccept[control] = input.now;
+        return 1;
+    }
+    return 0;
+}
+
+// Applies the tool-mode Ctrl combinations and the overlay toggle.
+static void handleToolKey(SDLKey key)
+{
+    InputState *state = &input.state;
+    if (key == SDLK_TAB) {
+        state->logOverlayShown = !state->logOverlayShown;
+        playerSetMessageDisplay(state->logOverlayShown);
+        return;
+    }
+    if (!state->ctrlHeld) {
+        return;
+    }
+    switch (key) {
+    case SDLK_1:
+        timerMoveTime(-SEEK_STEP_SECONDS);
+        playerForceRedraw();
+        break;
+    case SDLK_2:
+        timerMoveTime(SEEK_STEP_SECONDS);
+        playerForceRedraw();
+        break;
+    case SDLK_3:
+        timerPause();
+        break;
+    case SDLK_5:
+        playerRequestRefresh(state->shiftHeld ? 1 : 0);
+        break;
+    case SDLK_HOME:
+        timerSetTime(0.0f);
+        playerForceRedraw();
+        break;
+    default:
+        break;
+    }
+}
+
+// Handles a key press.
+static void handleKeyDown(SDLKey key)
+{
+    InputState *state = &input.state;
+    if (isToolMode()) {
+        handleToolKey(key);
+    }
+    if (key == SDLK_RSHIFT || key == SDLK_LSHIFT) {
+        state->shiftHeld = 1;
+    } else if (key == SDLK_RCTRL || key == SDLK_LCTRL) {
+        state->ctrlHeld = 1;
+    } else if (key == SDLK_RETURN && debounce(DEBOUNCE_RETURN, RETURN_DEBOUNCE_SECONDS)) {
+        state->returnPressed = 1;
+    }
+}
+
+// Handles a key release.
+static void handleKeyUp(SDLKey key)
+{
+    InputState *state = &input.state;
+    switch (key) {
+    case SDLK_RSHIFT:
+    case SDLK_LSHIFT:
+        state->shiftHeld = 0;
+        break;
+    case SDLK_RCTRL:
+    case SDLK_LCTRL:
+        state->ctrlHeld = 0;
+        break;
+    case SDLK_0:
+        state->splineEditorPickRadius = 40;
+        break;
+    case SDLK_z:
+        state->zPressed |= debounce(DEBOUNCE_Z, KEY_DEBOUNCE_SECONDS);
+        break;
+    case SDLK_DELETE:
+        state->deletePressed |= debounce(DEBOUNCE_DELETE, KEY_DEBOUNCE_SECONDS);
+        break;
+    case SDLK_PAGEUP:
+        state->splineEditorLineWidth++;
+        break;
+    case SDLK_PAGEDOWN:
+        state->splineEditorLineWidth--;
+        break;
+    case SDLK_F1:
+        state->f1Pressed |= debounce(DEBOUNCE_F1, KEY_DEBOUNCE_SECONDS);
+        break;
+    case SDLK_F2:
+        state->f2Pressed |= debounce(DEBOUNCE_F2, KEY_DEBOUNCE_SECONDS);
+        break;
+    case SDLK_RETURN:
+        state->returnPressed |= debounce(DEBOUNCE_RETURN, RETURN_DEBOUNCE_SECONDS);
+        break;
+    default:
+        if (key >= SDLK_1 && key <= SDLK_9) {
+            state->splineEditorPickRadius = 4 * (key - SDLK_0);
+        }
+        break;
+    }
+}
+
+// Records a user quit.
+static int requestExit()
+{
+    debugLog(LOG_PLAIN, "User requested exit.");
+    input.state.userExit = 1;
+    return 1;
+}
+
+void inputInit()
+{
+    input = {};
+    input.state.splineEditorPickRadius = DEFAULT_PICK_RADIUS;
+    input.state.splineEditorLineWidth = DEFAULT_LINE_WIDTH;
+}
+
+int isUserExit()
+{
+    InputState *state = &input.state;
+    if (state->userExit) {
+        return 1;
+    }
+    input.now = timerGetTime();
+    SDL_GetMouseState(&state->mouseX, &state->mouseY);
+    state->mouseY = windowGetHeight() - state->mouseY;
+    state->returnPressed = state->mouseReleased = state->deletePressed = 0;
+    state->f2Pressed = state->f1Pressed = state->zPressed = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            return requestExit();
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                return requestExit();
+            }
+            if (event.key.state == SDL_PRESSED) {
+                handleKeyDown(event.key.keysym.sym);
+            }
+            break;
+        case SDL_KEYUP:
+            handleKeyUp(event.key.keysym.sym);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            state->mouseDown = 0;
+            state->mouseReleased = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+const InputState *inputGetState()
+{
+    return &input.state;
+}

@@ -1,0 +1,5 @@
+#include "system/ui/window/menu.h"
+
+void menuInit() {}
+
+void menuDraw() {}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demoRun.h"
+#include "logCapture.h"
+
+namespace {
+
+const char USAGE[] =
+    "Available command line switches are:\n"
+    "--muteSound - Mutes audio playing\n"
+    "--changePosition <SECONDS> - Jumps to following position in the demo\n"
+    "--resolution <WIDTH>x<HEIGHT> - Sets width and height of the window\n"
+    "--fullscreen <0|1> - 1=fullscreen, 0=windowed\n";
+
+TEST(Startup, CommandLineIsRefusedBeforeAnyWindow)
+{
+    DemoTree tree("empty");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"--bogus"}, "Unknown command line switch '--bogus'\n" + std::string(USAGE)},
+        {{"--noMenu", "--file"}, "Unknown command line switch '--file'\n" + std::string(USAGE)},
+        {{"--resolution"}, "Unknown command line switch '--resolution'\n" + std::string(USAGE)},
+        {{"--threadCount"}, "Unknown command line switch '--threadCount'\n" + std::string(USAGE)},
+        {{"--resolution", "big"}, "Invalid resolution 'big': expected <WIDTH>x<HEIGHT> with positive sizes\n"},
+        {{"--resolution", "0x480"}, "Invalid resolution '0x480': expected <WIDTH>x<HEIGHT> with positive sizes\n"},
+        {{"--resolution", "-640x480"},
+         "Invalid resolution '-640x480': expected <WIDTH>x<HEIGHT> with positive sizes\n"},
+    };
+    for (const Case &c : cases) {
+        DemoResult result = tree.run(c.args);
+        EXPECT_EQ(result.status, 1) << c.args[0];
+        EXPECT_EQ(result.output, c.output);
+    }
+}
+
+// The verbose log lines of a run in the order they must appear.
+const char *const STARTUP_ORDER[] = {
+    "Start path: '",
+    "Initializing memory",
+    "Window dimensions: 320x200",
+    "Screen area: x:0, y:10, w:320, h:180",
+    "Extension and remaining initializations started.",
+    "'playerInit' duration:",
+    "Demo started.",
+    "Demo ended, deinitialization started.",
+    "'playerDeinit' duration:",
+    "Deinitializing memory",
+    "'memoryDeinit' duration:",
+    "Deinitializing window",
+    "System deinitialized successfully",
+};
+
+TEST(Startup, VerboseRunLogsStartupAndShutdownInOrder)
+{
+    DemoTree tree("empty");
+    DemoResult result = tree.run({"--verbose", "--noMenu", "--resolution", "320x200"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    size_t at = 0;
+    for (const char *line : STARTUP_ORDER) {
+        size_t found = result.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << result.output;
+        at = found;
+    }
+    EXPECT_NE(result.output.find("Start path: '" + tree.path("") + "'"), std::string::npos);
+    EXPECT_NE(result.output.find("User requested resolution: 320x200"), std::string::npos);
+    EXPECT_EQ(countOccurrences(result.output, "ERROR:"), 0) << result.output;
+}
+
+TEST(Startup, QuietRunPrintsNothingAndSwitchesLogOncePerPass)
+{
+    DemoTree tree("empty");
+    DemoResult quiet = tree.run({"--noMenu", "--resolution", "64x64"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.output, "");
+    DemoResult verbose = tree.run({"--verbose", "--noMenu", "--muteSound", "--threadCount", "0"});
+    EXPECT_EQ(countOccurrences(verbose.output, "User requested sound muting."), 2);
+    EXPECT_EQ(countOccurrences(verbose.output, "Requested threads: 0"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <GL/gl.h>
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glContext.h"
+#include "logCapture.h"
+#include "moduleReset.h"
+#include "system/datatypes/memory.h"
+#include "system/ui/window/window.h"
+
+namespace {
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngineModules(1);
+        glTestOpen();
+    }
+};
+
+TEST_F(WindowTest, ScreenAreaIsLetterboxed)
+{
+    struct Case {
+        int width, height;
+        double a, b;
+        int x, y, w, h;
+    } cases[] = {
+        {1280, 720, 16, 9, 0, 0, 1280, 720},
+        {800, 600, 16, 9, 0, 75, 800, 450},
+        {1920, 1080, 4, 3, 240, 0, 1440, 1080},
+        {1280, 1024, 16, 9, 0, 152, 1280, 720},
+    };
+    for (const Case &c : cases) {
+        windowSetDimensions(c.width, c.height);
+        setWindowScreenAreaAspectRatio(c.a, c.b);
+        logCaptureStart();
+        ASSERT_EQ(windowInit(), 0);
+        std::string out = logCaptureStop();
+        EXPECT_EQ(windowGetScreenAreaX(), c.x);
+        EXPECT_EQ(windowGetScreenAreaY(), c.y);
+        EXPECT_EQ(windowGetScreenAreaWidth(), c.w);
+        EXPECT_EQ(windowGetScreenAreaHeight(), c.h);
+        char line[96];
+        snprintf(line, sizeof(line), "Screen area: x:%d, y:%d, w:%d, h:%d", c.x, c.y, c.w, c.h);
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+}
+
+TEST_F(WindowTest, InvalidSizesAreRefused)
+{
+    windowSetDimensions(0, 480);
+    logCaptureStart();
+    EXPECT_EQ(windowInit(), -1);
+    EXPECT_NE(logCaptureStop().find("ERROR: Invalid window 0x480"), std::string::npos);
+    windowReset();
+    setWindowScreenAreaAspectRatio(3, 4);
+    logCaptureStart();
+    EXPECT_EQ(windowInit(), 0);
+    EXPECT_NE(logCaptureStop().find("WARNING: Aspect ratio is funky!"), std::string::npos);
+}
+
+TEST_F(WindowTest, ViewportFollowsAspectChangesButKeepsOffsets)
+{
+    windowSetDimensions(64, 64);
+    setWindowScreenAreaAspectRatio(2, 1);
+    ASSERT_EQ(windowInit(), 0);
+    windowUpdateViewport();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 16);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 32);
+    setWindowScreenAreaAspectRatio(4, 1);
+    windowUpdateViewport();
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[1], 16);
+    EXPECT_EQ(viewport[3], 16);
+}
+
+TEST_F(WindowTest, CaptionIsCut)
+{
+    std::string title(300, 't');
+    windowSetTitle(title.c_str());
+    EXPECT_EQ(std::string(windowGetTitle()), title.substr(0, 255));
+    std::string suffix(300, 's');
+    windowSetTitleSuffix(suffix.c_str());
+    char *caption = nullptr;
+    SDL_WM_GetCaption(&caption, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(strlen(caption), 319u);
+    EXPECT_EQ(std::string(windowGetTitle()), title.substr(0, 255));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "demoRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "glContext.h"
+
+namespace fs = std::filesystem;
+
+DemoTree::DemoTree(const std::string &fixture)
+{
+    char pattern[] = "/tmp/demoengine-e2e-XXXXXX";
+    root = mkdtemp(pattern);
+    if (!fixture.empty()) {
+        fs::copy(fs::path(TEST_FIXTURES_DIR) / fixture, root, fs::copy_options::recursive);
+    }
+    fs::create_symlink(DEMOENGINE_BINARY, fs::path(root) / "demoengine");
+    fs::create_directories(fs::path(root) / "cwd");
+}
+
+DemoTree::~DemoTree()
+{
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+void DemoTree::write(const std::string &relative, const std::string &contents) const
+{
+    fs::path file = fs::path(root) / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << contents;
+}
+
+std::string DemoTree::path(const std::string &relative) const
+{
+    return (fs::path(root) / relative).string();
+}
+
+pid_t DemoTree::spawn(const std::vector<std::string> &args, const std::string &outputFile) const
+{
+    std::string binary = path("demoengine");
+    std::vector<char *> argv;
+    argv.push_back((char *)binary.c_str());
+    for (const std::string &arg : args) {
+        argv.push_back((char *)arg.c_str());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The working directory is not the tree, so every name resolves through the start path.
+        if (chdir(path("cwd").c_str()) != 0) {
+            _exit(126);
+        }
+        int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for a process with a deadline; its status, or -1 after killing it.
+static int waitWithTimeout(pid_t pid, int timeoutSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads a whole file.
+static std::string readAll(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+DemoResult DemoTree::run(const std::vector<std::string> &args, int timeoutSeconds) const
+{
+    std::string outputFile = path("run.log");
+    pid_t pid = spawn(args, outputFile);
+    int status = waitWithTimeout(pid, timeoutSeconds);
+    return {status, readAll(outputFile)};
+}
+
+void DemoTree::start(const std::vector<std::string> &args)
+{
+    child = spawn(args, path("background.log"));
+}
+
+std::string DemoTree::output() const
+{
+    return readAll(path("background.log"));
+}
+
+bool DemoTree::waitForOutput(const std::string &text, int timeoutSeconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (output().find(text) != std::string::npos) {
+            return true;
+        }
+        if (waitpid(child, nullptr, WNOHANG) != 0) {
+            return output().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void DemoTree::signal(int number) const
+{
+    kill(child, number);
+}
+
+int DemoTree::wait(int timeoutSeconds)
+{
+    int status = waitWithTimeout(child, timeoutSeconds);
+    child = -1;
+    return status;
+}
+

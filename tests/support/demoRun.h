@@ -1,0 +1,44 @@
+// Runs the demoengine binary on a demo tree in a temporary directory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DemoResult {
+    int status;          // exit status, or 128 + signal
+    std::string output;  // standard output and standard error
+};
+
+class DemoTree {
+public:
+    // Copies tests/e2e/fixtures/<fixture> (none when empty) into a new temporary directory.
+    explicit DemoTree(const std::string &fixture = "");
+    ~DemoTree();
+    // Writes a file under the tree, creating its directories.
+    void write(const std::string &relative, const std::string &contents) const;
+    // Returns the absolute path of a file under the tree.
+    std::string path(const std::string &relative) const;
+    // Runs the binary to its end (killed after timeoutSeconds) and returns status and output.
+    DemoResult run(const std::vector<std::string> &args, int timeoutSeconds = 60) const;
+    // Starts the binary in the background; its output goes to a file in the tree.
+    void start(const std::vector<std::string> &args);
+    // Waits until the running binary's output contains text; false on timeout or exit.
+    bool waitForOutput(const std::string &text, int timeoutSeconds = 30);
+    // Returns what the running binary has printed so far.
+    std::string output() const;
+    // Sends a signal to the running binary (SDL turns SIGTERM into a quit request).
+    void signal(int number) const;
+    // Waits for the running binary to end; its status, or -1 when killed after the timeout.
+    int wait(int timeoutSeconds = 30);
+
+private:
+    std::string root;
+    pid_t child = -1;
+    pid_t spawn(const std::vector<std::string> &args, const std::string &outputFile) const;
+};
+
+// Reads an RGBA pixel of the display's root window at x, y from the top left.
+uint32_t screenPixel(int x, int y);

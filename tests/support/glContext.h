@@ -1,0 +1,17 @@
+// A real window with an OpenGL context for GL tests (under Xvfb when headless).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Opens the test window of width x height once per process; later calls reuse it.
+void glTestOpen(int width = 64, int height = 64);
+// Reads back the RGBA pixel at x, y (from the bottom left) of the back buffer.
+uint32_t glTestPixel(int x, int y);
+// Reads back the whole window as RGBA rows, bottom row first.
+std::vector<uint8_t> glTestReadPixels(int width, int height);
+// Packs r, g, b, a into the value glTestPixel returns.
+constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+{
+    return (uint32_t)r << 24 | (uint32_t)g << 16 | (uint32_t)b << 8 | a;
+}

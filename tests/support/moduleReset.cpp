@@ -1,0 +1,21 @@
+#include "moduleReset.h"
+
+#include "scene_globals.h"
+#include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/player/player.h"
+#include "system/timer/timer.h"
+#include "system/ui/input/inputSdl.h"
+#include "system/ui/window/window.h"
+
+void resetEngineModules(int verbose)
+{
+    setToolMode(0);
+    setVerbose(verbose);
+    clearScreenText();
+    timerReset();
+    memoryInit();
+    windowReset();
+    inputInit();
+    sceneGlobalsReset();
+}

@@ -1,0 +1,23 @@
+// Reads pixels of the display's root window; kept apart because X11's macros clash with GoogleTest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "demoRun.h"
+#include "glContext.h"
+
+uint32_t screenPixel(int x, int y)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        return 0;
+    }
+    XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    uint32_t value = 0;
+    if (image) {
+        unsigned long pixel = XGetPixel(image, 0, 0);
+        value = rgba((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return value;
+}

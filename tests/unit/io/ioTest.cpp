@@ -1,0 +1,138 @@
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "logCapture.h"
+#include "moduleReset.h"
+#include "system/datatypes/memory.h"
+#include "system/io/io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A start directory with a data tree, and a separate working directory.
+class IoTest : public testing::Test {
+protected:
+    std::string start, work, previousWork;
+
+    void SetUp() override
+    {
+        resetEngineModules(1);
+        char pattern[] = "/tmp/demoengine-io-XXXXXX";
+        start = std::string(mkdtemp(pattern)) + "/";
+        work = start + "work";
+        fs::create_directories(start + "data/js");
+        fs::create_directories(work);
+        previousWork = fs::current_path();
+        fs::current_path(work);
+        ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        memoryDeinit();
+        fs::current_path(previousWork);
+        fs::remove_all(start);
+    }
+    void touch(const std::string &relative, const std::string &text = "x")
+    {
+        std::ofstream(start + relative) << text;
+    }
+};
+
+TEST_F(IoTest, NamesResolveUnderTheStartPath)
+{
+    touch("data/logo.png");
+    touch("data/shader.fs");
+    touch("data/Upper.fs");
+    touch("data/picture.png");
+    touch("data/js/engine.js");
+    struct Case {
+        const char *name;
+        std::string path;
+        int imageWarnings, missingWarnings;
+    } cases[] = {
+        {"logo.png", start + "data/logo.png", 0, 0},
+        {"Logo.JPG", start + "data/logo.png", 1, 0},
+        {"Shader.fs", start + "data/shader.fs", 0, 0},
+        {"upper.fs", start + "data/upper.fs", 0, 1},
+        {"picture.bmp", start + "data/picture.png", 1, 0},
+        {"data/js/engine.js", start + "data/js/engine.js", 0, 0},
+        {"js/effect.js", start + "js/effect.js", 0, 1},
+    };
+    for (const Case &c : cases) {
+        logCaptureStart();
+        std::string path = getFilePath(c.name);
+        std::string out = logCaptureStop();
+        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_EQ(countOccurrences(out, "Searching for PNG instead."), c.imageWarnings) << c.name;
+        EXPECT_EQ(countOccurrences(out, "Couldn't find file '" + std::string(c.name) + "'!"), c.missingWarnings)
+            << c.name;
+    }
+}
+
+TEST_F(IoTest, WorkingDirectoryNameIsUsedUnchanged)
+{
+    std::ofstream("local.txt") << "here";
+    const char *name = "local.txt";
+    EXPECT_EQ(getFilePath(name), name);
+}
+
+TEST_F(IoTest, BackslashNameIsReturnedUnresolved)
+{
+    logCaptureStart();
+    const char *name = "data\\logo.png";
+    EXPECT_EQ(getFilePath(name), name);
+    EXPECT_NE(logCaptureStop().find("ERROR: File path must not contains backslashes!"), std::string::npos);
+}
+
+TEST_F(IoTest, StartPath)
+{
+    EXPECT_EQ(setStartPath("demoengine"), 0);
+    EXPECT_STREQ(getStartPath(), "");
+    EXPECT_EQ(setStartPath("/opt/show/demo"), 0);
+    EXPECT_STREQ(getStartPath(), "/opt/show/");
+    std::string longPath(PATH_SIZE, 'a');
+    longPath += "/demo";
+    logCaptureStart();
+    EXPECT_EQ(setStartPath(longPath.c_str()), -1);
+    EXPECT_NE(logCaptureStop().find("ERROR: Executable directory"), std::string::npos);
+}
+
+TEST_F(IoTest, FileIsModified)
+{
+    touch("data/effect.js");
+    std::string path = start + "data/effect.js";
+    int64_t stored = 0;
+    EXPECT_EQ(fileIsModified(path.c_str(), &stored), 1);
+    EXPECT_EQ(fileIsModified(path.c_str(), &stored), 0);
+    struct utimbuf later = {(time_t)stored + 10, (time_t)stored + 10};
+    utime(path.c_str(), &later);
+    EXPECT_EQ(fileIsModified(path.c_str(), &stored), 1);
+    EXPECT_EQ(fileIsModified((start + "missing").c_str(), &stored), -1);
+    EXPECT_EQ(stored, 0);
+}
+
+TEST_F(IoTest, ReadFile)
+{
+    touch("data/empty.txt", "");
+    touch("data/text.txt", "two\nlines");
+    unsigned length = 99;
+    EXPECT_EQ(readFile("empty.txt", &length), nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(readFile("missing.txt", &length), nullptr);
+    EXPECT_EQ(readFile("js", &length), nullptr);
+    char *text = readFile("text.txt", &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "two\nlines");
+    EXPECT_EQ(length, 9u);
+    free(text);
+}
+
+}  // namespace
