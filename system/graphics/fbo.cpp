@@ -1,16 +1,187 @@
 #include "system/graphics/fbo.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
+#include "system/graphics/graphics.h"
+#include "system/graphics/image/image.h"
+#include "system/graphics/texture.h"
+#include "system/ui/window/window.h"
+
+constexpr int FILTER_NEAREST = 1;  // the colour attachment's filter for imageCreateTexture
+
+static struct {
+    const Fbo *viewportFbo;  // the frame buffer the window's viewport follows, or null
+} fbos;
+
+Fbo *fboInit(const char *name)
+{
+    engineAssert(name);
+    Fbo *fbo = getFboFromMemory(name);
+    if (fbo) {
+        return fbo;
+    }
+    fbo = (Fbo *)calloc(1, sizeof(Fbo));
+    engineAssert(fbo);
+    fbo->width = windowGetScreenAreaWidth();
+    fbo->height = windowGetScreenAreaHeight();
+    fbo->name = strdup(name);
+    engineAssert(fbo->name);
+    memoryAllocateFbo(fbo);
+    fboSetRenderDimensions(fbo, 1.0, 1.0);
+    return fbo;
+}
+
+int fboIsLive(const Fbo *fbo)
+{
+    return fbo && memoryFindEntry(MEMORY_TYPE_FBO, fbo) && !fbo->released;
+}
+
+void fboSetDimensions(Fbo *fbo, int width, int height)
+{
+    engineAssert(fbo);
+    fbo->width = width;
+    fbo->height = height;
+}
+
+void fboStoreDepth(Fbo *fbo, int flag)
+{
+    engineAssert(fbo);
+    fbo->storeDepth = flag;
+}
+
+void fboSetRenderDimensions(Fbo *fbo, double widthPercent, double heightPercent)
+{
+    engineAssert(fbo);
+    engineAssert(widthPercent > 0.0 && widthPercent <= 1.0);
+    engineAssert(heightPercent > 0.0 && heightPercent <= 1.0);
+    fbo->widthPercent = widthPercent;
+    fbo->heightPercent = heightPercent;
+    fboUpdateTextureUvDimensions(fbo);
+}
+
+void fboUpdateTextureUvDimensions(Fbo *fbo)
+{
+    engineAssert(fbo);
+    if (fbo->color) {
+        setTextureUvDimensions(fbo->color, 0, 0, fbo->widthPercent, fbo->heightPercent);
+    }
+    if (fbo->depth) {
+        setTextureUvDimensions(fbo->depth, 0, 0, fbo->widthPercent, fbo->heightPercent);
+    }
+}
+
+int fboGetWidth(const Fbo *fbo)
+{
+    engineAssert(fbo);
+    return (int)(fbo->width * fbo->widthPercent);
+}
+
+int fboGetHeight(const Fbo *fbo)
+{
+    engineAssert(fbo);
+    return (int)(fbo->height * fbo->heightPercent);
+}
+
+// Replaces an attachment texture by a new one named "<fbo>.<suffix>.fbo" at the render size.
+static Texture *replaceAttachment(const Fbo *fbo, Texture *old, const char *suffix, int filter, unsigned format)
+{
+    if (old) {
+        textureDeinit(old);
+    }
+    std::string name = std::string(fbo->name) + "." + suffix + ".fbo";
+    return imageCreateTexture(name.c_str(), filter, format, fboGetWidth(fbo), fboGetHeight(fbo));
+}
+
+int fboGenerateFramebuffer(Fbo *fbo)
+{
+    engineAssert(fbo);
+    if (!openGlCanCall("fboGenerateFramebuffer", GL_GROUP_FBO, glGenFramebuffersEXT, glBindFramebufferEXT,
+                       glDeleteFramebuffersEXT, glFramebufferTexture2DEXT, glCheckFramebufferStatusEXT)) {
+        return 0;
+    }
+    debugLog(LOG_PLAIN, "Initializing FBO '%s' (%dx%d)", fbo->name, fbo->width, fbo->height);
+    fbo->color = replaceAttachment(fbo, fbo->color, "color", FILTER_NEAREST, GL_RGBA);
+    if (fbo->storeDepth) {
+        fbo->depth = replaceAttachment(fbo, fbo->depth, "depth", FILTER_NEAREST, GL_DEPTH_COMPONENT);
+    }
+    fboUpdateTextureUvDimensions(fbo);
+    if (fbo->id) {
+        glDeleteFramebuffersEXT(1, &fbo->id);
+    }
+    glGenFramebuffersEXT(1, &fbo->id);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo->id);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, fbo->color->id, 0);
+    if (fbo->depth) {
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, fbo->depth->id, 0);
+    }
+    GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
+        debugLog(LOG_ERROR, "Issue with FBO creation! '%X'", status);
+        return 0;
+    }
+    return 1;
+}
+
+void fboBind(const Fbo *fbo)
+{
+    if (!openGlCanCall("fboBind", GL_GROUP_FBO, glBindFramebufferEXT)) {
+        return;
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo ? fbo->id : 0);
+}
+
+void fboUpdateViewport(const Fbo *fbo)
+{
+    fbos.viewportFbo = fbo;
+    windowSetViewportFbo(fbo ? memoryFindEntry(MEMORY_TYPE_FBO, fbo) : nullptr);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    viewReset();
+}
+
+void fboBindTextures(const Fbo *fbo)
+{
+    if (!fbo) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fbo->depth ? fbo->depth->id : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fbo->color ? fbo->color->id : 0);
+}
 
 void fboDeinit(Fbo *fbo)
 {
-    if (!fbo || fbo->released) {
+    engineAssert(fbo);
+    if (fbo->released) {
         return;
     }
-    debugLog(LOG_PLAIN, "Deinitializing FBO '%s'", fbo->name ? fbo->name : "");
+    debugLog(LOG_PLAIN, "Deinitializing FBO '%s'", fbo->name);
+    if (fbos.viewportFbo == fbo) {
+        fbos.viewportFbo = nullptr;
+        windowSetViewportFbo(nullptr);
+    }
+    if (glBindFramebufferEXT) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
     free(fbo->name);
     fbo->name = nullptr;
+    if (fbo->id && glDeleteFramebuffersEXT) {
+        glDeleteFramebuffersEXT(1, &fbo->id);
+    }
+    fbo->id = 0;
     fbo->released = 1;
 }

@@ -1,12 +1,17 @@
 #include "system/graphics/graphics.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include "system/debug/debug.h"
+#include "system/graphics/object/object3d.h"
 #include "system/ui/window/window.h"
 
 static struct {
     float clearColor[4];
-} graphics = {{0, 0, 0, 1}};
+    int perspective2dCount;
+    Camera camera;
+} graphics = {{0, 0, 0, 1}, 0, {}};
 
 void setClearColor(float r, float g, float b, float a)
 {
@@ -23,13 +28,117 @@ void getClearColor(float *rgba)
     }
 }
 
-void cameraInit() {}
+void perspective2dBegin(int width, int height)
+{
+    if (graphics.perspective2dCount != 0) {
+        graphics.perspective2dCount++;
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glPushMatrix();
+    glOrtho(0, width, 0, height, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    graphics.perspective2dCount = 1;
+}
+
+void perspective2dEnd()
+{
+    if (graphics.perspective2dCount == 1) {
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_DEPTH_TEST);
+        viewReset();
+    }
+    graphics.perspective2dCount--;
+    if (graphics.perspective2dCount < 0) {
+        debugLog(LOG_ERROR, "perspective2dBegin call missing! perspective2dCount:'%d'", graphics.perspective2dCount);
+    }
+}
+
+int perspective2dGetCount()
+{
+    return graphics.perspective2dCount;
+}
+
+void cameraInit()
+{
+    Camera *camera = &graphics.camera;
+    camera->position = {0, 0, 2};
+    camera->lookAt = {0, 0, 0};
+    camera->up = {0, 1, 0};
+    camera->positionObject = nullptr;
+    camera->targetObject = nullptr;
+    camera->fov = 45;
+    camera->aspect = getWindowScreenAreaAspectRatio();
+    camera->near = 1;
+    camera->far = 1000;
+    graphics.perspective2dCount = 0;
+}
 
 void viewReset()
 {
+    const Camera *camera = &graphics.camera;
     windowUpdateViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    gluPerspective(camera->fov, camera->aspect, camera->near, camera->far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    CameraVector eye = camera->position, centre = camera->lookAt;
+    if (camera->positionObject) {
+        eye.x += camera->positionObject->position.x;
+        eye.y += camera->positionObject->position.y;
+        eye.z += camera->positionObject->position.z;
+    }
+    if (camera->targetObject) {
+        centre.x += camera->targetObject->position.x;
+        centre.y += camera->targetObject->position.y;
+        centre.z += camera->targetObject->position.z;
+    }
+    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, camera->up.x, camera->up.y, camera->up.z);
+}
+
+void setCameraPosition(float x, float y, float z)
+{
+    graphics.camera.position = {x, y, z};
+}
+
+void setCameraLookAt(float x, float y, float z)
+{
+    graphics.camera.lookAt = {x, y, z};
+}
+
+void setCameraUpVector(float x, float y, float z)
+{
+    graphics.camera.up = {x, y, z};
+}
+
+void setCameraPerspective(double fov, double aspect, double near, double far)
+{
+    Camera *camera = &graphics.camera;
+    camera->fov = fov;
+    camera->aspect = aspect;
+    camera->near = near;
+    camera->far = far;
+}
+
+void setCameraPositionObject(Object3d *object)
+{
+    graphics.camera.positionObject = object;
+}
+
+void setCameraTargetObject(Object3d *object)
+{
+    graphics.camera.targetObject = object;
+}
+
+Camera *getCamera()
+{
+    return &graphics.camera;
 }

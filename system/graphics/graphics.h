@@ -1,11 +1,48 @@
-// The clear colour, the camera reset and the nested 2D projection.
+// The clear colour, the nested 2D projection, and the engine's one 3D camera.
 #pragma once
+
+struct Object3d;
+
+struct CameraVector {
+    float x, y, z;
+};
+
+struct Camera {
+    CameraVector position;     // eye
+    CameraVector lookAt;       // point looked at
+    CameraVector up;           // up vector
+    Object3d *positionObject;  // its position is added to the eye, or null
+    Object3d *targetObject;    // its position is added to the point looked at, or null
+    double fov;                // vertical field of view in degrees
+    double aspect;             // width / height
+    double near, far;          // clipping distances
+};
 
 // Sets the colour the player clears each frame with.
 void setClearColor(float r, float g, float b, float a);
 // Reads the clear colour into rgba[4].
 void getClearColor(float *rgba);
-// Puts the engine camera to its defaults.
+// Enters (or nests) the 2D canvas projection of width x height units.
+void perspective2dBegin(int width, int height);
+// Leaves one nesting level; the outermost level restores the 3D view.
+void perspective2dEnd();
+// Returns the nesting depth of the 2D projection (negative after unpaired ends).
+int perspective2dGetCount();
+// Puts the engine camera to its defaults and the 2D nesting to 0.
 void cameraInit();
-// Resets viewport, projection and modelview to the engine camera.
+// Sets the viewport, and the projection and modelview matrices from the engine camera.
 void viewReset();
+// Sets the eye position.
+void setCameraPosition(float x, float y, float z);
+// Sets the point looked at.
+void setCameraLookAt(float x, float y, float z);
+// Sets the up vector.
+void setCameraUpVector(float x, float y, float z);
+// Sets the field of view in degrees, the aspect ratio and the clipping distances.
+void setCameraPerspective(double fov, double aspect, double near, double far);
+// Sets (or clears with null) the object whose position offsets the eye.
+void setCameraPositionObject(Object3d *object);
+// Sets (or clears with null) the object whose position offsets the point looked at.
+void setCameraTargetObject(Object3d *object);
+// Returns the engine camera.
+Camera *getCamera();

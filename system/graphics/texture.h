@@ -1,10 +1,10 @@
-// The texture record: a GL texture with its 2D or 3D placement.
+// The texture record: a GL texture with its 2D or 3D placement, and drawTexture.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr int MAX_TEXTURE_UNITS = 4;  // extra texture units bound while drawing
+constexpr unsigned MAX_TEXTURE_UNITS = 4;  // texture units bound while drawing
 
 struct TextureVector {
     double x, y, z;
@@ -12,19 +12,56 @@ struct TextureVector {
 
 struct Texture {
     char *name;  // registry key: for images the resolved path; first field for name look-ups
-    uint32_t width, height;
-    uint32_t customWidth, customHeight;
-    int centerAlignment;
-    uint32_t id;
-    int canvasWidth, canvasHeight;
-    TextureVector position, pivot, scale, rotationAxis, rotation;
-    double uMin, vMin, uMax, vMax;
-    int perspective3d;
-    unsigned blendSrc, blendDst;
-    uint32_t unitTextures[MAX_TEXTURE_UNITS];
+    uint32_t width, height;              // pixels of the texture image
+    uint32_t customWidth, customHeight;  // size drawn at
+    int centerAlignment;                 // 0 none, 1 both axes, 2 horizontal, 3 vertical (2D only)
+    uint32_t id;                         // GL texture
+    int canvasWidth, canvasHeight;       // 2D canvas the texture is placed on
+    TextureVector position;              // 2D: lower-left corner on the canvas; 3D: centre
+    TextureVector pivot;                 // offset of the rotation centre from the quad's centre
+    TextureVector scale;                 // x and y used
+    TextureVector rotationAxis;          // only the sign and zero-ness of each factor matter
+    TextureVector rotation;              // degrees about x, y, z
+    double uMin, vMin, uMax, vMax;       // texture coordinates of the lower-left and upper-right corners
+    int perspective3d;                   // 0 the 2D canvas, else the 3D scene
+    unsigned blendSrc, blendDst;         // GL blend factors while drawing
+    uint32_t unitTextures[MAX_TEXTURE_UNITS];  // GL textures bound to units 0..3 while drawing, 0 none
     int released;  // the GL texture and name were released before the registry freed the record
 };
 static_assert(offsetof(Texture, name) == 0, "the registry finds textures by their first field");
 
-// Releases the texture's name and GL texture; the registry frees the record.
+// Allocates and registers a texture with its initial placement (used by the texture creators).
+Texture *textureInit();
+// Releases the texture's name and GL texture and marks it released; the registry frees the record.
 void textureDeinit(Texture *texture);
+// Returns 1 when texture is a registered texture that has not been released.
+int textureIsLive(const Texture *texture);
+// Puts blending, size, alignment, position, pivot, scale and rotation back to their defaults.
+void setTextureDefaults(Texture *texture);
+// Draws on the 2D canvas (0) or in the 3D scene (nonzero); set it before position, pivot and rotation.
+void setTexturePerspective3d(Texture *texture, int perspective3d);
+// Sets the blend factors used while drawing.
+void setTextureBlendFunc(Texture *texture, unsigned src, unsigned dst);
+// Sets the drawn size; a zero keeps that axis at the image size.
+void setCustomDimensionToTexture(Texture *texture, int width, int height);
+// Draws at the logical screen size.
+void setTextureSizeToScreenSize(Texture *texture);
+// Sets the size of the 2D canvas the texture is placed on.
+void setTextureCanvasDimensions(Texture *texture, int width, int height);
+// Sets the texture coordinates of the lower-left and upper-right corners.
+void setTextureUvDimensions(Texture *texture, double uMin, double vMin, double uMax, double vMax);
+// Sets the 2D centring: 0 none, 1 both axes, 2 horizontal, 3 vertical.
+void setTextureCenterAlignment(Texture *texture, int alignment);
+// Sets the position (z kept 0 in 2D).
+void setTexturePosition(Texture *texture, double x, double y, double z);
+// Sets the pivot (z kept 0 in 2D).
+void setTexturePivot(Texture *texture, double x, double y, double z);
+// Sets the size factors.
+void setTextureScale(Texture *texture, double x, double y);
+// Sets the angles in degrees and the axis factors (only about z in 2D).
+void setTextureRotation(Texture *texture, double angleX, double angleY, double angleZ, double axisX, double axisY,
+                        double axisZ);
+// Binds textureDst's GL texture on unit unitIndex while texture is drawn.
+void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *textureDst);
+// Draws the texture as one quad on its 2D canvas or in the 3D scene.
+void drawTexture(const Texture *texture);

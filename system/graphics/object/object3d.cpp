@@ -1,13 +1,194 @@
 #include "system/graphics/object/object3d.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <lib3ds/file.h>
+
+#include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/object/basic3dshapes.h"
+
+// Sets the defaults of a new object.
+static void objectSetDefaults(Object3d *object)
+{
+    memset(object, 0, sizeof(Object3d));
+    object->useCamera = 1;
+    object->useLighting = 1;
+    object->scale = {1, 1, 1};
+    object->color = {1, 1, 1, 1};
+}
+
+Object3d *loadObjectBasicShape(const char *name, int type)
+{
+    engineAssert(name);
+    Object3d *object = getObjectFromMemory(name);
+    if (object) {
+        return object;
+    }
+    object = (Object3d *)malloc(sizeof(Object3d));
+    engineAssert(object);
+    objectSetDefaults(object);
+    object->name = strdup(name);
+    engineAssert(object->name);
+    debugLog(LOG_PLAIN, "Loading basic 3D shape '%s'", name);
+    object->type = type;
+    object->data.quadric = gluNewQuadric();
+    engineAssert(object->data.quadric);
+    return memoryAllocateObject(object);
+}
+
+int objectIsLive(const Object3d *object)
+{
+    return object && memoryFindEntry(MEMORY_TYPE_OBJECT, object) && object->name;
+}
+
+void useObjectLighting(Object3d *object, int flag)
+{
+    engineAssert(object != nullptr);
+    object->useLighting = flag;
+}
+
+void useObjectCamera(Object3d *object, int flag)
+{
+    engineAssert(object != nullptr);
+    object->useCamera = flag;
+}
+
+void setObjectPosition(Object3d *object, float x, float y, float z)
+{
+    engineAssert(object != nullptr);
+    object->position = {x, y, z};
+}
+
+void setObjectScale(Object3d *object, float x, float y, float z)
+{
+    engineAssert(object != nullptr);
+    object->scale = {x, y, z};
+}
+
+void setObjectPivot(Object3d *object, float x, float y, float z)
+{
+    engineAssert(object != nullptr);
+    object->pivot = {x, y, z};
+}
+
+void setObjectRotation(Object3d *object, float degreesX, float degreesY, float degreesZ, float x, float y, float z)
+{
+    engineAssert(object != nullptr);
+    object->rotation = {degreesX, degreesY, degreesZ};
+    object->rotationAxis = {x, y, z};
+}
+
+void setObjectColor(Object3d *object, float r, float g, float b, float a)
+{
+    engineAssert(object != nullptr);
+    object->color = {r, g, b, a};
+}
+
+// Applies position, pivoted rotation, scale and colour to the modelview matrix.
+static void applyTransform(const Object3d *object)
+{
+    const ObjectVector &position = object->position, &pivot = object->pivot;
+    const ObjectVector &rotation = object->rotation, &axis = object->rotationAxis;
+    glTranslatef(position.x, position.y, position.z);
+    glTranslatef(pivot.x, pivot.y, pivot.z);
+    // NOTE: a zero axis factor makes a zero rotation axis, which turns nothing; such a rotation is skipped.
+    if (axis.x != 0) {
+        glRotatef(rotation.x, -axis.x, 0, 0);
+    }
+    if (axis.y != 0) {
+        glRotatef(rotation.y, 0, -axis.y, 0);
+    }
+    if (axis.z != 0) {
+        glRotatef(rotation.z, 0, 0, -axis.z);
+    }
+    glTranslatef(-pivot.x, -pivot.y, -pivot.z);
+    glScalef(object->scale.x, object->scale.y, object->scale.z);
+    glColor4f(object->color.r, object->color.g, object->color.b, object->color.a);
+}
+
+// Logs, once per object, why it is not drawn; returns 0 so callers can return it.
+static int refuseDrawing(Object3d *object, const char *reason)
+{
+    if (!object->refusalReported) {
+        object->refusalReported = 1;
+        debugLog(LOG_ERROR, "Object '%s' not drawn: %s", object->name, reason);
+    }
+    return 0;
+}
+
+// Draws the geometry of the object's type.
+static void drawGeometry(Object3d *object)
+{
+    switch (object->type) {
+    case OBJECT_TYPE_MODEL:
+        refuseDrawing(object, object->data.file ? "3DS model drawing is not available" : "no 3DS model is loaded");
+        break;
+    case OBJECT_TYPE_CYLINDER:
+        drawObjectCylinder(object);
+        break;
+    case OBJECT_TYPE_DISK:
+        drawObjectDisk(object);
+        break;
+    case OBJECT_TYPE_SPHERE:
+        drawObjectSphere(object);
+        break;
+    case OBJECT_TYPE_CUBE:
+        drawObjectCube(object);
+        break;
+    default:
+        debugLog(LOG_ERROR, "3d object type incorrect! name:'%s', type:'%d'", object->name, object->type);
+        break;
+    }
+}
+
+void drawObject(Object3d *object, const char *cameraName, int clearDepth, float)
+{
+    engineAssert(object != nullptr);
+    object->cameraName = cameraName;
+    object->clearDepth = clearDepth;
+    if (clearDepth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glDisable(GL_NORMALIZE);
+    glPolygonOffset(1.0, 2.0);
+    if (object->type != OBJECT_TYPE_MODEL) {
+        engineAssert(object->data.quadric);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    if (object->type == OBJECT_TYPE_CUSTOM) {
+        applyTransform(object);
+        glDisable(GL_BLEND);
+        return;
+    }
+    glPushMatrix();
+    applyTransform(object);
+    drawGeometry(object);
+    glPopMatrix();
+    glDisable(GL_BLEND);
+}
 
 void objectDeinit(Object3d *object)
 {
-    if (!object) {
+    engineAssert(object);
+    if (!object->name) {
         return;
+    }
+    debugLog(LOG_PLAIN, "Cleaning '%s'", object->name);
+    if (object->data.file) {
+        lib3ds_file_free(object->data.file);
+        object->data.file = nullptr;
+    }
+    if (object->data.quadric) {
+        gluDeleteQuadric(object->data.quadric);
+        object->data.quadric = nullptr;
     }
     free(object->name);
     object->name = nullptr;

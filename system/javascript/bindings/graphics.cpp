@@ -1,3 +1,752 @@
 #include "system/javascript/bindings/graphics.h"
 
-void bindingsGraphicsRegister(duk_context *) {}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <GL/gl.h>
+
+#include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/graphics/fbo.h"
+#include "system/graphics/graphics.h"
+#include "system/graphics/image/image.h"
+#include "system/graphics/object/basic3dshapes.h"
+#include "system/graphics/object/object3d.h"
+#include "system/graphics/texture.h"
+#include "system/javascript/javascript.h"
+
+constexpr int ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
+constexpr const char *DEFAULT_CAMERA = "Camera01";
+
+// A script type string and the basic shape it makes.
+struct ShapeType {
+    const char *name;
+    int type;
+};
+
+static const ShapeType SHAPE_TYPES[] = {
+    {"CYLINDER", OBJECT_TYPE_CYLINDER}, {"DISK", OBJECT_TYPE_DISK},     {"SPHERE", OBJECT_TYPE_SPHERE},
+    {"CUBE", OBJECT_TYPE_CUBE},         {"MATRIX", OBJECT_TYPE_CUSTOM}, {"CUSTOM", OBJECT_TYPE_CUSTOM},
+};
+static_assert(sizeof(SHAPE_TYPES) / sizeof(SHAPE_TYPES[0]) == 6, "every basic shape type string is in the table");
+
+// Returns the script name of a binding ("duk_drawTexture" gives "drawTexture").
+static const char *scriptName(const char *function)
+{
+    return strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
+}
+
+// Writes a short text of an argument for a refusal message.
+static const char *argumentText(duk_context *ctx, duk_idx_t index, char *text)
+{
+    if (index >= duk_get_top(ctx) || duk_is_undefined(ctx, index)) {
+        snprintf(text, ARGUMENT_TEXT_SIZE, "undefined");
+    } else if (duk_is_pointer(ctx, index)) {
+        snprintf(text, ARGUMENT_TEXT_SIZE, "%p", duk_get_pointer(ctx, index));
+    } else {
+        snprintf(text, ARGUMENT_TEXT_SIZE, "%s", duk_safe_to_string(ctx, index));
+    }
+    return text;
+}
+
+// Logs that an argument was refused.
+static void refuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected)
+{
+    char text[ARGUMENT_TEXT_SIZE];
+    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!", scriptName(function), (int)index + 1,
+             argumentText(ctx, index, text), expected);
+}
+
+// Returns the live texture the argument points to, or null after logging the refusal.
+static Texture *textureArgument(duk_context *ctx, duk_idx_t index, const char *function)
+{
+    Texture *texture = (Texture *)duk_get_pointer(ctx, index);
+    if (textureIsLive(texture)) {
+        return texture;
+    }
+    refuseArgument(ctx, index, function, "a live texture pointer");
+    return nullptr;
+}
+
+// Returns the live frame buffer the argument points to, or null after logging the refusal.
+static Fbo *fboArgument(duk_context *ctx, duk_idx_t index, const char *function)
+{
+    Fbo *fbo = (Fbo *)duk_get_pointer(ctx, index);
+    if (fboIsLive(fbo)) {
+        return fbo;
+    }
+    refuseArgument(ctx, index, function, "a live frame buffer pointer");
+    return nullptr;
+}
+
+// Returns the 3D object the argument points to, or null after logging the refusal.
+static Object3d *objectArgument(duk_context *ctx, duk_idx_t index, const char *function)
+{
+    Object3d *object = (Object3d *)duk_get_pointer(ctx, index);
+    if (objectIsLive(object)) {
+        return object;
+    }
+    refuseArgument(ctx, index, function, "a 3D object pointer");
+    return nullptr;
+}
+
+// Returns 1 when an optional argument is absent (missing, undefined or null).
+static int argumentAbsent(duk_context *ctx, duk_idx_t index)
+{
+    return index >= duk_get_top(ctx) || duk_is_null_or_undefined(ctx, index);
+}
+
+// Reads an optional frame buffer argument: *fbo null when absent; 0 when a given one is refused.
+static int optionalFboArgument(duk_context *ctx, const char *function, Fbo **fbo)
+{
+    *fbo = nullptr;
+    if (argumentAbsent(ctx, 0)) {
+        return 1;
+    }
+    *fbo = fboArgument(ctx, 0, function);
+    return *fbo != nullptr;
+}
+
+// Pushes a texture object (empty for a null texture).
+static void pushTexture(duk_context *ctx, const Texture *texture)
+{
+    duk_push_object(ctx);
+    if (!texture) {
+        return;
+    }
+    duk_push_pointer(ctx, (void *)texture);
+    duk_put_prop_string(ctx, -2, "ptr");
+    duk_push_string(ctx, texture->name ? texture->name : "");
+    duk_put_prop_string(ctx, -2, "name");
+    duk_push_uint(ctx, texture->width);
+    duk_put_prop_string(ctx, -2, "w");
+    duk_push_uint(ctx, texture->height);
+    duk_put_prop_string(ctx, -2, "h");
+    duk_push_number(ctx, texture->position.x);
+    duk_put_prop_string(ctx, -2, "x");
+    duk_push_number(ctx, texture->position.y);
+    duk_put_prop_string(ctx, -2, "y");
+    duk_push_number(ctx, texture->position.z);
+    duk_put_prop_string(ctx, -2, "z");
+    duk_push_uint(ctx, texture->id);
+    duk_put_prop_string(ctx, -2, "id");
+    duk_push_int(ctx, texture->perspective3d);
+    duk_put_prop_string(ctx, -2, "perspective3d");
+}
+
+// Pushes a frame buffer object with its textures where it has them.
+static void pushFbo(duk_context *ctx, const Fbo *fbo)
+{
+    duk_push_object(ctx);
+    duk_push_pointer(ctx, (void *)fbo);
+    duk_put_prop_string(ctx, -2, "ptr");
+    duk_push_int(ctx, fbo->width);
+    duk_put_prop_string(ctx, -2, "width");
+    duk_push_int(ctx, fbo->height);
+    duk_put_prop_string(ctx, -2, "height");
+    duk_push_uint(ctx, fbo->id);
+    duk_put_prop_string(ctx, -2, "id");
+    if (fbo->color) {
+        pushTexture(ctx, fbo->color);
+        duk_put_prop_string(ctx, -2, "color");
+    }
+    if (fbo->depth) {
+        pushTexture(ctx, fbo->depth);
+        duk_put_prop_string(ctx, -2, "depth");
+    }
+}
+
+// Pushes a 3D object with its file name and, for basic shapes, its type string.
+static void pushObject(duk_context *ctx, const Object3d *object, const char *filename, const char *typeString)
+{
+    duk_push_object(ctx);
+    duk_push_pointer(ctx, (void *)object);
+    duk_put_prop_string(ctx, -2, "ptr");
+    duk_push_string(ctx, filename);
+    duk_put_prop_string(ctx, -2, "filename");
+    if (typeString) {
+        duk_push_string(ctx, typeString);
+        duk_put_prop_string(ctx, -2, "objectTypeString");
+    }
+}
+
+// Pushes {x, y, z} and stores it as property name of the object below it.
+static void putVector(duk_context *ctx, const char *name, const CameraVector &vector)
+{
+    duk_push_object(ctx);
+    duk_push_number(ctx, vector.x);
+    duk_put_prop_string(ctx, -2, "x");
+    duk_push_number(ctx, vector.y);
+    duk_put_prop_string(ctx, -2, "y");
+    duk_push_number(ctx, vector.z);
+    duk_put_prop_string(ctx, -2, "z");
+    duk_put_prop_string(ctx, -2, name);
+}
+
+// Reads argument index as a float.
+static float floatArgument(duk_context *ctx, duk_idx_t index)
+{
+    return (float)duk_get_number(ctx, index);
+}
+
+
+static duk_ret_t duk_setClearColor(duk_context *ctx)
+{
+    setClearColor(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+    return 0;
+}
+
+static duk_ret_t duk_getObjectFromMemory(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    Object3d *object = getObjectFromMemory(name);
+    if (!object) {
+        debugLog(LOG_ERROR, "Could not find object by name '%s'", name);
+        return 0;
+    }
+    pushObject(ctx, object, object->name, nullptr);
+    return 1;
+}
+
+static duk_ret_t duk_useObjectLighting(duk_context *ctx)
+{
+    Object3d *object = objectArgument(ctx, 0, __func__);
+    if (object) {
+        useObjectLighting(object, duk_get_int(ctx, 1));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_useObjectCamera(duk_context *ctx)
+{
+    Object3d *object = objectArgument(ctx, 0, __func__);
+    if (object) {
+        useObjectCamera(object, duk_get_int(ctx, 1));
+    }
+    return 0;
+}
+
+// Reads an object and three floats, and hands them to a vector setter.
+static duk_ret_t setObjectVector(duk_context *ctx, const char *function, void (*set)(Object3d *, float, float, float))
+{
+    Object3d *object = objectArgument(ctx, 0, function);
+    if (object) {
+        set(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setObjectScale(duk_context *ctx)
+{
+    return setObjectVector(ctx, __func__, setObjectScale);
+}
+
+static duk_ret_t duk_setObjectPosition(duk_context *ctx)
+{
+    return setObjectVector(ctx, __func__, setObjectPosition);
+}
+
+static duk_ret_t duk_setObjectPivot(duk_context *ctx)
+{
+    return setObjectVector(ctx, __func__, setObjectPivot);
+}
+
+static duk_ret_t duk_setObjectRotation(duk_context *ctx)
+{
+    Object3d *object = objectArgument(ctx, 0, __func__);
+    if (object) {
+        setObjectRotation(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
+                          floatArgument(ctx, 4), floatArgument(ctx, 5), floatArgument(ctx, 6));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setObjectColor(duk_context *ctx)
+{
+    Object3d *object = objectArgument(ctx, 0, __func__);
+    if (object) {
+        setObjectColor(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
+                       floatArgument(ctx, 4));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setObjectDiskData(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    Object3d *object = setObjectDiskData(name, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_int(ctx, 3),
+                                         duk_get_int(ctx, 4));
+    pushObject(ctx, object, object->name, "DISK");
+    return 1;
+}
+
+static duk_ret_t duk_setObjectCylinderData(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    Object3d *object = setObjectCylinderData(name, duk_get_number(ctx, 1), duk_get_number(ctx, 2),
+                                             duk_get_number(ctx, 3), duk_get_int(ctx, 4), duk_get_int(ctx, 5));
+    pushObject(ctx, object, object->name, "CYLINDER");
+    return 1;
+}
+
+static duk_ret_t duk_setObjectSphereData(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    Object3d *object = setObjectSphereData(name, duk_get_number(ctx, 1), duk_get_int(ctx, 2), duk_get_int(ctx, 3));
+    pushObject(ctx, object, object->name, "SPHERE");
+    return 1;
+}
+
+static duk_ret_t duk_setObjectCubeData(duk_context *ctx)
+{
+    Object3d *object = setObjectCubeData(jsRequireString(ctx, 0, __func__));
+    pushObject(ctx, object, object->name, "CUBE");
+    return 1;
+}
+
+static duk_ret_t duk_loadObjectBasicShape(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    const char *typeString = jsRequireString(ctx, 1, __func__);
+    int type = OBJECT_TYPE_MODEL;
+    for (const ShapeType &shape : SHAPE_TYPES) {
+        if (strcmp(shape.name, typeString) == 0) {
+            type = shape.type;
+        }
+    }
+    if (type == OBJECT_TYPE_MODEL) {
+        debugLog(LOG_ERROR, "Unknown type object type! name:'%s', type:'%s'", name, typeString);
+    }
+    pushObject(ctx, loadObjectBasicShape(name, type), name, typeString);
+    return 1;
+}
+
+static duk_ret_t duk_drawObject(duk_context *ctx)
+{
+    duk_idx_t count = duk_get_top(ctx);
+    if (count == 0) {
+        debugLog(LOG_ERROR, "drawObject: called without an object, call ignored!");
+        return 0;
+    }
+    Object3d *object = objectArgument(ctx, 0, __func__);
+    if (!object) {
+        return 0;
+    }
+    const char *cameraName = count > 1 ? duk_get_string(ctx, 1) : DEFAULT_CAMERA;
+    float time = count > 2 ? floatArgument(ctx, 2) : 0;
+    int clearDepth = count > 3 ? duk_get_int(ctx, 3) : 0;
+    drawObject(object, cameraName, clearDepth, time);
+    return 0;
+}
+
+// Reads an optional object argument for a camera setter; 0 when a given one is refused.
+static int optionalObjectArgument(duk_context *ctx, const char *function, Object3d **object)
+{
+    *object = nullptr;
+    if (argumentAbsent(ctx, 0)) {
+        return 1;
+    }
+    *object = objectArgument(ctx, 0, function);
+    return *object != nullptr;
+}
+
+static duk_ret_t duk_setCameraPositionObject(duk_context *ctx)
+{
+    Object3d *object = nullptr;
+    if (optionalObjectArgument(ctx, __func__, &object)) {
+        setCameraPositionObject(object);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setCameraTargetObject(duk_context *ctx)
+{
+    Object3d *object = nullptr;
+    if (optionalObjectArgument(ctx, __func__, &object)) {
+        setCameraTargetObject(object);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setCameraPerspective(duk_context *ctx)
+{
+    setCameraPerspective(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2),
+                         duk_get_number(ctx, 3));
+    return 0;
+}
+
+static duk_ret_t duk_setCameraPosition(duk_context *ctx)
+{
+    setCameraPosition(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    return 0;
+}
+
+static duk_ret_t duk_setCameraLookAt(duk_context *ctx)
+{
+    setCameraLookAt(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    return 0;
+}
+
+static duk_ret_t duk_setCameraUpVector(duk_context *ctx)
+{
+    setCameraUpVector(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    return 0;
+}
+
+static duk_ret_t duk_getCamera(duk_context *ctx)
+{
+    const Camera *camera = getCamera();
+    duk_push_object(ctx);
+    duk_push_pointer(ctx, (void *)camera);
+    duk_put_prop_string(ctx, -2, "ptr");
+    putVector(ctx, "position", camera->position);
+    putVector(ctx, "lookAt", camera->lookAt);
+    putVector(ctx, "up", camera->up);
+    return 1;
+}
+
+static const JsFunction OBJECT_FUNCTIONS[] = {
+    {"setClearColor", duk_setClearColor, 4},
+    {"getObjectFromMemory", duk_getObjectFromMemory, 1},
+    {"useObjectLighting", duk_useObjectLighting, 2},
+    {"useObjectCamera", duk_useObjectCamera, 2},
+    {"setObjectScale", duk_setObjectScale, 4},
+    {"setObjectPosition", duk_setObjectPosition, 4},
+    {"setObjectPivot", duk_setObjectPivot, 4},
+    {"setObjectRotation", duk_setObjectRotation, 7},
+    {"setObjectColor", duk_setObjectColor, 5},
+    {"setObjectDiskData", duk_setObjectDiskData, 5},
+    {"setObjectCylinderData", duk_setObjectCylinderData, 6},
+    {"setObjectSphereData", duk_setObjectSphereData, 4},
+    {"setObjectCubeData", duk_setObjectCubeData, 1},
+    {"loadObjectBasicShape", duk_loadObjectBasicShape, 2},
+    {"drawObject", duk_drawObject, DUK_VARARGS},
+    {"setCameraPositionObject", duk_setCameraPositionObject, DUK_VARARGS},
+    {"setCameraTargetObject", duk_setCameraTargetObject, DUK_VARARGS},
+    {"setCameraPerspective", duk_setCameraPerspective, 4},
+    {"setCameraPosition", duk_setCameraPosition, 3},
+    {"setCameraLookAt", duk_setCameraLookAt, 3},
+    {"setCameraUpVector", duk_setCameraUpVector, 3},
+    {"getCamera", duk_getCamera, 0},
+};
+
+static duk_ret_t duk_fboInit(duk_context *ctx)
+{
+    pushFbo(ctx, fboInit(jsRequireString(ctx, 0, __func__)));
+    return 1;
+}
+
+static duk_ret_t duk_fboBind(duk_context *ctx)
+{
+    Fbo *fbo = nullptr;
+    if (optionalFboArgument(ctx, __func__, &fbo)) {
+        fboBind(fbo);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_fboDeinit(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    if (fbo) {
+        fboDeinit(fbo);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_fboStoreDepth(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    if (fbo) {
+        fboStoreDepth(fbo, duk_get_int(ctx, 1));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_fboSetDimensions(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    if (!fbo) {
+        return 0;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    unsigned width = duk_get_uint(ctx, 1), height = duk_get_uint(ctx, 2);
+    if (width == 0 || height == 0 || (maxSize > 0 && (width > (unsigned)maxSize || height > (unsigned)maxSize))) {
+        debugLog(LOG_ERROR, "fboSetDimensions: size %ux%u is outside 1..%d, call ignored!", width, height, maxSize);
+        return 0;
+    }
+    fboSetDimensions(fbo, (int)width, (int)height);
+    return 0;
+}
+
+static duk_ret_t duk_fboGenerateFramebuffer(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    duk_push_uint(ctx, fbo ? (unsigned)fboGenerateFramebuffer(fbo) : 0);
+    return 1;
+}
+
+// Returns 1 for a render fraction in (0, 1].
+static int validFraction(double fraction)
+{
+    return fraction > 0.0 && fraction <= 1.0;
+}
+
+static duk_ret_t duk_fboSetRenderDimensions(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    if (!fbo) {
+        return 0;
+    }
+    double widthPercent = duk_get_number(ctx, 1), heightPercent = duk_get_number(ctx, 2);
+    if (!validFraction(widthPercent) || !validFraction(heightPercent)) {
+        debugLog(LOG_ERROR, "fboSetRenderDimensions: fractions %g, %g are outside (0, 1], call ignored!",
+                 widthPercent, heightPercent);
+        return 0;
+    }
+    fboSetRenderDimensions(fbo, widthPercent, heightPercent);
+    return 0;
+}
+
+static duk_ret_t duk_fboGetWidth(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    duk_push_int(ctx, fbo ? fboGetWidth(fbo) : 0);
+    return 1;
+}
+
+static duk_ret_t duk_fboGetHeight(duk_context *ctx)
+{
+    Fbo *fbo = fboArgument(ctx, 0, __func__);
+    duk_push_int(ctx, fbo ? fboGetHeight(fbo) : 0);
+    return 1;
+}
+
+static duk_ret_t duk_fboUpdateViewport(duk_context *ctx)
+{
+    Fbo *fbo = nullptr;
+    if (optionalFboArgument(ctx, __func__, &fbo)) {
+        fboUpdateViewport(fbo);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_fboBindTextures(duk_context *ctx)
+{
+    Fbo *fbo = nullptr;
+    if (optionalFboArgument(ctx, __func__, &fbo)) {
+        fboBindTextures(fbo);
+    }
+    return 0;
+}
+
+static const JsFunction FBO_FUNCTIONS[] = {
+    {"fboInit", duk_fboInit, 1},
+    {"fboBind", duk_fboBind, DUK_VARARGS},
+    {"fboDeinit", duk_fboDeinit, 1},
+    {"fboStoreDepth", duk_fboStoreDepth, 2},
+    {"fboSetDimensions", duk_fboSetDimensions, 3},
+    {"fboGenerateFramebuffer", duk_fboGenerateFramebuffer, 1},
+    {"fboSetRenderDimensions", duk_fboSetRenderDimensions, 3},
+    {"fboGetWidth", duk_fboGetWidth, 1},
+    {"fboGetHeight", duk_fboGetHeight, 1},
+    {"fboUpdateViewport", duk_fboUpdateViewport, DUK_VARARGS},
+    {"fboBindTextures", duk_fboBindTextures, DUK_VARARGS},
+};
+
+static duk_ret_t duk_imageLoadImage(duk_context *ctx)
+{
+    pushTexture(ctx, imageProcessImageData(jsRequireString(ctx, 0, __func__)));
+    return 1;
+}
+
+static duk_ret_t duk_imageLoadImageAsync(duk_context *ctx)
+{
+    imageLoadImageAsync(jsRequireString(ctx, 0, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_drawTexture(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        drawTexture(texture);
+    }
+    return 0;
+}
+
+// Reads a texture and one int, and hands them to a setter.
+static duk_ret_t setTextureInt(duk_context *ctx, const char *function, void (*set)(Texture *, int))
+{
+    Texture *texture = textureArgument(ctx, 0, function);
+    if (texture) {
+        set(texture, duk_get_int(ctx, 1));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextureCenterAlignment(duk_context *ctx)
+{
+    return setTextureInt(ctx, __func__, setTextureCenterAlignment);
+}
+
+static duk_ret_t duk_setTexturePerspective3d(duk_context *ctx)
+{
+    return setTextureInt(ctx, __func__, setTexturePerspective3d);
+}
+
+static duk_ret_t duk_setTextureDefaults(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureDefaults(texture);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextureSizeToScreenSize(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureSizeToScreenSize(texture);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextureBlendFunc(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureBlendFunc(texture, duk_get_uint(ctx, 1), duk_get_uint(ctx, 2));
+    }
+    return 0;
+}
+
+// Reads a texture and two ints, and hands them to a setter.
+static duk_ret_t setTextureSize(duk_context *ctx, const char *function, void (*set)(Texture *, int, int))
+{
+    Texture *texture = textureArgument(ctx, 0, function);
+    if (texture) {
+        set(texture, duk_get_int(ctx, 1), duk_get_int(ctx, 2));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setCustomDimensionToTexture(duk_context *ctx)
+{
+    return setTextureSize(ctx, __func__, setCustomDimensionToTexture);
+}
+
+static duk_ret_t duk_setTextureCanvasDimensions(duk_context *ctx)
+{
+    return setTextureSize(ctx, __func__, setTextureCanvasDimensions);
+}
+
+static duk_ret_t duk_setTextureUvDimensions(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureUvDimensions(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3),
+                               duk_get_number(ctx, 4));
+    }
+    return 0;
+}
+
+// Reads a texture and three numbers, and hands them to a setter.
+static duk_ret_t setTextureVector(duk_context *ctx, const char *function,
+                                  void (*set)(Texture *, double, double, double))
+{
+    Texture *texture = textureArgument(ctx, 0, function);
+    if (texture) {
+        set(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTexturePivot(duk_context *ctx)
+{
+    return setTextureVector(ctx, __func__, setTexturePivot);
+}
+
+static duk_ret_t duk_setTexturePosition(duk_context *ctx)
+{
+    return setTextureVector(ctx, __func__, setTexturePosition);
+}
+
+static duk_ret_t duk_setTextureScale(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureScale(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextureRotation(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (texture) {
+        setTextureRotation(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3),
+                           duk_get_number(ctx, 4), duk_get_number(ctx, 5), duk_get_number(ctx, 6));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextureUnitTexture(duk_context *ctx)
+{
+    Texture *texture = textureArgument(ctx, 0, __func__);
+    if (!texture) {
+        return 0;
+    }
+    if (!duk_is_number(ctx, 1) || duk_get_number(ctx, 1) < 0 || duk_get_number(ctx, 1) >= MAX_TEXTURE_UNITS) {
+        refuseArgument(ctx, 1, __func__, "a texture unit from 0 to 3");
+        return 0;
+    }
+    Texture *textureDst = textureArgument(ctx, 2, __func__);
+    if (textureDst) {
+        setTextureUnitTexture(texture, duk_get_uint(ctx, 1), textureDst);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_perspective2dBegin(duk_context *ctx)
+{
+    perspective2dBegin(duk_get_int(ctx, 0), duk_get_int(ctx, 1));
+    return 0;
+}
+
+static duk_ret_t duk_perspective2dEnd(duk_context *)
+{
+    perspective2dEnd();
+    return 0;
+}
+
+static const JsFunction TEXTURE_FUNCTIONS[] = {
+    {"imageLoadImage", duk_imageLoadImage, 1},
+    {"imageLoadImageAsync", duk_imageLoadImageAsync, 1},
+    {"drawTexture", duk_drawTexture, 1},
+    {"setTextureCenterAlignment", duk_setTextureCenterAlignment, 2},
+    {"setTexturePerspective3d", duk_setTexturePerspective3d, 2},
+    {"setTextureDefaults", duk_setTextureDefaults, 1},
+    {"setTextureSizeToScreenSize", duk_setTextureSizeToScreenSize, 1},
+    {"setTextureBlendFunc", duk_setTextureBlendFunc, 3},
+    {"setCustomDimensionToTexture", duk_setCustomDimensionToTexture, 3},
+    {"setTextureCanvasDimensions", duk_setTextureCanvasDimensions, 3},
+    {"setTextureUvDimensions", duk_setTextureUvDimensions, 5},
+    {"setTexturePivot", duk_setTexturePivot, 4},
+    {"setTexturePosition", duk_setTexturePosition, 4},
+    {"setTextureScale", duk_setTextureScale, 3},
+    {"setTextureRotation", duk_setTextureRotation, 7},
+    {"setTextureUnitTexture", duk_setTextureUnitTexture, 3},
+    {"perspective2dBegin", duk_perspective2dBegin, 2},
+    {"perspective2dEnd", duk_perspective2dEnd, 0},
+};
+
+void bindingsGraphicsRegister(duk_context *ctx)
+{
+    jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
+    jsRegisterFunctions(ctx, FBO_FUNCTIONS);
+    jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
+}

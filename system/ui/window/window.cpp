@@ -155,7 +155,7 @@ void windowUpdateViewport()
 {
     if (window.viewportFbo) {
         Fbo *fbo = (Fbo *)window.viewportFbo->ptr;
-        glViewport(0, 0, fbo->width, fbo->height);
+        glViewport(0, 0, fboGetWidth(fbo), fboGetHeight(fbo));
         return;
     }
     glViewport(window.screenAreaX, window.screenAreaY, windowGetScreenAreaWidth(), windowGetScreenAreaHeight());

@@ -1,0 +1,113 @@
+#include "system/graphics/image/image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/graphics/texture.h"
+#include "system/io/io.h"
+#include "system/thread/thread.h"
+
+// Gives a texture its name, size and GL texture (also on unit slot 0).
+static void textureSetImage(Texture *texture, const char *name, uint32_t id, uint32_t width, uint32_t height)
+{
+    texture->name = strdup(name);
+    engineAssert(texture->name);
+    texture->width = texture->customWidth = width;
+    texture->height = texture->customHeight = height;
+    texture->id = id;
+    texture->unitTextures[0] = id;
+}
+
+Texture *imageCreateTextureByImageData(const ImageData *imageData)
+{
+    engineAssert(imageData);
+    Texture *texture = textureInit();
+    engineAssert(imageData->filename && strlen(imageData->filename) > 0);
+    threadGlobalMutexLock();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (imageData->channels >= 1 && imageData->channels <= 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, imageData->width, imageData->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     imageData->pixels);
+    }
+    textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    threadGlobalMutexUnlock();
+    return texture;
+}
+
+Texture *imageProcessImageData(const char *name)
+{
+    engineAssert(name);
+    Texture *texture = getTextureFromMemory(name);
+    if (texture) {
+        return texture;
+    }
+    const char *path = getFilePath(name);
+    texture = getTextureFromMemory(path);
+    if (texture) {
+        return texture;
+    }
+    ImageData *imageData = imageLoadPNG(path);
+    if (!imageData) {
+        debugLog(LOG_WARNING, "Couldn't load image '%s'!", path);
+        return nullptr;
+    }
+    texture = imageCreateTextureByImageData(imageData);
+    debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
+    imageFreeImageData(imageData);
+    return texture;
+}
+
+void imageLoadImageAsync(const char *name)
+{
+    engineAssert(name);
+    // NOTE: there are no worker threads to queue on, so the job runs now on the main thread.
+    imageLoadImageThread(getFilePath(name));
+}
+
+void imageLoadImageThread(const char *path)
+{
+    engineAssert(path);
+    imageProcessImageData(path);
+}
+
+// Sets the filters: 0 linear, 1 nearest, any other value leaves them.
+static void setFilter(int filter)
+{
+    if (filter == 0 || filter == 1) {
+        GLint mode = filter == 0 ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    }
+}
+
+Texture *imageCreateTexture(const char *name, int filter, unsigned format, int width, int height)
+{
+    engineAssert(name);
+    Texture *texture = textureInit();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    setFilter(filter);
+    if (format == GL_DEPTH_COMPONENT) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+    }
+    textureSetImage(texture, name, id, width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
