@@ -1,0 +1,148 @@
+#include <duktape.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphicsFixture.h"
+#include "system/graphics/fbo.h"
+#include "system/graphics/object/object3d.h"
+#include "system/javascript/bindings/graphics.h"
+
+namespace {
+
+const std::string IMAGE = std::string(SOURCE_DIR) + "/tests/fixtures/pngsuite/basn2c08.png";
+
+class GraphicsBindingsTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        ctx = duk_create_heap_default();
+        duk_push_global_object(ctx);
+        bindingsGraphicsRegister(ctx);
+        duk_pop(ctx);
+    }
+
+    void TearDown() override
+    {
+        duk_destroy_heap(ctx);
+        GraphicsTest::TearDown();
+    }
+
+    // Evaluates code and returns its result as a string, or "error: ..." when it threw.
+    std::string run(const std::string &code)
+    {
+        std::string result;
+        if (duk_peval_string(ctx, code.c_str()) != 0) {
+            result = std::string("error: ") + duk_safe_to_string(ctx, -1);
+        } else {
+            result = duk_safe_to_string(ctx, -1);
+        }
+        duk_pop(ctx);
+        return result;
+    }
+
+    duk_context *ctx = nullptr;
+};
+
+TEST_F(GraphicsBindingsTest, ScriptObjectsCarryPointersAndFields)
+{
+    run("var t = imageLoadImage('" + IMAGE + "');");
+    EXPECT_EQ(run("[t.name, t.w, t.h, t.x, t.y, t.z, t.id > 0, t.perspective3d, typeof t.ptr].join()"),
+              IMAGE + ",32,32,0,0,0,true,0,pointer");
+    EXPECT_EQ(run("Object.keys(imageLoadImage('nothing-here.png')).length"), "0");
+    run("var f = fboInit('scene'); fboSetDimensions(f.ptr, 32, 16); fboStoreDepth(f.ptr, 1);");
+    EXPECT_EQ(run("[f.width, f.height, f.id, f.color, f.depth].join()"), "64,64,0,,");
+    EXPECT_EQ(run("fboGenerateFramebuffer(f.ptr)"), "1");
+    EXPECT_EQ(run("var g = fboInit('scene'); [g.ptr === f.ptr, g.width, g.id > 0, g.color.name, g.depth.w].join()"),
+              "true,32,true,scene.color.fbo,32");
+    EXPECT_EQ(run("fboSetRenderDimensions(f.ptr, 0.5, 0.25); [fboGetWidth(f.ptr), fboGetHeight(f.ptr)].join()"),
+              "16,4");
+    EXPECT_EQ(run("setCameraPosition(1, 2, 3); var c = getCamera(); [c.position.x, c.position.y, c.position.z, "
+                  "c.lookAt.z, c.up.y, typeof c.ptr].join()"),
+              "1,2,3,0,1,pointer");
+    EXPECT_EQ(run("var s = setObjectSphereData('ball', 1, 8, 8); [s.filename, s.objectTypeString].join()"),
+              "ball,SPHERE");
+    EXPECT_EQ(run("getObjectFromMemory('ball').ptr === s.ptr"), "true");
+    EXPECT_EQ(run("var m = loadObjectBasicShape('frame', 'MATRIX'); var u = loadObjectBasicShape('hand', 'CUSTOM');"
+                  "[m.filename, m.objectTypeString, u.objectTypeString].join()"),
+              "frame,MATRIX,CUSTOM");
+    EXPECT_EQ(getObjectFromMemory("frame")->type, OBJECT_TYPE_CUSTOM);
+    EXPECT_EQ(getObjectFromMemory("hand")->type, OBJECT_TYPE_CUSTOM);
+    run("drawObject(s.ptr);");
+    EXPECT_STREQ(getObjectFromMemory("ball")->cameraName, "Camera01");
+}
+
+TEST_F(GraphicsBindingsTest, ScriptDrawsAnImageInTwoDimensions)
+{
+    run("var t = imageLoadImage('" + IMAGE + "'); setTexturePosition(t.ptr, 16, 16, 0);"
+        "setTextureScale(t.ptr, 0.5, 0.5); perspective2dBegin(64, 64); drawTexture(t.ptr); perspective2dEnd();");
+    EXPECT_EQ(perspective2dGetCount(), 0);
+    expectPixels("drawn", {{17, 17, LIT}, {30, 30, LIT}, {15, 15, BLACK}, {32, 32, BLACK}});
+}
+
+TEST_F(GraphicsBindingsTest, UnknownShapeTypeMakesAnUndrawnShape)
+{
+    logCaptureStart();
+    EXPECT_EQ(run("var o = loadObjectBasicShape('odd', 'cube'); drawObject(o.ptr); o.objectTypeString"), "cube");
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: Unknown type object type! name:'odd', type:'cube'"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: Object 'odd' not drawn"), 1) << log;
+    expectPixels("nothing drawn", {{32, 32, BLACK}});
+}
+
+TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
+{
+    run("var t = imageLoadImage('" + IMAGE + "'); var f = fboInit('scene'); fboSetDimensions(f.ptr, 16, 16);"
+        "fboGenerateFramebuffer(f.ptr); var old = fboInit('scene').color; fboGenerateFramebuffer(f.ptr);"
+        "var gone = fboInit('gone'); fboDeinit(gone.ptr); var s = setObjectCubeData('cube');");
+    struct Case {
+        const char *code;
+        const char *line;  // the one error line expected
+    } cases[] = {
+        {"drawTexture(null)", "drawTexture: argument 1 'null' is not a live texture pointer"},
+        {"drawTexture(t)", "drawTexture: argument 1 '[object Object]' is not a live texture pointer"},
+        {"drawTexture(f.ptr)", "drawTexture: argument 1 '0x"},
+        {"drawTexture(old.ptr)", "drawTexture: argument 1 '0x"},
+        {"setTexturePosition(undefined, 1, 2, 3)", "setTexturePosition: argument 1 'undefined'"},
+        {"setTextureUnitTexture(t.ptr, 4, t.ptr)", "setTextureUnitTexture: argument 2 '4' is not a texture unit"},
+        {"setTextureUnitTexture(t.ptr, -1, t.ptr)", "setTextureUnitTexture: argument 2 '-1' is not a texture unit"},
+        {"setTextureUnitTexture(t.ptr, 'one', t.ptr)", "setTextureUnitTexture: argument 2 'one'"},
+        {"setTextureUnitTexture(t.ptr, 1, null)", "setTextureUnitTexture: argument 3 'null'"},
+        {"fboSetRenderDimensions(f.ptr, 0, 1)", "fboSetRenderDimensions: fractions 0, 1 are outside (0, 1]"},
+        {"fboSetRenderDimensions(f.ptr, 1, 1.5)", "fboSetRenderDimensions: fractions 1, 1.5 are outside (0, 1]"},
+        {"fboSetRenderDimensions(f.ptr, 'half', 1)", "fboSetRenderDimensions: fractions nan, 1 are outside (0, 1]"},
+        {"fboSetDimensions(f.ptr, 0, 16)", "fboSetDimensions: size 0x16 is outside 1.."},
+        {"fboBind(t.ptr)", "fboBind: argument 1 '0x"},
+        {"fboUpdateViewport(f)", "fboUpdateViewport: argument 1 '[object Object]' is not a live frame buffer"},
+        {"fboBindTextures(gone.ptr)", "fboBindTextures: argument 1 '0x"},
+        {"fboGenerateFramebuffer(gone.ptr)", "fboGenerateFramebuffer: argument 1 '0x"},
+        {"fboDeinit(null)", "fboDeinit: argument 1 'null'"},
+        {"fboGetWidth()", "fboGetWidth: argument 1 'undefined'"},
+        {"drawObject()", "drawObject: called without an object, call ignored!"},
+        {"drawObject(123)", "drawObject: argument 1 '123' is not a 3D object pointer"},
+        {"drawObject(t.ptr)", "drawObject: argument 1 '0x"},
+        {"setObjectPosition(null, 1, 2, 3)", "setObjectPosition: argument 1 'null'"},
+        {"setObjectRotation(s, 1, 2, 3, 1, 1, 1)", "setObjectRotation: argument 1 '[object Object]'"},
+        {"setCameraPositionObject(t.ptr)", "setCameraPositionObject: argument 1 '0x"},
+        {"setCameraTargetObject(s)", "setCameraTargetObject: argument 1 '[object Object]'"},
+        {"getObjectFromMemory('nothing')", "Could not find object by name 'nothing'"},
+    };
+    for (const Case &c : cases) {
+        logCaptureStart();
+        std::string result = run(c.code);
+        std::string log = logCaptureStop();
+        EXPECT_EQ(result.find("error"), std::string::npos) << c.code << ": " << result;
+        EXPECT_EQ(countOccurrences(log, "ERROR: "), 1) << c.code << "\n" << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.code << "\n" << log;
+    }
+    EXPECT_EQ(run("getObjectFromMemory('nothing')"), "undefined");
+    EXPECT_EQ(run("fboGetWidth(null)"), "0");
+    EXPECT_EQ(getCamera()->positionObject, nullptr);
+    // A refused fraction leaves the frame buffer as it was.
+    EXPECT_EQ(getFboFromMemory("scene")->widthPercent, 1.0);
+    EXPECT_EQ(run("imageLoadImage(42)").rfind("error: TypeError: imageLoadImage: argument 1 must be a string", 0), 0u);
+}
+
+}  // namespace
