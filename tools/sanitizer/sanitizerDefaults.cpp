@@ -1,6 +1,21 @@
 // Sanitizer settings built into the sanitized binaries, so that every run of the
 // engine or a test (also one started by another test) checks the same way.
 
+#include <dlfcn.h>
+
+// Keeps the software GL driver loaded until exit. The window system unloads it when the
+// display closes, and blocks it leaked on the way would then be reported with stacks
+// that no longer name it, out of reach of the suppressions below.
+__attribute__((constructor)) static void keepGlDriverLoaded()
+{
+    const char *const DRIVERS[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"};
+    for (const char *driver : DRIVERS) {
+        if (dlopen(driver, RTLD_LAZY | RTLD_NODELETE)) {
+            return;
+        }
+    }
+}
+
 extern "C" {
 
 // Stop at the first undefined behaviour, with a stack trace.
