@@ -9,6 +9,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/graphics.h"
 #include "system/graphics/object/basic3dshapes.h"
 
 // Sets the defaults of a new object.
@@ -182,6 +183,14 @@ void objectDeinit(Object3d *object)
         return;
     }
     debugLog(LOG_PLAIN, "Cleaning '%s'", object->name);
+    // The camera must not follow an object whose record the registry is about to free.
+    Camera *camera = getCamera();
+    if (camera->positionObject == object) {
+        camera->positionObject = nullptr;
+    }
+    if (camera->targetObject == object) {
+        camera->targetObject = nullptr;
+    }
     if (object->data.file) {
         lib3ds_file_free(object->data.file);
         object->data.file = nullptr;

@@ -109,6 +109,13 @@ TEST_F(ProjectionTest, ViewResetAddsThePositionAndTargetObjects)
     setCameraPerspective(90, 2, 0.5, 10);
     expectMatrix(matrix(GL_MODELVIEW_MATRIX), before, "unchanged until viewReset");
     EXPECT_EQ(getCamera()->position.x, 5);
+    // Released objects no longer move the camera.
+    setCameraPositionObject(mover);
+    setCameraTargetObject(target);
+    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    EXPECT_EQ(getCamera()->positionObject, nullptr);
+    EXPECT_EQ(getCamera()->targetObject, nullptr);
+    viewReset();
 }
 
 TEST_F(ProjectionTest, CameraLooksAtTheTargetObject)
