@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -30,6 +31,9 @@ static int connectAddress(const struct addrinfo *address, const void *hello, siz
         return -1;
     }
     setTimeouts(fd, timeoutMs);
+    // NOTE: the small per-frame messages leave at once instead of waiting for the editor's acknowledgement.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     unsigned char reply[64];
     int greeted = answerSize <= sizeof(reply) && connect(fd, address->ai_addr, address->ai_addrlen) == 0 &&
                   send(fd, hello, helloSize, MSG_NOSIGNAL) == (ssize_t)helloSize &&

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -183,6 +184,9 @@ static bool readGreeting(SyncTestEditor *editor, int fd)
 // Answers the greeting and makes fd the connected demo.
 static void welcome(SyncTestEditor *editor, int fd)
 {
+    // NOTE: every message leaves at once, so a test knows it has arrived when the send returns.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     std::lock_guard<std::mutex> hold(editor->lock);
     if (editor->answers) {
         sendAll(fd, editor->greeting.data(), editor->greeting.size());
