@@ -5,6 +5,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/graphics/shader/shader.h"
+#include "system/player/player.h"
 #include "system/timer/timer.h"
 
 static struct {
@@ -44,4 +45,23 @@ void sceneGlobalsReset()
     globals.playlistLength = 0;
 }
 
-void addGlobalsScene() {}
+// The GLOBALS effect builds the shader programs the scripts declared.
+static void globalsInit()
+{
+    initShaders();
+}
+
+// The GLOBALS effect draws nothing.
+static void globalsRun(PlayerScene *) {}
+
+// The GLOBALS effect releases the shader programs.
+static void globalsDeinit()
+{
+    deinitShaders();
+}
+
+void addGlobalsScene()
+{
+    addPlayerEffect("GLOBALS", "scene_globals", globalsInit, globalsRun, globalsDeinit);
+    addPlayerScene(nullptr, "GLOBALS", "GLOBALS", "0:00", "#999:00");
+}

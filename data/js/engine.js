@@ -1,15 +1,63 @@
-// The engine's script library: the objects the engine calls into.
-var Settings = {
-    processDemoScript: function () {},
-    processPlayer: function () {}
+// The engine's script library. The engine calls Settings.processDemoScript()
+// at start-up and at every player initialisation, Settings.processPlayer() to
+// declare the timeline, Effect.init/run/deinit(name) for every script effect,
+// and Utils.debugPrintStackTrace() after the first script error of a run.
+//
+// An effect file ends with Effect.define({ init, run, deinit }); the engine
+// evaluates the file right before Effect.init(name), so the definition is
+// taken over by the effect of that name.
+
+var Utils = {
+    debugPrintStackTrace: function () {
+        try {
+            throw new Error("stack trace");
+        } catch (e) {
+            debugPrint(String(e.stack));
+        }
+    }
 };
 
 var Effect = {
-    init: function (name) {},
-    run: function (name) {},
-    deinit: function (name) {}
+    instances: {},
+    pending: null,
+
+    // Hands the definition of the file being evaluated to the next Effect.init.
+    define: function (definition) {
+        Effect.pending = definition;
+    },
+
+    init: function (name) {
+        var definition = Effect.pending || {};
+        Effect.pending = null;
+        Effect.instances[name] = definition;
+        if (definition.init) {
+            definition.init(name);
+        }
+    },
+
+    run: function (name) {
+        var definition = Effect.instances[name];
+        if (definition && definition.run) {
+            definition.run(name);
+        }
+    },
+
+    deinit: function (name) {
+        var definition = Effect.instances[name];
+        delete Effect.instances[name];
+        if (definition && definition.deinit) {
+            definition.deinit(name);
+        }
+    }
 };
 
-var Utils = {
-    debugPrintStackTrace: function () {}
+var Settings = {
+    processDemoScript: function () {
+        evalFile("data/js/demo.js");
+        Demo.settings();
+    },
+
+    processPlayer: function () {
+        Demo.timeline();
+    }
 };

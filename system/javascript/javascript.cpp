@@ -1,10 +1,196 @@
 #include "system/javascript/javascript.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "system/debug/debug.h"
+#include "system/io/io.h"
+#include "system/javascript/bindings/graphics.h"
+#include "system/javascript/bindings/miscellaneous.h"
+#include "system/javascript/bindings/opengl.h"
+#include "system/javascript/bindings/sound.h"
+#include "system/javascript/bindings/ui.h"
+#include "system/ui/window/window.h"
+
+constexpr const char *ENGINE_SCRIPT = "data/js/engine.js";
+constexpr const char *HOST_SOURCE_NAME = "system/javascript/javascript";
+
+static struct {
+    duk_context *jsContext;
+    int stackTracePrinted;
+    int errorReported;
+} host;
+
+// Flags the caption and asks the script library for a stack trace once per run.
+static void reportScriptError()
+{
+    host.errorReported = 1;
+    windowSetTitle("JS ERROR");
+    if (!host.stackTracePrinted) {
+        host.stackTracePrinted = 1;
+        jsEvalString("Utils.debugPrintStackTrace();");
+    }
+}
+
+// Registers every group of script functions on the global object, in their fixed order.
+static void registerBindings(duk_context *ctx)
+{
+    duk_push_global_object(ctx);
+    bindingsUtilitiesRegister(ctx);
+    bindingsShaderRegister(ctx);
+    bindingsSoundRegister(ctx);
+    bindingsGraphicsRegister(ctx);
+    bindingsUiRegister(ctx);
+    bindingsPlayerRegister(ctx);
+    bindingsTimerRegister(ctx);
+    bindingsSyncRegister(ctx);
+    duk_pop(ctx);
+    bindingsOpenGlRegister(ctx);
+}
+
+// Compiles and runs the source and file name on top of the stack; 0 on success, leaving result or error.
+static duk_int_t evalOnStack(duk_context *ctx)
+{
+    return duk_eval_raw(ctx, nullptr, 0, 2 | DUK_COMPILE_EVAL | DUK_COMPILE_SAFE);
+}
+
 int jsInit()
 {
+    debugLog(LOG_PLAIN, "Initializing scripting.");
+    host.jsContext = duk_create_heap(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!host.jsContext) {
+        debugLog(LOG_ERROR, "Failed to create heap.");
+        return -1;
+    }
+    registerBindings(host.jsContext);
+    jsEvalFile(ENGINE_SCRIPT);
+    jsEvalString("Settings.processDemoScript();");
     return 0;
 }
 
-void jsRunPlayerScripts() {}
+void jsDeinit()
+{
+    debugLog(LOG_PLAIN, "Deinitializing scripting.");
+    if (host.jsContext) {
+        duk_destroy_heap(host.jsContext);
+    }
+    host.jsContext = nullptr;
+}
 
-void jsDeinit() {}
+duk_context *jsGetContext()
+{
+    return host.jsContext;
+}
+
+void jsEvalString(const char *code)
+{
+    duk_context *ctx = host.jsContext;
+    if (!ctx || !code) {
+        return;
+    }
+    duk_push_string(ctx, code);
+    duk_push_string(ctx, HOST_SOURCE_NAME);
+    if (evalOnStack(ctx) != 0) {
+        debugLog(LOG_ERROR, "eval failed for '%s': %s\n", code, duk_safe_to_string(ctx, -1));
+        duk_pop(ctx);
+        reportScriptError();
+        return;
+    }
+    duk_pop(ctx);
+}
+
+void jsEvalFile(const char *path)
+{
+    duk_context *ctx = host.jsContext;
+    if (!ctx || !path) {
+        return;
+    }
+    const char *resolved = getFilePath(path);
+    unsigned length = 0;
+    char *source = readFile(resolved, &length);
+    if (source) {
+        duk_push_lstring(ctx, source, length);
+        free(source);
+    } else {
+        duk_push_undefined(ctx);
+    }
+    duk_push_string(ctx, resolved);
+    if (evalOnStack(ctx) != 0) {
+        debugLog(LOG_ERROR, "Error in '%s': %s\n", resolved, duk_safe_to_string(ctx, -1));
+        duk_pop(ctx);
+        reportScriptError();
+        return;
+    }
+    duk_pop(ctx);
+}
+
+struct MethodCall {
+    const char *className, *methodName, *argument;
+};
+
+// Looks the method up and calls it; runs inside a protected call, so a missing class throws safely.
+static duk_ret_t callMethodUnprotected(duk_context *ctx, void *data)
+{
+    const MethodCall *call = (const MethodCall *)data;
+    duk_push_global_object(ctx);
+    duk_get_prop_string(ctx, -1, call->className);
+    duk_get_prop_string(ctx, -1, call->methodName);
+    duk_push_string(ctx, call->argument);
+    duk_call(ctx, 1);
+    return 1;
+}
+
+void jsCallClassMethod(const char *className, const char *methodName, const char *argument)
+{
+    duk_context *ctx = host.jsContext;
+    if (!ctx) {
+        return;
+    }
+    MethodCall call = {className, methodName, argument};
+    if (duk_safe_call(ctx, callMethodUnprotected, &call, 0, 1) != 0) {
+        debugLog(LOG_ERROR, "eval failed for '%s.%s(\"%s\")': %s\n", className, methodName, argument,
+                 duk_safe_to_string(ctx, -1));
+        duk_pop(ctx);
+        reportScriptError();
+        return;
+    }
+    duk_pop(ctx);
+}
+
+void jsCollectGarbage()
+{
+    if (host.jsContext) {
+        duk_gc(host.jsContext, 0);
+        duk_gc(host.jsContext, 0);
+    }
+}
+
+void jsRunPlayerScripts()
+{
+    jsCollectGarbage();
+    jsEvalFile(ENGINE_SCRIPT);
+    jsEvalString("Settings.processDemoScript();");
+    jsEvalString("Settings.processPlayer();");
+}
+
+void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        duk_push_c_function(ctx, functions[i].function, functions[i].argumentCount);
+        duk_put_prop_string(ctx, -2, functions[i].name);
+    }
+}
+
+const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function)
+{
+    if (!duk_is_string(ctx, index)) {
+        const char *name = strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
+        (void)duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: argument %d must be a string", name, (int)index + 1);
+    }
+    return duk_get_string(ctx, index);
+}
+
+int jsHasReportedError()
+{
+    return host.errorReported;
+}

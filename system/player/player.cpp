@@ -1,25 +1,412 @@
 #include "system/player/player.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <GL/gl.h>
 
+#include "scene_globals.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/graphics/font/font.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/object/lighting.h"
+#include "system/graphics/shader/shader.h"
+#include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
 #include "system/ui/window/windowSdl.h"
-#include "scene_globals.h"
+
+constexpr GLbitfield ALL_ATTRIB_BITS = 0xFFFFF;  // every attribute group a scene may change
+
+enum PlayerPhase { PHASE_IDLE, PHASE_SCRIPTS, PHASE_INITIALIZING, PHASE_RUNNING };
 
 static struct {
+    PlayerScene *firstScene, *lastScene;
+    int sceneCount;
+    PlayerEffect *firstEffect, *lastEffect;
+    int effectCount;
+    PlayerScene *currentScene;
+    int phase;
+    int forceRedraw;
+    int redraw;
     int toolMode;
     int messageDisplay;
     int refreshRequest;
-    int forceRedraw;
-    int redraw;
-} player = {0, 0, -1, 0, 0};
+} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1};
+
+// Returns 1 when text ends with suffix, compared without regard to case.
+static int endsWithNoCase(const char *text, const char *suffix)
+{
+    size_t textLength = strlen(text), suffixLength = strlen(suffix);
+    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
+}
+
+// The effect kind a reference stands for, by its ending.
+static int effectType(const char *reference)
+{
+    if (endsWithNoCase(reference, ".js")) {
+        return PLAYER_EFFECT_SCRIPT;
+    }
+    if (endsWithNoCase(reference, ".fs") || endsWithNoCase(reference, ".vs") || endsWithNoCase(reference, ".gs")) {
+        return PLAYER_EFFECT_SHADER;
+    }
+    return PLAYER_EFFECT_NATIVE;
+}
+
+// Returns the effect of that name, or null.
+static PlayerEffect *findEffect(const char *name)
+{
+    for (PlayerEffect *effect = player.firstEffect; effect; effect = effect->next) {
+        if (strcmp(effect->name, name) == 0) {
+            return effect;
+        }
+    }
+    return nullptr;
+}
+
+// Copies a text; allocation failure is fatal.
+static char *copyText(const char *text)
+{
+    char *copy = strdup(text);
+    engineAssert(copy);
+    return copy;
+}
+
+// Updates a scene's time, time left and progress from the demo time.
+static void updateSceneTiming(PlayerScene *scene)
+{
+    scene->time = timerGetTime();
+    scene->timeLeft = scene->endTime - scene->time;
+    scene->progress = (scene->time - scene->startTime) / (scene->endTime - scene->startTime);
+}
+
+// Returns 1 when the scene is active at demo time t.
+static int sceneIsActive(const PlayerScene *scene, float t)
+{
+    return scene->startTime <= t && t < scene->endTime;
+}
+
+// Returns 1 when this frame is drawn: the clock runs or a redraw was forced.
+static int frameIsDrawn()
+{
+    return !timerIsPaused() || player.redraw;
+}
+
+PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEffectInit init, PlayerEffectRun run,
+                              PlayerEffectDeinit deinit)
+{
+    PlayerEffect *existing = findEffect(name);
+    if (existing) {
+        debugLog(LOG_PLAIN, "effect exists! name:'%s', reference:'%s', type:'%d', ptr:'%p'", name, reference,
+                 existing->type, (void *)existing);
+        return existing;
+    }
+    PlayerEffect *effect = (PlayerEffect *)calloc(1, sizeof(PlayerEffect));
+    if (!effect) {
+        debugLog(LOG_PLAIN, "effect memory allocation failed! name:'%s', reference:'%s', ptr:'%X', effects:'%d'", name,
+                 reference, 0, player.effectCount);
+        return nullptr;
+    }
+    effect->name = copyText(name);
+    effect->type = effectType(reference);
+    effect->reference = copyText(effect->type == PLAYER_EFFECT_NATIVE ? reference : getFilePath(reference));
+    effect->init = init;
+    effect->run = run;
+    effect->deinit = deinit;
+    fileIsModified(effect->reference, &effect->modificationTime);
+    if (player.lastEffect) {
+        player.lastEffect->next = effect;
+    } else {
+        player.firstEffect = effect;
+    }
+    player.lastEffect = effect;
+    player.effectCount++;
+    return effect;
+}
+
+PlayerScene *getPlayerScene(const char *name)
+{
+    for (PlayerScene *scene = player.firstScene; name && scene; scene = scene->next) {
+        if (strcmp(scene->name, name) == 0) {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
+PlayerScene *getPlayerScenes()
+{
+    return player.firstScene;
+}
+
+// Appends a new scene to the top-level list or to a parent's child list.
+static PlayerScene *appendScene(PlayerScene *parent, const char *name)
+{
+    PlayerScene *scene = (PlayerScene *)calloc(1, sizeof(PlayerScene));
+    engineAssert(scene);
+    scene->name = copyText(name);
+    PlayerScene **first = parent ? &parent->firstChild : &player.firstScene;
+    PlayerScene **last = parent ? &parent->lastChild : &player.lastScene;
+    if (*last) {
+        (*last)->next = scene;
+    } else {
+        *first = scene;
+    }
+    *last = scene;
+    if (!parent) {
+        player.sceneCount++;
+    }
+    return scene;
+}
+
+PlayerScene *addPlayerScene(PlayerScene *parent, const char *name, const char *effectName, const char *startTime,
+                            const char *endTime)
+{
+    PlayerScene *scene = getPlayerScene(name);
+    if (scene) {
+        // NOTE: a declared name keeps its place and children; only its effect and times change.
+        debugLog(LOG_WARNING, "Scene '%s' declared again: its effect and times are replaced", name);
+    } else {
+        scene = appendScene(parent, name);
+    }
+    float start = convertTimeToSeconds(startTime);
+    float end = convertTimeToSeconds(endTime);
+    scene->effect = findEffect(effectName);
+    if (!scene->effect && strcmp(effectName, "undefined") != 0) {
+        debugLog(LOG_PLAIN, "Effect '%s' doesn't exist for scene '%s'!", effectName, name);
+    }
+    scene->startTime = start;
+    scene->endTime = endTime[0] == '#' ? end : start + end;
+    return scene;
+}
+
+void initEffect(PlayerEffect *effect, PlayerScene *scene)
+{
+    debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
+    player.currentScene = scene;
+    updateSceneTiming(scene);
+    if (effect->type == PLAYER_EFFECT_NATIVE && effect->init) {
+        effect->init();
+    } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
+        jsEvalFile(effect->reference);
+        jsCallClassMethod("Effect", "init", effect->name);
+    }
+    effect->initialized = 1;
+    reportOpenGlErrors("OpenGL problems in initialization of effect '%s'", effect->name);
+}
+
+void deinitEffect(PlayerEffect *effect)
+{
+    debugLog(LOG_PLAIN, "Deinitializing effect '%s'", effect->name);
+    if (effect->type == PLAYER_EFFECT_NATIVE && effect->deinit) {
+        effect->deinit();
+    } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
+        jsCallClassMethod("Effect", "deinit", effect->name);
+        jsCollectGarbage();
+    }
+    effect->initialized = 0;
+    reportOpenGlErrors("OpenGL deinitialization problems in effect '%s'", effect->name);
+}
+
+// Reloads a script effect whose file changed since it was last seen.
+static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
+{
+    if (fileIsModified(effect->reference, &effect->modificationTime) != 1) {
+        return;
+    }
+    debugLog(LOG_PLAIN, "File '%s' has been modified, effect will be refreshed", effect->reference);
+    if (effect->initialized) {
+        deinitEffect(effect);
+    }
+    windowSetTitle("");
+    clearScreenText();
+    initEffect(effect, scene);
+    player.forceRedraw = 1;
+}
+
+void runEffect(PlayerEffect *effect, PlayerScene *scene)
+{
+    player.currentScene = scene;
+    if (effect->type == PLAYER_EFFECT_NATIVE) {
+        if (effect->run && frameIsDrawn()) {
+            effect->run(scene);
+        }
+    } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
+        if (player.toolMode) {
+            reloadIfModified(effect, scene);
+        }
+        if (frameIsDrawn()) {
+            jsCallClassMethod("Effect", "run", effect->name);
+        }
+    }
+}
+
+// Runs one active top-level scene, isolated between its own state push and pop.
+static void runScene(PlayerScene *scene, float t)
+{
+    glPushMatrix();
+    glPushAttrib(ALL_ATTRIB_BITS);
+    updateSceneTiming(scene);
+    if (scene->effect) {
+        runEffect(scene->effect, scene);
+    } else {
+        for (PlayerScene *child = scene->firstChild; child; child = child->next) {
+            if (sceneIsActive(child, t) && child->effect) {
+                updateSceneTiming(child);
+                runEffect(child->effect, child);
+            }
+        }
+    }
+    glPopAttrib();
+    glPopMatrix();
+    reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
+}
+
+void playerRun()
+{
+    player.phase = PHASE_RUNNING;
+    float t = timerGetTime();
+    for (PlayerScene *scene = player.firstScene; scene; scene = scene->next) {
+        if (sceneIsActive(scene, t)) {
+            runScene(scene, t);
+        }
+    }
+}
+
+void playerRefresh()
+{
+    player.redraw = player.forceRedraw;
+    player.forceRedraw = 0;
+    int drawn = frameIsDrawn();
+    if (drawn) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        viewReset();
+    }
+    playerRun();
+    if (drawn) {
+        windowSwapBuffers();
+    }
+    if (timerIsPaused()) {
+        checkAllShaderProgramsUpdate();
+    }
+}
+
+// Sets the OpenGL state every frame starts from.
+static void setBaseOpenGlState()
+{
+    float clear[4];
+    getClearColor(clear);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_POINT_SMOOTH);
+    glClearDepth(1.0);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    windowUpdateViewport();
+    reportOpenGlErrors("OpenGL initialization problems in initialization");
+}
+
+// Initialises a scene's effect unless done, then the effects of its children.
+static void initSceneEffects(PlayerScene *scene)
+{
+    if (scene->effect && !scene->effect->initialized) {
+        initEffect(scene->effect, scene);
+    }
+    for (PlayerScene *child = scene->firstChild; child; child = child->next) {
+        if (child->effect && !child->effect->initialized) {
+            initEffect(child->effect, child);
+        }
+    }
+}
+
+void playerInit()
+{
+    TimerCounter *counter = timerCounterStart("playerInit");
+    clearScreenText();
+    cameraInit();
+    addGlobalsScene();
+    jsRunPlayerScripts();
+    player.phase = PHASE_SCRIPTS;
+    lightingInit();
+    setBaseOpenGlState();
+    srand(1);
+    player.phase = PHASE_INITIALIZING;
+    PlayerScene *scene = player.firstScene;
+    while (!isUserExit()) {
+        if (!scene) {
+            fontInit();
+            break;
+        }
+        initSceneEffects(scene);
+        scene = scene->next;
+    }
+    if (isUserExit()) {
+        debugLog(LOG_PLAIN, "Initialization exit.");
+    }
+    timerCounterEnd(counter);
+}
+
+// Takes down a scene's initialised effects (its own, then its children's).
+static void deinitSceneEffects(PlayerScene *scene)
+{
+    if (scene->effect && scene->effect->initialized) {
+        player.currentScene = scene;
+        deinitEffect(scene->effect);
+    }
+    for (PlayerScene *child = scene->firstChild; child; child = child->next) {
+        if (child->effect && child->effect->initialized) {
+            player.currentScene = child;
+            deinitEffect(child->effect);
+        }
+    }
+}
+
+// Frees a scene record and its children.
+static void freeScene(PlayerScene *scene)
+{
+    PlayerScene *child = scene->firstChild;
+    while (child) {
+        PlayerScene *next = child->next;
+        free(child->name);
+        free(child);
+        child = next;
+    }
+    free(scene->name);
+    free(scene);
+}
+
+void playerDeinit()
+{
+    TimerCounter *counter = timerCounterStart("playerDeinit");
+    disableShaderProgram();
+    PlayerScene *scene = player.firstScene;
+    while (scene) {
+        PlayerScene *next = scene->next;
+        deinitSceneEffects(scene);
+        freeScene(scene);
+        scene = next;
+    }
+    player.firstScene = player.lastScene = player.currentScene = nullptr;
+    player.sceneCount = 0;
+    player.phase = PHASE_IDLE;
+    PlayerEffect *effect = player.firstEffect;
+    while (effect) {
+        PlayerEffect *next = effect->next;
+        free(effect->name);
+        free(effect->reference);
+        free(effect);
+        effect = next;
+    }
+    player.firstEffect = player.lastEffect = nullptr;
+    player.effectCount = 0;
+    fontDeinit();
+    timerCounterEnd(counter);
+}
 
 void setToolMode(int on)
 {
@@ -32,43 +419,6 @@ int isToolMode()
     return player.toolMode;
 }
 
-void playerInit()
-{
-    TimerCounter *counter = timerCounterStart("playerInit");
-    clearScreenText();
-    cameraInit();
-    addGlobalsScene();
-    jsRunPlayerScripts();
-    float clear[4];
-    getClearColor(clear);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glClearDepth(1.0);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    windowUpdateViewport();
-    reportOpenGlErrors("OpenGL initialization problems in initialization");
-    srand(1);
-    timerCounterEnd(counter);
-}
-
-void playerRefresh()
-{
-    player.redraw = player.forceRedraw;
-    player.forceRedraw = 0;
-    int drawn = !timerIsPaused() || player.redraw;
-    if (drawn) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        viewReset();
-        windowSwapBuffers();
-    }
-}
-
-void playerDeinit()
-{
-    TimerCounter *counter = timerCounterStart("playerDeinit");
-    timerCounterEnd(counter);
-}
-
 void playerForceRedraw()
 {
     player.forceRedraw = 1;
@@ -79,10 +429,40 @@ void playerRequestRefresh(int deep)
     player.refreshRequest = deep;
 }
 
+int playerGetRefreshRequest()
+{
+    return player.refreshRequest;
+}
+
 void playerSetMessageDisplay(int on)
 {
     player.messageDisplay = on;
     if (on) {
         player.forceRedraw = 1;
     }
+}
+
+const char *getSceneName()
+{
+    return player.currentScene ? player.currentScene->name : nullptr;
+}
+
+float getSceneStartTime()
+{
+    return player.currentScene ? player.currentScene->startTime : 0;
+}
+
+float getSceneEndTime()
+{
+    return player.currentScene ? player.currentScene->endTime : 0;
+}
+
+float getSceneTimeFromStart()
+{
+    return player.currentScene ? player.currentScene->time - player.currentScene->startTime : 0;
+}
+
+float getSceneProgressPercent()
+{
+    return player.currentScene ? player.currentScene->progress : 0;
 }

@@ -1,12 +1,63 @@
 // The player: the demo's timeline of scenes and effects, tool mode and refresh.
 #pragma once
 
+#include <cstdint>
+
+constexpr int PLAYER_EFFECT_NATIVE = 0;
+constexpr int PLAYER_EFFECT_SCRIPT = 1;
+constexpr int PLAYER_EFFECT_SHADER = 2;
+
+struct PlayerScene;
+
+typedef void (*PlayerEffectInit)();
+typedef void (*PlayerEffectRun)(PlayerScene *scene);
+typedef void (*PlayerEffectDeinit)();
+
+struct PlayerEffect {
+    char *name;
+    char *reference;           // resolved file of script and shader effects; tag of native ones
+    int64_t modificationTime;  // of the reference file, seconds
+    PlayerEffectInit init;
+    PlayerEffectRun run;
+    PlayerEffectDeinit deinit;
+    int initialized;
+    int type;  // PLAYER_EFFECT_NATIVE, _SCRIPT or _SHADER, by the reference's ending
+    PlayerEffect *next;
+};
+
+struct PlayerScene {
+    char *name;
+    float startTime, endTime;  // absolute demo seconds, active over [start, end)
+    PlayerEffect *effect;      // or null for a container of child scenes
+    float progress, time, timeLeft;
+    PlayerScene *next;
+    PlayerScene *firstChild, *lastChild;
+};
+
 // Sets tool mode (which also makes the log verbose).
 void setToolMode(int on);
 // Returns 1 in tool mode.
 int isToolMode();
+// Declares an effect; a name declared before returns the existing effect.
+PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEffectInit init, PlayerEffectRun run,
+                              PlayerEffectDeinit deinit);
+// Declares a scene at top level (parent null) or as a child of a top-level scene.
+PlayerScene *addPlayerScene(PlayerScene *parent, const char *name, const char *effectName, const char *startTime,
+                            const char *endTime);
+// Returns the top-level scene of that name, or null.
+PlayerScene *getPlayerScene(const char *name);
+// Returns the first top-level scene in declaration order, or null.
+PlayerScene *getPlayerScenes();
+// Initialises an effect for a scene.
+void initEffect(PlayerEffect *effect, PlayerScene *scene);
+// Runs an effect for a scene (reloading a changed script in tool mode).
+void runEffect(PlayerEffect *effect, PlayerScene *scene);
+// Takes an effect down.
+void deinitEffect(PlayerEffect *effect);
 // Declares the effects and scenes and initialises every effect.
 void playerInit();
+// Runs the effects of the active scenes.
+void playerRun();
 // Draws one frame of the demo loop.
 void playerRefresh();
 // Takes every effect down and forgets the timeline.
@@ -15,5 +66,17 @@ void playerDeinit();
 void playerForceRedraw();
 // Requests a rebuild of the demo from its scripts: 0 shallow, 1 deep.
 void playerRequestRefresh(int deep);
+// Returns the pending refresh request: -1 none, 0 shallow, 1 deep.
+int playerGetRefreshRequest();
 // Shows or hides the on-screen message overlay.
 void playerSetMessageDisplay(int on);
+// Returns the name of the scene being initialised or run, or null.
+const char *getSceneName();
+// Returns the current scene's start time in seconds.
+float getSceneStartTime();
+// Returns the current scene's end time in seconds.
+float getSceneEndTime();
+// Returns the seconds since the current scene started.
+float getSceneTimeFromStart();
+// Returns the current scene's progress, 0 at its start towards 1 at its end.
+float getSceneProgressPercent();

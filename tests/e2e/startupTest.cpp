@@ -17,7 +17,7 @@ const char USAGE[] =
 
 TEST(Startup, CommandLineIsRefusedBeforeAnyWindow)
 {
-    DemoTree tree("empty");
+    DemoTree tree("minimal");
     struct Case {
         std::vector<std::string> args;
         std::string output;
@@ -42,22 +42,26 @@ TEST(Startup, CommandLineIsRefusedBeforeAnyWindow)
 const char *const STARTUP_ORDER[] = {
     "Start path: '",
     "Initializing memory",
+    "Initializing scripting.",
     "Window dimensions: 320x200",
     "Screen area: x:0, y:10, w:320, h:180",
     "Extension and remaining initializations started.",
+    "Initializing effect 'GLOBALS'",
     "'playerInit' duration:",
     "Demo started.",
     "Demo ended, deinitialization started.",
+    "Deinitializing effect 'GLOBALS'",
     "'playerDeinit' duration:",
     "Deinitializing memory",
     "'memoryDeinit' duration:",
     "Deinitializing window",
+    "Deinitializing scripting.",
     "System deinitialized successfully",
 };
 
 TEST(Startup, VerboseRunLogsStartupAndShutdownInOrder)
 {
-    DemoTree tree("empty");
+    DemoTree tree("minimal");
     DemoResult result = tree.run({"--verbose", "--noMenu", "--resolution", "320x200"});
     EXPECT_EQ(result.status, 0) << result.output;
     size_t at = 0;
@@ -73,7 +77,7 @@ TEST(Startup, VerboseRunLogsStartupAndShutdownInOrder)
 
 TEST(Startup, QuietRunPrintsNothingAndSwitchesLogOncePerPass)
 {
-    DemoTree tree("empty");
+    DemoTree tree("minimal");
     DemoResult quiet = tree.run({"--noMenu", "--resolution", "64x64"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.output, "");

@@ -1,0 +1,3 @@
+#include "system/javascript/bindings/graphics.h"
+
+void bindingsGraphicsRegister(duk_context *) {}
