@@ -1,5 +1,6 @@
 #include "system/audio/sound.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -290,7 +291,7 @@ const char *soundGetSongName(int index)
 
 int soundGetTrackNumber(int index)
 {
-    return index + 1;
+    return index < INT_MAX ? index + 1 : INT_MAX;
 }
 
 int soundIsPlaying()
