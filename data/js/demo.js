@@ -4,7 +4,9 @@ var Demo = {
     settings: function () {
         windowSetTitle("Quiet Harbor");
         setWindowScreenAreaAspectRatio(16, 9);
+        setPlaylistMusic("data/music/harbor.ogg");
         setPlaylistLength("0:12");
+        syncEditorSetRowsPerBeat(4);
     },
 
     // Effects and scenes, in drawing order: a later scene draws over an earlier one.

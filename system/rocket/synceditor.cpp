@@ -89,6 +89,8 @@ void syncEditorUpdate()
     if (sync_device_update(syncEditor.device, wholeRow(syncEditor.currentRow), &CALLBACKS, nullptr) != 0) {
         sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
     }
+    // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
+    syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
 }
 
 void syncEditorDeinit()

@@ -131,6 +131,9 @@ TEST_F(SyncEditorPortTest, ScriptsReadLiveValues)
     syncTestEditorSetKey(editor, "fade", 10, 20.0f, 1);
     syncEditorUpdate();
     EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(fade), 10.0);
+    syncTestEditorSetRow(editor, 8);
+    syncEditorUpdate();
+    EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(fade), 16.0) << "a seek shows in the same frame";
 }
 
 TEST_F(SyncEditorPortTest, LostEditorIsReconnectedAndAskedForEveryTrack)
