@@ -64,6 +64,7 @@ static double linearScanValue(const sync_track *t, double row)
     return 0.0;
 }
 
+// sync_get_val at random rows of the 10 000-key track.
 static void BM_SyncGetVal(benchmark::State &state)
 {
     BenchTrack bench;
@@ -75,6 +76,7 @@ static void BM_SyncGetVal(benchmark::State &state)
 }
 BENCHMARK(BM_SyncGetVal);
 
+// The same reads by a linear scan, for comparison.
 static void BM_LinearScanGetVal(benchmark::State &state)
 {
     BenchTrack bench;
@@ -103,6 +105,7 @@ static void holdClock()
     timerSetTime(10.0f);
 }
 
+// One update without an editor: the row from the clock.
 static void BM_SyncEditorUpdatePlayerMode(benchmark::State &state)
 {
     holdClock();
@@ -115,6 +118,7 @@ static void BM_SyncEditorUpdatePlayerMode(benchmark::State &state)
 }
 BENCHMARK(BM_SyncEditorUpdatePlayerMode);
 
+// One update connected to an editor that sends nothing, with the row unchanged.
 static void BM_SyncEditorUpdateConnectedIdle(benchmark::State &state)
 {
     holdClock();

@@ -281,9 +281,7 @@ static int handleInput(sync_device *d, const sync_callbacks *cb, void *param)
         if (d->input_used - at < size) {
             break;
         }
-        // NOTE: the command is copied out, since a handler may save or seek but never reads the input.
-        unsigned char command[16];
-        memcpy(command, &d->input[at], size);
+        const unsigned char *command = &d->input[at];
         at += size;
         if (handleCommand(d, command, cb, param) != 0) {
             return -1;

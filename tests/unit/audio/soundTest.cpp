@@ -160,7 +160,8 @@ TEST_F(SoundTest, PlaylistHoldsAtMost256Songs)
     logCaptureStart();
     EXPECT_EQ(soundAddSongToPlaylist("data/music/song.wav", "one too many", 5), -1);
     std::string out = logCaptureStop();
-    EXPECT_NE(out.find("ERROR: Playlist is full (256 songs); song 'data/music/song.wav' not added.\n"), std::string::npos)
+    EXPECT_NE(out.find("ERROR: Playlist is full (256 songs); song 'data/music/song.wav' not added.\n"),
+              std::string::npos)
         << out;
     EXPECT_EQ(soundGetPlaylistSize(), MAX_PLAYLIST_SONGS);
 }

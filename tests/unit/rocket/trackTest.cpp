@@ -210,7 +210,8 @@ TEST_F(TrackTest, BadFilesAreRefusedWithOneLine)
         {word(3) + keyBytes(0, 1, 1) + keyBytes(5, 2, 1), "truncated after 2 of 3 keys"},
         {word(1) + keyBytes(0, 1, 1).substr(0, 6), "truncated after 0 of 1 keys"},
         {word(2) + keyBytes(5, 1, 1) + keyBytes(5, 2, 1), "rows not strictly increasing at key 1 (row 5 after row 5)"},
-        {word(2) + keyBytes(5, 1, 1) + keyBytes(-5, 2, 1), "rows not strictly increasing at key 1 (row -5 after row 5)"},
+        {word(2) + keyBytes(5, 1, 1) + keyBytes(-5, 2, 1),
+         "rows not strictly increasing at key 1 (row -5 after row 5)"},
         {word(2) + keyBytes(0, 1, 1) + keyBytes(1, 2, 4), "key 1 has interpolation type 4 (types are 0 to 3)"},
         {word(1) + keyBytes(0, 1, 255), "key 0 has interpolation type 255 (types are 0 to 3)"},
     };
