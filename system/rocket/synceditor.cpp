@@ -61,7 +61,12 @@ int syncEditorInit()
     syncEditor.connected = 0;
     syncEditor.currentRow = 0.0;
     char basePath[SYNC_BASE_PATH_SIZE];
-    snprintf(basePath, sizeof(basePath), "%s%s", getStartPath(), SYNC_TRACK_BASE);
+    if (snprintf(basePath, sizeof(basePath), "%s%s", getStartPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
+        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getStartPath(),
+                 SYNC_TRACK_BASE, SYNC_BASE_PATH_SIZE - 1);
+        debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
+        return -1;
+    }
     syncEditor.device = sync_device_new(basePath);
     if (!syncEditor.device) {
         debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");

@@ -106,4 +106,18 @@ TEST_F(SyncEditorTest, BadRequestsAreRefused)
     ASSERT_EQ(syncEditorInit(), 1);
 }
 
+TEST_F(SyncEditorTest, BasePathThatDoesNotFitIsRefused)
+{
+    syncEditorDeinit();
+    std::string longStart = "/" + std::string(2040, 'd') + "/demoengine";
+    ASSERT_EQ(setStartPath(longStart.c_str()), 0);
+    logCaptureStart();
+    EXPECT_EQ(syncEditorInit(), -1);
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("is longer than 2047 characters\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: Failed to initialize GNU Rocket sync device.\n"), std::string::npos) << out;
+    ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
+    ASSERT_EQ(syncEditorInit(), 1);
+}
+
 }  // namespace
