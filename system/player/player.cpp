@@ -40,20 +40,13 @@ static struct {
     int resourcesLoaded;
 } player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1, 0, 0};
 
-// Returns 1 when text ends with suffix, compared without regard to case.
-static int endsWithNoCase(const char *text, const char *suffix)
-{
-    size_t textLength = strlen(text), suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
-
 // The effect kind a reference stands for, by its ending.
 static int effectType(const char *reference)
 {
-    if (endsWithNoCase(reference, ".js")) {
+    if (fileNameEndsWith(reference, ".js")) {
         return PLAYER_EFFECT_SCRIPT;
     }
-    if (endsWithNoCase(reference, ".fs") || endsWithNoCase(reference, ".vs") || endsWithNoCase(reference, ".gs")) {
+    if (fileNameEndsWith(reference, ".fs") || fileNameEndsWith(reference, ".vs") || fileNameEndsWith(reference, ".gs")) {
         return PLAYER_EFFECT_SHADER;
     }
     return PLAYER_EFFECT_NATIVE;

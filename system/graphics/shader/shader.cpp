@@ -38,23 +38,16 @@ static char *copyText(const char *text)
     return copy;
 }
 
-// Returns 1 when text ends with suffix, compared without regard to case.
-static int endsWithNoCase(const char *text, const char *suffix)
-{
-    size_t textLength = strlen(text), suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
-
 // The shader type of a file by its ending, or SHADER_TYPE_NONE after reporting it.
 static unsigned getShaderType(const char *filename)
 {
-    if (endsWithNoCase(filename, ".vs")) {
+    if (fileNameEndsWith(filename, ".vs")) {
         return SHADER_TYPE_VERTEX;
     }
-    if (endsWithNoCase(filename, ".fs")) {
+    if (fileNameEndsWith(filename, ".fs")) {
         return SHADER_TYPE_FRAGMENT;
     }
-    if (endsWithNoCase(filename, ".gs")) {
+    if (fileNameEndsWith(filename, ".gs")) {
         return SHADER_TYPE_GEOMETRY;
     }
     debugLog(LOG_ERROR, "Shader type not recognized for file '%s'. Please use file extension '.vs' or '.fs'.",
