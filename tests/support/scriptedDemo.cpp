@@ -12,6 +12,7 @@
 #include "glContext.h"
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
@@ -60,6 +61,7 @@ std::string ScriptedDemo::path(const std::string &relative) const
 void ScriptedDemo::start()
 {
     glTestOpen();
+    openGlExtensionsInit();
     ASSERT_EQ(setStartPath(path("demoengine").c_str()), 0);
     ASSERT_EQ(jsInit(), 0);
     started = true;

@@ -1,0 +1,9 @@
+// Entry-point lookup through GLX; the Windows build has its own file for WGL.
+#include "system/extensions/gl/extensions.h"
+
+#include <GL/glx.h>
+
+void *openGlGetProcAddress(const char *name)
+{
+    return (void *)glXGetProcAddress((const GLubyte *)name);
+}
