@@ -86,6 +86,13 @@ void openGlRefuseArray(duk_context *ctx, duk_idx_t index)
              (int)index + 1, describeValue(ctx, index, text));
 }
 
+// Logs the refusal of a call whose array sizes changed while the script arrays were read.
+void openGlRefuseChangedSize(duk_context *ctx, duk_idx_t index)
+{
+    debugLog(LOG_ERROR, "%s: reading argument %d changed the number of values it needs, call ignored",
+             openGlFunctionName(ctx), (int)index + 1);
+}
+
 // Refuses script-given counts outside 0 … maximum.
 int openGlCheckedCount(duk_context *ctx, const char *what, int count, int maximum)
 {

@@ -41,6 +41,8 @@ extern const GlConstant GL_CONSTANTS[];
 const char *openGlFunctionName(duk_context *ctx);
 // Logs that argument index of the running function is not an array.
 void openGlRefuseArray(duk_context *ctx, duk_idx_t index);
+// Logs that reading the array argument at index changed the state that sizes it.
+void openGlRefuseChangedSize(duk_context *ctx, duk_idx_t index);
 // Returns a script-given element count when it lies in 0 … maximum, else logs it and returns -1.
 int openGlCheckedCount(duk_context *ctx, const char *what, int count, int maximum);
 // Returns the number of values a parameter name carries (GL_DIFFUSE 4, GL_SPOT_DIRECTION 3 …), else 1.
@@ -223,13 +225,22 @@ template <typename T, bool BOOLEAN>
 struct GlArgument {
     T value;
 
+    // Converts the script value at index.
     template <typename Rule>
     bool load(duk_context *ctx, duk_idx_t index)
     {
         value = scriptToGl<T, BOOLEAN>(ctx, index);
         return true;
     }
+    // Nothing read here can have changed.
+    template <typename Rule>
+    bool unchanged(duk_context *, duk_idx_t) const
+    {
+        return true;
+    }
+    // The value the entry point receives.
     T get() const { return value; }
+    // Scalars are not written back.
     void store(duk_context *, duk_idx_t) const {}
 };
 
@@ -245,6 +256,7 @@ struct GlArgument<E *, BOOLEAN> {
     Element *elements;
     int count;
 
+    // Sizes the buffer by the rule and fills it from the script array at index; false when refused.
     template <typename Rule>
     bool load(duk_context *ctx, duk_idx_t index)
     {
@@ -269,7 +281,20 @@ struct GlArgument<E *, BOOLEAN> {
         }
         return true;
     }
+    // Reading elements may run script code (getters) that changes the GL state some sizes come
+    // from; the call goes ahead only when the size still holds.
+    template <typename Rule>
+    bool unchanged(duk_context *ctx, duk_idx_t index) const
+    {
+        if (Rule::count(ctx, index) != count) {
+            openGlRefuseChangedSize(ctx, index);
+            return false;
+        }
+        return true;
+    }
+    // The buffer the entry point receives.
     E *get() const { return elements; }
+    // Copies what the entry point wrote back into the script array at index.
     void store(duk_context *ctx, duk_idx_t index) const
     {
         if constexpr (WRITES) {
@@ -303,6 +328,9 @@ duk_ret_t glCall(duk_context *ctx, R (*)(A...), std::index_sequence<I...>)
     std::tuple<GlArgument<A, ((Rule::BOOLEANS >> I) & 1) != 0>...> arguments{};
     static_assert(unwindSafe<decltype(arguments)>(), "arguments must be trivially destructible");
     if (!(std::get<I>(arguments).template load<Rule>(ctx, I) && ...)) {
+        return 0;
+    }
+    if (!(std::get<I>(arguments).template unchanged<Rule>(ctx, I) && ...)) {
         return 0;
     }
     if constexpr (std::is_void_v<R>) {

@@ -291,6 +291,30 @@ TEST_F(OpenGlBindingTest, RefusesSizesBeyondTheLimits)
     }
 }
 
+TEST_F(OpenGlBindingTest, RefusesCallsWhoseSizesChangeWhileTheArrayIsRead)
+{
+    // Getters run script code while the elements are read; here they grow what GL would access.
+    struct Case {
+        const char *script, *line;
+    } cases[] = {
+        {"var p = []; for (var i = 0; i < 128; i++) p.push(0);"
+         "Object.defineProperty(p, 0, {get: function () { glPixelStorei(GL_UNPACK_ROW_LENGTH, 4096); return 1; }});"
+         "glPolygonStipple(p); glPixelStorei(GL_UNPACK_ROW_LENGTH, 0)",
+         "ERROR: glPolygonStipple: reading argument 1 changed the number of values it needs, call ignored"},
+        {"var v = []; for (var i = 0; i < 256; i++) v.push(1); var a = [];"
+         "Object.defineProperty(a, 0, {get: function () { glPixelMapfv(GL_PIXEL_MAP_G_TO_G, 256, v); }});"
+         "glGetPixelMapfv(GL_PIXEL_MAP_G_TO_G, a)",
+         "ERROR: glGetPixelMapfv: reading argument 2 changed the number of values it needs, call ignored"},
+    };
+    for (const Case &c : cases) {
+        logCaptureStart();
+        EXPECT_EQ(run(std::string(c.script) + "; 'went on'"), "went on") << c.script;
+        std::string log = logCaptureStop();
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.script << "\n" << log;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(OpenGlBindingTest, SelectionAndFeedbackBuffersOutliveTheCall)
 {
     // A second selection buffer is refused by GL while it selects; the first one receives the hit.
