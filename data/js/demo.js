@@ -12,6 +12,11 @@ var Demo = {
     // Effects and scenes, in drawing order: a later scene draws over an earlier one.
     timeline: function () {
         addPlayerEffect("horizon", "data/js/effects/horizon.js");
+        addPlayerEffect("lighthouse", "data/js/effects/lighthouse.js");
+        addPlayerEffect("waves", "data/js/effects/waves.js");
         addPlayerScene("", "horizon", "horizon", "0:00", "0:12");
+        addPlayerScene("", "harbour", undefined, "0:00", "0:12");
+        addPlayerScene("harbour", "waves", "waves", "0:01", "#0:12");
+        addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
     }
 };

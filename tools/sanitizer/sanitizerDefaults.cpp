@@ -1,6 +1,8 @@
 // Sanitizer settings built into the sanitized binaries, so that every run of the
 // engine or a test (also one started by another test) checks the same way.
 
+#include <dlfcn.h>
+
 extern "C" {
 
 // Stop at the first undefined behaviour, with a stack trace.
@@ -31,6 +33,7 @@ const char *__lsan_default_suppressions()
            "leak:libGL.so\n"
            "leak:libglapi.so\n"
            "leak:swrast_dri.so\n"
+           "leak:libgallium\n"
            "leak:libLLVM\n"
            "leak:libSDL-1.2.so\n"
            "leak:libSDL_mixer-1.2.so\n"
@@ -38,4 +41,11 @@ const char *__lsan_default_suppressions()
            "leak:libpulse\n"
            "leak:libdbus\n";
 }
+}
+
+// The software GL driver is unloaded when the display closes, and its leaks then show
+// without a module name that the suppressions above could match; keep it loaded.
+__attribute__((constructor)) static void keepGlDriverLoaded()
+{
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 }
