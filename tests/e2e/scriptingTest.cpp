@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "demoRun.h"
@@ -76,10 +78,16 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
     DemoTree tree;
     std::filesystem::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"),
                           std::filesystem::copy_options::recursive);
-    DemoResult result = tree.run({"--noMenu", "--verbose", "--resolution", "320x180"}, 120);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(countOccurrences(result.output, "ERROR:"), 0) << result.output;
-    EXPECT_NE(result.output.find("Demo ended, deinitialization started."), std::string::npos);
+    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:02"});
+    ASSERT_TRUE(tree.waitForOutput("Demo started."));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    uint32_t sky = demoWindowPixel(160, 20), sun = demoWindowPixel(160, 97);
+    EXPECT_EQ(tree.wait(60), 0);
+    std::string log = tree.output();
+    EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;
+    EXPECT_NE(log.find("Demo ended, deinitialization started."), std::string::npos);
+    EXPECT_GT(sky & 0x0000ff00, 0x2000u) << "a night-blue sky, not black: " << std::hex << sky;
+    EXPECT_GT(sun >> 24, 0x80u) << "the setting sun glows: " << std::hex << sun;
 }
 
 }  // namespace
