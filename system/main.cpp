@@ -209,6 +209,7 @@ static void runDemoLoop()
     while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
         timerUpdate();
         syncEditorUpdate();
+        soundUpdate();
         playerRefresh();
         timerFrameDelay();
     }

@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the user's own, or a private Xvfb
-# (Mesa renders with llvmpipe) when there is none.
+# (Mesa renders with llvmpipe) when there is none. The server must not reset
+# when its last client leaves, or a test connecting at that moment fails.
 set -euo pipefail
 if [ -n "${DISPLAY:-}" ]; then
   exec "$@"
 fi
-# Other X servers on this machine may share the network namespace, where display sockets
-# live under one name per number; a number nobody listens on keeps clients off their servers.
-server=$((100 + $$ % 800))
-while grep -qa "X11-unix/X${server}$" /proc/net/unix 2>/dev/null || [ -e "/tmp/.X${server}-lock" ]; do
-  server=$((server + 1))
-done
-exec xvfb-run --server-num="$server" --server-args="-screen 0 1920x1080x24" "$@"
+exec xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24 -noreset" "$@"

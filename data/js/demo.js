@@ -4,18 +4,25 @@ var Demo = {
     settings: function () {
         windowSetTitle("Quiet Harbor");
         setWindowScreenAreaAspectRatio(16, 9);
-        setPlaylistLength("0:32");
+        setPlaylistMusic("data/music/harbor.ogg");
+        setPlaylistLength("0:28");
+        syncEditorSetRowsPerBeat(4);
     },
 
     // Effects and scenes, in drawing order: a later scene draws over an earlier one.
     timeline: function () {
         addPlayerEffect("horizon", "data/js/effects/horizon.js");
+        addPlayerEffect("lighthouse", "data/js/effects/lighthouse.js");
+        addPlayerEffect("waves", "data/js/effects/waves.js");
         addPlayerScene("", "horizon", "horizon", "0:00", "0:12");
+        addPlayerScene("", "harbour", undefined, "0:00", "0:12");
+        addPlayerScene("harbour", "waves", "waves", "0:01", "#0:12");
+        addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:12");
         addPlayerEffect("shapes", "data/js/effects/shapes.js");
-        addPlayerScene("", "shapes", "shapes", "0:12", "0:22");
+        addPlayerScene("", "shapes", "shapes", "0:12", "0:20");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
-        addPlayerScene("", "afterglow", "afterglow", "0:22", "0:32");
+        addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
     }
 };

@@ -1,9 +1,59 @@
 #include "system/audio/sound.h"
 
-// NOTE: the music itself arrives with the playlist; until then only the mute flag is kept.
-static struct {
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL/SDL_mixer.h>
+
+#include "system/debug/debug.h"
+#include "system/io/io.h"
+#include "system/timer/timer.h"
+
+// One song of the playlist.
+struct PlaylistEntry {
+    int length;      // seconds
+    char *title;     // own copy
+    char *filename;  // own copy of the resolved path
+};
+
+struct SoundState {
+    PlaylistEntry playlist[MAX_PLAYLIST_SONGS];
+    int songCount;
+    int currentSong;
+    int playing;      // a song plays
+    int musicPaused;  // a song is paused by soundPause
+    int audioOpen;    // the device is open, or its opening failed
     int muted;
-} sound;
+    float songStartTime;    // demo time at which the current song's start would have played
+    float currentPlayTime;  // seconds the current song has played
+    int rate;
+    Uint16 format;
+    int channels;
+    Mix_Music *music;  // the loaded song, or null
+};
+
+static SoundState sound = {{}, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 44100, AUDIO_S16LSB, 2, nullptr};
+
+// Halts every sound and closes the device.
+static void soundHalt()
+{
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+}
+
+// Releases the loaded song, halting it first.
+static void freeMusic()
+{
+    if (sound.music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(sound.music);
+        sound.music = nullptr;
+    }
+}
 
 void soundMute(int flag)
 {
@@ -15,16 +65,372 @@ int soundIsMute()
     return sound.muted;
 }
 
-void soundInit() {}
+void soundInit()
+{
+    if (sound.audioOpen) {
+        return;
+    }
+    sound.audioOpen = 1;
+    if (Mix_OpenAudio(sound.rate, sound.format, sound.channels, SOUND_CHUNK_SIZE) < 0) {
+        debugLog(LOG_ERROR,
+                 "ERROR! Mix_OpenAudio failed in Sound::init(void)\n\tRate:\t\t%i\n\tFormat:\t\t%i\n\tChannels:\t%i"
+                 "\n\tBuffer:\t\t%i",
+                 sound.rate, (int)sound.format, sound.channels, SOUND_CHUNK_SIZE);
+        return;
+    }
+    Mix_QuerySpec(&sound.rate, &sound.format, &sound.channels);
+    debugLog(LOG_PLAIN, "Mix_OpenAudio success in Sound::init(void)\n\tRate:\t\t%i\n\tFormat:\t\t%i\n\tChannels:\t%i",
+             sound.rate, (int)sound.format, sound.channels);
+}
 
-void soundDeinit() {}
+void soundDeinit()
+{
+    Mix_HaltChannel(-1);
+    freeMusic();
+    soundHalt();
+    soundClearPlaylist();
+    sound.audioOpen = 0;
+    sound.playing = 0;
+    sound.musicPaused = 0;
+    sound.currentSong = 0;
+    sound.songStartTime = 0.0f;
+    sound.currentPlayTime = 0.0f;
+}
 
-void soundClearPlaylist() {}
+int soundAddSongToPlaylist(const char *filename, const char *title, int length)
+{
+    if (!filename) {
+        debugLog(LOG_WARNING, "No music file given; nothing added to the playlist.");
+        return -1;
+    }
+    if (sound.songCount >= MAX_PLAYLIST_SONGS) {
+        debugLog(LOG_ERROR, "Playlist is full (%d songs); song '%s' not added.", MAX_PLAYLIST_SONGS, filename);
+        return -1;
+    }
+    const char *path = getFilePath(filename);
+    PlaylistEntry *entry = &sound.playlist[sound.songCount];
+    entry->filename = strdup(path);
+    entry->title = strdup(title ? title : "");
+    engineAssert(entry->filename && entry->title);
+    entry->length = length;
+    debugLog(LOG_PLAIN, "%02d: filename:'%s', title:'%s', length:'%u'", sound.songCount, entry->filename,
+             entry->title, (unsigned)entry->length);
+    return sound.songCount++;
+}
 
-void soundAddSongToPlaylist(const char *, const char *, int) {}
+void soundClearPlaylist()
+{
+    for (int i = 0; i < sound.songCount; i++) {
+        free(sound.playlist[i].title);
+        free(sound.playlist[i].filename);
+        sound.playlist[i] = {};
+    }
+    sound.songCount = 0;
+}
 
-void soundPlaySong(int) {}
+// A song being read from a playlist file: its three keys come in any order.
+struct PendingSong {
+    char file[PLAYLIST_PATH_SIZE];
+    char title[PLAYLIST_LINE_SIZE];
+    int length;
+};
 
-void soundPause() {}
+// A playlist file being read.
+struct PlaylistReader {
+    const char *path;                  // resolved path, for the log
+    char directory[PLAYLIST_PATH_SIZE];  // the songs' directory, with its separator
+    int lineNumber;
+    PendingSong song;
+};
 
-void soundSetPosition(float) {}
+// Applies one line "KeyN=value" to the pending song and adds the song once it is whole.
+static void readPlaylistLine(PlaylistReader *reader, const char *line)
+{
+    const char *equals = strchr(line, '=');
+    if (!equals) {
+        return;
+    }
+    char key[PLAYLIST_LINE_SIZE], value[PLAYLIST_LINE_SIZE];
+    size_t keyLength = 0, valueLength = 0;
+    for (const char *c = line; c < equals; c++) {
+        if (*c < '0' || *c > '9') {
+            key[keyLength++] = *c;
+        }
+    }
+    for (const char *c = equals + 1; *c; c++) {
+        if (*c != '=') {
+            value[valueLength++] = *c;
+        }
+    }
+    key[keyLength] = value[valueLength] = '\0';
+    PendingSong *song = &reader->song;
+    if (strcmp(key, "File") == 0) {
+        char file[PLAYLIST_PATH_SIZE];
+        if (snprintf(file, sizeof(file), "%s%s", reader->directory, value) >= (int)sizeof(file)) {
+            debugLog(LOG_ERROR, "Playlist '%s' line %d: song path longer than %d characters; line skipped.",
+                     reader->path, reader->lineNumber, PLAYLIST_PATH_SIZE - 1);
+            return;
+        }
+        memcpy(song->file, file, sizeof(file));
+    } else if (strcmp(key, "Title") == 0) {
+        snprintf(song->title, sizeof(song->title), "%s", value);
+    } else if (strcmp(key, "Length") == 0) {
+        song->length = (int)strtol(value, nullptr, 10);
+    }
+    if (song->length != 0 && song->file[0] && song->title[0]) {
+        soundAddSongToPlaylist(song->file, song->title, song->length);
+        *song = {};
+    }
+}
+
+// Reads the lines of an open playlist file; stops at the end or at a byte that is not 7-bit text.
+static void readPlaylistLines(PlaylistReader *reader, FILE *file)
+{
+    char line[PLAYLIST_LINE_SIZE];
+    size_t used = 0;
+    int overlong = 0;
+    reader->lineNumber = 1;
+    for (;;) {
+        int byte = fgetc(file);
+        if (byte == EOF || byte == '\n' || byte == '\r') {
+            line[used] = '\0';
+            if (overlong) {
+                debugLog(LOG_ERROR, "Playlist '%s' line %d is longer than %d characters; line skipped.",
+                         reader->path, reader->lineNumber, PLAYLIST_LINE_SIZE - 1);
+            } else if (used > 0) {
+                readPlaylistLine(reader, line);
+            }
+            if (byte == EOF) {
+                return;
+            }
+            reader->lineNumber += byte == '\n';
+            used = 0;
+            overlong = 0;
+        } else if (byte == 0 || byte >= 0x80) {
+            debugLog(LOG_ERROR, "Playlist '%s' line %d: byte 0x%02x is not 7-bit text; reading stopped.",
+                     reader->path, reader->lineNumber, (unsigned)byte);
+            return;
+        } else if (used + 1 < sizeof(line)) {
+            line[used++] = (char)byte;
+        } else {
+            overlong = 1;
+        }
+    }
+}
+
+void soundLoadPlaylist(const char *filename)
+{
+    soundClearPlaylist();
+    const char *path = getFilePath(filename);
+    if (!path) {
+        debugLog(LOG_ERROR, "Playlist file name missing.");
+        return;
+    }
+    PlaylistReader reader = {};
+    reader.path = path;
+    const char *separator = strrchr(path, '/');
+    const char *backslash = strrchr(path, '\\');
+    if (!separator || (backslash && backslash > separator)) {
+        separator = backslash;
+    }
+    size_t directoryLength = separator ? (size_t)(separator - path) + 1 : 0;
+    if (directoryLength >= sizeof(reader.directory)) {
+        debugLog(LOG_ERROR, "Playlist '%s': directory longer than %d characters.", path, PLAYLIST_PATH_SIZE - 1);
+        return;
+    }
+    memcpy(reader.directory, path, directoryLength);
+    reader.directory[directoryLength] = '\0';
+    FILE *file = fopen(path, "r");
+    if (!file) {
+        debugLog(LOG_WARNING, "Playlist not found! filename:'%s'", path);
+        return;
+    }
+    readPlaylistLines(&reader, file);
+    fclose(file);
+}
+
+void soundLoadSong(int) {}
+
+int soundGetPlaylistSize()
+{
+    return sound.songCount;
+}
+
+int soundGetCurrentSong()
+{
+    return sound.currentSong;
+}
+
+// The entry at index, or null (logged) when the playlist has none there.
+static const PlaylistEntry *entryAt(int index)
+{
+    if (index < 0 || index >= sound.songCount) {
+        debugLog(LOG_ERROR, "Song %d asked for; the playlist has %d songs.", index, sound.songCount);
+        return nullptr;
+    }
+    return &sound.playlist[index];
+}
+
+int soundGetSongLength(int index)
+{
+    const PlaylistEntry *entry = entryAt(index);
+    return entry ? entry->length : 0;
+}
+
+const char *soundGetSongFilename(int index)
+{
+    const PlaylistEntry *entry = entryAt(index);
+    return entry ? entry->filename : "";
+}
+
+const char *soundGetSongName(int index)
+{
+    const PlaylistEntry *entry = entryAt(index);
+    return entry ? entry->title : "";
+}
+
+int soundGetTrackNumber(int index)
+{
+    return index < INT_MAX ? index + 1 : INT_MAX;
+}
+
+int soundIsPlaying()
+{
+    return sound.playing;
+}
+
+float soundGetSongCurrentPlayTime()
+{
+    return sound.currentPlayTime;
+}
+
+// Returns 1 when the playlist has songs; otherwise logs that the action is refused.
+static int playlistHasSongs(const char *action)
+{
+    if (sound.songCount > 0) {
+        return 1;
+    }
+    debugLog(LOG_WARNING, "Playlist is empty; %s refused.", action);
+    return 0;
+}
+
+void soundPlaySong(int index)
+{
+    if (!playlistHasSongs("play")) {
+        return;
+    }
+    int i = (index % sound.songCount + sound.songCount) % sound.songCount;
+    PlaylistEntry *entry = &sound.playlist[i];
+    debugLog(LOG_PLAIN, "Playing: %02d: filename:'%s', title:'%s', length:'%d'", i, entry->filename, entry->title,
+             entry->length);
+    if (sound.playing) {
+        soundStop();
+        freeMusic();
+        soundHalt();
+        sound.audioOpen = 0;
+    }
+    freeMusic();
+    sound.musicPaused = 0;
+    soundInit();
+    sound.currentSong = i;
+    sound.playing = 1;
+    sound.music = Mix_LoadMUS(entry->filename);
+    if (!sound.music) {
+        debugLog(LOG_ERROR, "Could not load music '%s': %s", entry->filename, Mix_GetError());
+    } else {
+        Mix_PlayMusic(sound.music, 0);
+    }
+    timerUpdate();
+    sound.songStartTime = timerGetTime();
+    sound.currentPlayTime = 0.0f;
+}
+
+void soundPause()
+{
+    if (sound.playing) {
+        sound.currentPlayTime = timerGetTime() - sound.songStartTime;
+        sound.playing = 0;
+        sound.musicPaused = 1;
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else if (sound.musicPaused) {
+        sound.musicPaused = 0;
+        sound.playing = 1;
+        sound.songStartTime = timerGetTime() - sound.currentPlayTime;
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    } else {
+        debugLog(LOG_PLAIN, "Nothing playing. Sound is not paused.");
+    }
+}
+
+void soundStop()
+{
+    sound.musicPaused = 0;
+    soundPause();
+    sound.currentPlayTime = 0.0f;
+    sound.songStartTime = timerGetTime();
+    Mix_RewindMusic();
+    Mix_SetMusicPosition(0.0);
+}
+
+void soundSetPosition(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0f) {
+        debugLog(LOG_ERROR, "Music position %f seconds refused: not a time in the song.", (double)seconds);
+        return;
+    }
+    Mix_RewindMusic();
+    Mix_SetMusicPosition(seconds);
+    sound.currentPlayTime = seconds;
+    sound.songStartTime = timerGetTime() - seconds;
+}
+
+void soundNextTrack()
+{
+    if (!playlistHasSongs("next song")) {
+        return;
+    }
+    sound.currentSong = (sound.currentSong + 1) % sound.songCount;
+    if (sound.playing) {
+        soundPlaySong(sound.currentSong);
+    }
+}
+
+void soundPreviousTrack()
+{
+    if (!playlistHasSongs("previous song")) {
+        return;
+    }
+    sound.currentSong = sound.currentSong <= 0 ? sound.songCount - 1 : sound.currentSong - 1;
+    if (sound.playing) {
+        soundPlaySong(sound.currentSong);
+    }
+}
+
+void soundUpdate()
+{
+    if (!sound.playing) {
+        return;
+    }
+    sound.currentPlayTime = timerGetTime() - sound.songStartTime;
+    if (sound.currentSong >= sound.songCount) {
+        return;
+    }
+    int length = sound.playlist[sound.currentSong].length;
+    if (length > 0 && sound.currentPlayTime > (float)length + SONG_END_MARGIN_SECONDS) {
+        soundNextTrack();
+    }
+}
+
+int sound_getOrder()
+{
+    debugLog(LOG_ERROR, "Not supported with SDL_Mixer");
+    return -1;
+}
+
+int sound_getRow()
+{
+    debugLog(LOG_ERROR, "Not supported with SDL_Mixer");
+    return -1;
+}

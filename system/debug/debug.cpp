@@ -48,8 +48,11 @@ static char *formatMessage(const char *format, va_list args)
 static void appendScreenText(const char *text)
 {
     size_t used = strlen(debug.screenText);
+    size_t length = strlen(text);
     size_t room = SCREEN_TEXT_SIZE - 1 - used;
-    strncat(debug.screenText, text, room);
+    length = length < room ? length : room;
+    memcpy(debug.screenText + used, text, length);
+    debug.screenText[used + length] = '\0';
 }
 
 // Keeps an error on screen unless it repeats the last one.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include <sys/stat.h>
 
 #include "system/datatypes/memory.h"
@@ -21,12 +23,6 @@ static int pathExists(const char *path)
     return stat(path, &info) == 0;
 }
 
-// Returns 1 when text ends with suffix, compared without regard to case.
-static int endsWithNoCase(const char *text, const char *suffix)
-{
-    size_t textLength = strlen(text), suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
 
 // Lower-cases the name and points JPEG and BMP names at PNG files.
 static void applyNameFallbacks(char *name)
@@ -34,7 +30,7 @@ static void applyNameFallbacks(char *name)
     for (char *c = name; *c; c++) {
         *c = (char)tolower((unsigned char)*c);
     }
-    if (endsWithNoCase(name, ".jpg") || endsWithNoCase(name, ".bmp")) {
+    if (fileNameEndsWith(name, ".jpg") || fileNameEndsWith(name, ".bmp")) {
         debugLog(LOG_WARNING, "Image file type not supported for '%s'. Searching for PNG instead.", name);
         strcpy(name + strlen(name) - 4, ".png");
     }
@@ -92,6 +88,12 @@ char *getFilePath(const char *filename)
         }
     }
     return (char *)memoryAllocateGeneral(path, strlen(path) + 1, nullptr);
+}
+
+int fileNameEndsWith(const char *filename, const char *ending)
+{
+    size_t nameLength = strlen(filename), endingLength = strlen(ending);
+    return nameLength >= endingLength && strcasecmp(filename + nameLength - endingLength, ending) == 0;
 }
 
 int fileIsModified(const char *path, int64_t *storedTime)

@@ -14,5 +14,7 @@ const char *getStartPath();
 char *getFilePath(const char *filename);
 // Returns -1 when the file can't be examined, 1 when newer than *storedTime, else 0; stores its time.
 int fileIsModified(const char *path, int64_t *storedTime);
+// Returns 1 when a file name ends with ending, compared without regard to case.
+int fileNameEndsWith(const char *filename, const char *ending);
 // Reads a whole data file as text into a heap buffer the caller frees; null when missing or empty.
 char *readFile(const char *filename, unsigned *length);

@@ -124,24 +124,37 @@ void jsEvalFile(const char *path)
     duk_pop(ctx);
 }
 
+struct MethodCall {
+    const char *className, *methodName, *argument;
+};
+
+// Looks the method up and calls it; runs inside a protected call, so a missing class throws safely.
+static duk_ret_t callMethodUnprotected(duk_context *ctx, void *data)
+{
+    const MethodCall *call = (const MethodCall *)data;
+    duk_push_global_object(ctx);
+    duk_get_prop_string(ctx, -1, call->className);
+    duk_get_prop_string(ctx, -1, call->methodName);
+    duk_push_string(ctx, call->argument);
+    duk_call(ctx, 1);
+    return 1;
+}
+
 void jsCallClassMethod(const char *className, const char *methodName, const char *argument)
 {
     duk_context *ctx = host.jsContext;
     if (!ctx) {
         return;
     }
-    duk_push_global_object(ctx);
-    duk_get_prop_string(ctx, -1, className);
-    duk_get_prop_string(ctx, -1, methodName);
-    duk_push_string(ctx, argument);
-    if (duk_pcall(ctx, 1) != 0) {
+    MethodCall call = {className, methodName, argument};
+    if (duk_safe_call(ctx, callMethodUnprotected, &call, 0, 1) != 0) {
         debugLog(LOG_ERROR, "eval failed for '%s.%s(\"%s\")': %s\n", className, methodName, argument,
                  duk_safe_to_string(ctx, -1));
-        duk_pop_3(ctx);
+        duk_pop(ctx);
         reportScriptError();
         return;
     }
-    duk_pop_3(ctx);
+    duk_pop(ctx);
 }
 
 void jsCollectGarbage()

@@ -14,6 +14,7 @@
 #include "system/graphics/shader/shader.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -35,22 +36,17 @@ static struct {
     int toolMode;
     int messageDisplay;
     int refreshRequest;
-} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1};
-
-// Returns 1 when text ends with suffix, compared without regard to case.
-static int endsWithNoCase(const char *text, const char *suffix)
-{
-    size_t textLength = strlen(text), suffixLength = strlen(suffix);
-    return textLength >= suffixLength && strcasecmp(text + textLength - suffixLength, suffix) == 0;
-}
+    int resourceCount;
+    int resourcesLoaded;
+} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1, 0, 0};
 
 // The effect kind a reference stands for, by its ending.
 static int effectType(const char *reference)
 {
-    if (endsWithNoCase(reference, ".js")) {
+    if (fileNameEndsWith(reference, ".js")) {
         return PLAYER_EFFECT_SCRIPT;
     }
-    if (endsWithNoCase(reference, ".fs") || endsWithNoCase(reference, ".vs") || endsWithNoCase(reference, ".gs")) {
+    if (fileNameEndsWith(reference, ".fs") || fileNameEndsWith(reference, ".vs") || fileNameEndsWith(reference, ".gs")) {
         return PLAYER_EFFECT_SHADER;
     }
     return PLAYER_EFFECT_NATIVE;
@@ -328,6 +324,7 @@ void playerInit()
 {
     TimerCounter *counter = timerCounterStart("playerInit");
     clearScreenText();
+    player.resourceCount = player.resourcesLoaded = 0;
     cameraInit();
     addGlobalsScene();
     jsRunPlayerScripts();
@@ -348,6 +345,7 @@ void playerInit()
     if (isUserExit()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
+    player.resourceCount = -1;
     timerCounterEnd(counter);
 }
 
@@ -432,6 +430,26 @@ void playerRequestRefresh(int deep)
 int playerGetRefreshRequest()
 {
     return player.refreshRequest;
+}
+
+void setResourceCount(int count)
+{
+    player.resourceCount += count;
+}
+
+void notifyResourceLoaded()
+{
+    if (player.resourceCount > 0) {
+        threadGlobalMutexLock();
+        player.resourcesLoaded++;
+        threadGlobalMutexUnlock();
+    }
+}
+
+void playerGetResourceCounts(int *announced, int *loaded)
+{
+    *announced = player.resourceCount;
+    *loaded = player.resourcesLoaded;
 }
 
 void playerSetMessageDisplay(int on)

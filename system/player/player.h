@@ -68,6 +68,12 @@ void playerForceRedraw();
 void playerRequestRefresh(int deep);
 // Returns the pending refresh request: -1 none, 0 shallow, 1 deep.
 int playerGetRefreshRequest();
+// Adds count resources to those the loading bar waits for.
+void setResourceCount(int count);
+// Reports one announced resource loaded.
+void notifyResourceLoaded();
+// Returns the resources announced and loaded so far (announced is -1 after initialisation).
+void playerGetResourceCounts(int *announced, int *loaded);
 // Shows or hides the on-screen message overlay.
 void playerSetMessageDisplay(int on);
 // Returns the name of the scene being initialised or run, or null.

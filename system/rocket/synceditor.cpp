@@ -1,10 +1,152 @@
 #include "system/rocket/synceditor.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "system/debug/debug.h"
+#include "system/io/io.h"
+#include "system/player/player.h"
+#include "system/rocket/device.h"
+#include "system/timer/timer.h"
+
+constexpr int DEFAULT_ROWS_PER_BEAT = 1;
+
+static struct {
+    sync_device *device;
+    int connected;      // the start-up connection succeeded; never cleared
+    int rowsPerBeat;
+    double currentRow;  // row of the current frame
+} syncEditor = {nullptr, 0, DEFAULT_ROWS_PER_BEAT, 0.0};
+
+// Tells the device whether the demo plays.
+static int onQueryPlaying(void *)
+{
+    return timerIsPaused() ? 0 : 1;
+}
+
+// Moves the clock to the editor's row; a paused frame is drawn again.
+static void onSetRow(void *, int row)
+{
+    double seconds = (double)row / syncEditor.rowsPerBeat / timerGetBeatsPerMinute() * 60.0;
+    timerSetTime((float)seconds);
+    if (timerIsPaused()) {
+        playerForceRedraw();
+    }
+}
+
+// Brings the clock's pause state to the editor's flag.
+static void onPause(void *, int flag)
+{
+    if ((flag != 0) != (timerIsPaused() != 0)) {
+        timerPause();
+    }
+}
+
+static const sync_callbacks CALLBACKS = {onPause, onSetRow, onQueryPlaying};
+
+// The row as an int, clamped to the range of rows.
+static int wholeRow(double row)
+{
+    if (!(row > (double)INT_MIN)) {
+        return INT_MIN;
+    }
+    return row >= (double)INT_MAX ? INT_MAX : (int)floor(row);
+}
+
 int syncEditorInit()
 {
+    sync_device_free(syncEditor.device);
+    syncEditor.device = nullptr;
+    syncEditor.connected = 0;
+    syncEditor.currentRow = 0.0;
+    char basePath[SYNC_BASE_PATH_SIZE];
+    if (snprintf(basePath, sizeof(basePath), "%s%s", getStartPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
+        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getStartPath(),
+                 SYNC_TRACK_BASE, SYNC_BASE_PATH_SIZE - 1);
+        debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
+        return -1;
+    }
+    syncEditor.device = sync_device_new(basePath);
+    if (!syncEditor.device) {
+        debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
+        return -1;
+    }
+    if (!isToolMode()) {
+        return 1;
+    }
+    if (sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT) != 0) {
+        debugLog(LOG_WARNING, "Could not connect to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+        return 1;
+    }
+    debugLog(LOG_PLAIN, "Connected to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+    syncEditor.connected = 1;
+    sync_device_set_editor_mode(syncEditor.device, 1);
     return 1;
 }
 
-void syncEditorUpdate() {}
+void syncEditorUpdate()
+{
+    syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
+    if (!syncEditor.connected) {
+        return;
+    }
+    if (sync_device_update(syncEditor.device, wholeRow(syncEditor.currentRow), &CALLBACKS, nullptr) != 0) {
+        sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+    }
+    // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
+    syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
+}
 
-void syncEditorDeinit() {}
+void syncEditorDeinit()
+{
+    if (syncEditor.device && syncEditor.connected) {
+        sync_device_save_tracks(syncEditor.device);
+    }
+    sync_device_free(syncEditor.device);
+    syncEditor = {nullptr, 0, DEFAULT_ROWS_PER_BEAT, 0.0};
+}
+
+sync_track *syncEditorGetTrack(const char *name)
+{
+    if (!name) {
+        debugLog(LOG_ERROR, "Sync track asked for without a name");
+        return nullptr;
+    }
+    if (!syncEditor.device) {
+        debugLog(LOG_ERROR, "Sync track '%s' asked for before the sync device exists", name);
+        return nullptr;
+    }
+    sync_track *pointer = sync_device_get_track(syncEditor.device, name);
+    engineAssert(pointer);
+    return pointer;
+}
+
+double syncEditorGetTrackCurrentValue(const sync_track *track)
+{
+    return track ? sync_get_val(track, syncEditor.currentRow) : 0.0;
+}
+
+void syncEditorSetRowsPerBeat(int rowsPerBeat)
+{
+    if (rowsPerBeat < 1) {
+        debugLog(LOG_ERROR, "Rows per beat %d refused: at least 1 row per beat", rowsPerBeat);
+        return;
+    }
+    syncEditor.rowsPerBeat = rowsPerBeat;
+}
+
+int syncEditorGetRowsPerBeat()
+{
+    return syncEditor.rowsPerBeat;
+}
+
+int syncEditorIsConnected()
+{
+    return syncEditor.connected;
+}
+
+double syncEditorGetCurrentRow()
+{
+    return syncEditor.currentRow;
+}

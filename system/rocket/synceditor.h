@@ -1,9 +1,29 @@
-// The sync editor integration: tracks from the editor in tool mode, from files otherwise.
+// The sync editor integration: the demo's sync device, connected to the editor
+// in tool mode, its row following the demo clock; tracks from files otherwise.
 #pragma once
 
-// Creates the sync device and connects or loads the tracks; 1, or -1 on failure.
+#include "system/rocket/track.h"
+
+constexpr const char *SYNC_EDITOR_HOST = "127.0.0.1";  // the editor runs on this machine
+constexpr unsigned short SYNC_EDITOR_PORT = 1338;       // the editor's TCP port
+constexpr const char *SYNC_TRACK_BASE = "data/sync/sync";  // track files under the start path
+constexpr int SYNC_BASE_PATH_SIZE = 2048;                  // bytes of the base path, terminator included
+
+// Creates the sync device and, in tool mode, connects to the editor; 1, or -1 when the device can't be made.
 int syncEditorInit();
-// Follows the editor once per frame.
+// Once per frame: the row from the clock, the editor's commands, the row reported back.
 void syncEditorUpdate();
-// Saves the tracks when connected and releases the device.
+// Saves the tracks when the editor was connected and frees the device.
 void syncEditorDeinit();
+// Returns the track of that name, created and loaded on first use.
+sync_track *syncEditorGetTrack(const char *name);
+// Returns the track's value at this frame's row.
+double syncEditorGetTrackCurrentValue(const sync_track *track);
+// Sets the rows per beat (at least 1).
+void syncEditorSetRowsPerBeat(int rowsPerBeat);
+// Returns the rows per beat.
+int syncEditorGetRowsPerBeat();
+// Returns 1 once the start-up connection to the editor succeeded.
+int syncEditorIsConnected();
+// Returns this frame's row.
+double syncEditorGetCurrentRow();

@@ -14,3 +14,10 @@ void threadDeinit() {}
 void threadGlobalMutexLock() {}
 
 void threadGlobalMutexUnlock() {}
+
+void threadAsyncCall(ThreadJob job, void *argument)
+{
+    job(argument);
+}
+
+void threadWaitAsyncCalls() {}

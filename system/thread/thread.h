@@ -1,6 +1,8 @@
 // Worker queues with shared GL contexts for loading while the player initialises.
 #pragma once
 
+typedef void (*ThreadJob)(void *argument);
+
 // Records the main thread's GL context.
 void loadOpenGlMainContext();
 // Creates the thread primitives for count workers (0: none).
@@ -15,3 +17,7 @@ void threadDeinit();
 void threadGlobalMutexLock();
 // Releases the global mutex when workers exist.
 void threadGlobalMutexUnlock();
+// Queues a job for a worker; without workers it runs at once on the calling thread.
+void threadAsyncCall(ThreadJob job, void *argument);
+// Waits until every queued job has finished.
+void threadWaitAsyncCalls();

@@ -108,10 +108,10 @@ TEST(Render, FrameBufferPassReachesTheScreenAndBadCallsAreRefused)
     tree.write("data/corrupt.png", solidPng(4, 4, 0, 255, 0).substr(0, 40));
     tree.start({"--noMenu", "--muteSound", "--verbose", "--resolution", "128x72"});
     ASSERT_TRUE(tree.waitForOutput("frame drawn")) << tree.output();
-    EXPECT_EQ(screenPixel(10, 36), rgba(255, 0, 0));
-    EXPECT_EQ(screenPixel(54, 10), rgba(255, 0, 0));
-    EXPECT_EQ(screenPixel(74, 36), rgba(0, 0, 0));
-    EXPECT_EQ(screenPixel(120, 60), rgba(0, 0, 0));
+    EXPECT_EQ(demoWindowPixel(10, 36), rgba(255, 0, 0));
+    EXPECT_EQ(demoWindowPixel(54, 10), rgba(255, 0, 0));
+    EXPECT_EQ(demoWindowPixel(74, 36), rgba(0, 0, 0));
+    EXPECT_EQ(demoWindowPixel(120, 60), rgba(0, 0, 0));
     EXPECT_EQ(tree.wait(), 0);
     std::string output = tree.output();
     for (const char *line : REFUSALS) {

@@ -70,7 +70,8 @@ pid_t DemoTree::spawn(const std::vector<std::string> &args, const std::string &o
         int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
+        std::string position = std::to_string(DEMO_WINDOW_X) + "," + std::to_string(DEMO_WINDOW_Y);
+        setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execv(binary.c_str(), argv.data());
         _exit(127);

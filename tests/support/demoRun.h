@@ -40,5 +40,11 @@ private:
     pid_t spawn(const std::vector<std::string> &args, const std::string &outputFile) const;
 };
 
+// Where the binary's window opens on the display, away from the GL tests' windows at the origin.
+constexpr int DEMO_WINDOW_X = 1000;
+constexpr int DEMO_WINDOW_Y = 600;
+
 // Reads an RGBA pixel of the display's root window at x, y from the top left.
 uint32_t screenPixel(int x, int y);
+// Reads an RGBA pixel of the binary's window at x, y from its top left.
+uint32_t demoWindowPixel(int x, int y);

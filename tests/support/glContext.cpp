@@ -10,17 +10,16 @@
 void glTestOpen(int width, int height)
 {
     static bool open = false;
-    if (open) {
-        return;
-    }
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "GL tests need a display (the test command starts Xvfb)";
     windowReset();
     windowSetDimensions(width, height);
     setScreenDimensions(width, height);
     setWindowScreenAreaAspectRatio(width, height);
     ASSERT_EQ(windowInit(), 0);
-    ASSERT_EQ(windowOpen(), 1);
-    open = true;
+    if (!open) {
+        ASSERT_EQ(windowOpen(), 1);
+        open = true;
+    }
 }
 
 uint32_t glTestPixel(int x, int y)

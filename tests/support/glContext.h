@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// Opens the test window of width x height once per process; later calls reuse it.
+// Sets the window geometry to width x height and opens the window once per process.
 void glTestOpen(int width = 64, int height = 64);
 // Reads back the RGBA pixel at x, y (from the bottom left) of the back buffer.
 uint32_t glTestPixel(int x, int y);

@@ -21,3 +21,8 @@ uint32_t screenPixel(int x, int y)
     XCloseDisplay(display);
     return value;
 }
+
+uint32_t demoWindowPixel(int x, int y)
+{
+    return screenPixel(DEMO_WINDOW_X + x, DEMO_WINDOW_Y + y);
+}

@@ -3,19 +3,6 @@
 
 #include <dlfcn.h>
 
-// Keeps the software GL driver loaded until exit. The window system unloads it when the
-// display closes, and blocks it leaked on the way would then be reported with stacks
-// that no longer name it, out of reach of the suppressions below.
-__attribute__((constructor)) static void keepGlDriverLoaded()
-{
-    const char *const DRIVERS[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"};
-    for (const char *driver : DRIVERS) {
-        if (dlopen(driver, RTLD_LAZY | RTLD_NODELETE)) {
-            return;
-        }
-    }
-}
-
 extern "C" {
 
 // Stop at the first undefined behaviour, with a stack trace.
@@ -46,6 +33,7 @@ const char *__lsan_default_suppressions()
            "leak:libGL.so\n"
            "leak:libglapi.so\n"
            "leak:swrast_dri.so\n"
+           "leak:libgallium\n"
            "leak:libLLVM\n"
            "leak:libSDL-1.2.so\n"
            "leak:libSDL_mixer-1.2.so\n"
@@ -53,4 +41,11 @@ const char *__lsan_default_suppressions()
            "leak:libpulse\n"
            "leak:libdbus\n";
 }
+}
+
+// The software GL driver is unloaded when the display closes, and its leaks then show
+// without a module name that the suppressions above could match; keep it loaded.
+__attribute__((constructor)) static void keepGlDriverLoaded()
+{
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 }

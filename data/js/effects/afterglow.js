@@ -35,7 +35,7 @@ var Afterglow = {
         setTextureDefaults(color);
         setTextureSizeToScreenSize(color);
         drawTexture(color);
-        setTextureBlendFunc(color, 770, 1);
+        setTextureBlendFunc(color, GL_SRC_ALPHA, GL_ONE);
         setTextureCenterAlignment(color, 1);
         for (var i = 1; i <= 3; i++) {
             var zoom = 1 + i * (0.03 + 0.02 * Math.sin(time * 2));

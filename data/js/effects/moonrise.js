@@ -1,9 +1,5 @@
 // Night over the harbour: twinkling stars, the moon rising with a star circling it,
 // the skyline along the bottom, and a tiled sign turning in the 3D scene.
-var BLEND_SRC_ALPHA = 770;
-var BLEND_ONE = 1;
-var BLEND_ONE_MINUS_SRC_ALPHA = 771;
-
 var Moonrise = {
     stars: [],
 
@@ -23,7 +19,7 @@ var Moonrise = {
     drawStars: function (time) {
         var star = Moonrise.star.ptr;
         setTextureDefaults(star);
-        setTextureBlendFunc(star, BLEND_SRC_ALPHA, BLEND_ONE);
+        setTextureBlendFunc(star, GL_SRC_ALPHA, GL_ONE);
         for (var i = 0; i < Moonrise.stars.length; i++) {
             var s = Moonrise.stars[i];
             var twinkle = 0.6 + 0.4 * Math.sin(time * 3 + s.phase);
@@ -44,7 +40,7 @@ var Moonrise = {
         // A star circling the moon: its pivot puts the rotation centre at the moon's middle.
         var star = Moonrise.star.ptr;
         setTextureDefaults(star);
-        setTextureBlendFunc(star, BLEND_SRC_ALPHA, BLEND_ONE);
+        setTextureBlendFunc(star, GL_SRC_ALPHA, GL_ONE);
         setTexturePosition(star, x + 96 - 16, y + 96 + 110, 0);
         setTexturePivot(star, 0, 110, 0);
         setTextureRotation(star, 0, 0, time * 60, 0, 0, 1);

@@ -1,5 +1,118 @@
 #include "system/javascript/bindings/opengl.h"
 
-void bindingsShaderRegister(duk_context *) {}
+#include <vector>
 
-void bindingsOpenGlRegister(duk_context *) {}
+#include "system/debug/debug.h"
+#include "system/javascript/bindings/openGlBinding.h"
+
+// GL keeps the selection and feedback buffers and writes into them until the next call
+// replaces them, so they live here instead of on the stack of one call.
+static struct {
+    std::vector<GLuint> selectBuffer;
+    std::vector<GLfloat> feedbackBuffer;
+} kept;
+
+// The OpenGL 1.1 function tables, in the order of their function numbers.
+static const struct {
+    const JsFunction *functions;
+    size_t count;
+} GL_FUNCTION_TABLES[] = {
+    {GL_FUNCTIONS_A_TO_L, GL_FUNCTION_COUNT_A_TO_L},
+    {GL_FUNCTIONS_M_TO_Z, GL_FUNCTION_COUNT_M_TO_Z},
+};
+
+// Version flags scripts can test like the constants.
+static const char *const GL_VERSION_NAMES[] = {"GL_VERSION_1_1", "GL_VERSION_1_2", "GL_VERSION_1_3"};
+
+// Registers every OpenGL 1.1 function on the object on top of the stack; its number (the
+// function's magic) names it in log lines.
+static void registerFunctions(duk_context *ctx)
+{
+    int number = 0;
+    for (const auto &table : GL_FUNCTION_TABLES) {
+        for (size_t i = 0; i < table.count; i++, number++) {
+            duk_push_c_function(ctx, table.functions[i].function, table.functions[i].argumentCount);
+            duk_set_magic(ctx, -1, number);
+            duk_put_prop_string(ctx, -2, table.functions[i].name);
+        }
+    }
+}
+
+// Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
+void bindingsOpenGlRegister(duk_context *ctx)
+{
+    duk_push_global_object(ctx);
+    registerFunctions(ctx);
+    for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
+        duk_push_uint(ctx, GL_CONSTANTS[i].value);
+        duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);
+    }
+    for (const char *name : GL_VERSION_NAMES) {
+        duk_push_uint(ctx, 1);
+        duk_put_prop_string(ctx, -2, name);
+    }
+    duk_pop(ctx);
+}
+
+// Finds the running function's name by the number it was registered with.
+const char *openGlFunctionName(duk_context *ctx)
+{
+    int number = duk_get_current_magic(ctx);
+    for (const auto &table : GL_FUNCTION_TABLES) {
+        if (number >= 0 && (size_t)number < table.count) {
+            return table.functions[number].name;
+        }
+        number -= (int)table.count;
+    }
+    return "OpenGL function";
+}
+
+// Returns the buffer size argument at index when it is valid and the buffer argument is an
+// array; -1 after logging otherwise.
+static int keptBufferSize(duk_context *ctx, duk_idx_t sizeIndex, duk_idx_t bufferIndex)
+{
+    if (!duk_is_array(ctx, bufferIndex)) {
+        openGlRefuseArray(ctx, bufferIndex);
+        return -1;
+    }
+    return openGlCheckedCount(ctx, "size", duk_get_int(ctx, sizeIndex), MAX_SCRIPT_ARRAY_ELEMENTS);
+}
+
+// Offers GL a new buffer through give and keeps it when GL took it; GL refuses a new buffer
+// while it is still writing the old one, which then stays.
+template <typename T, typename Give>
+static void keepBuffer(std::vector<T> &current, int size, GLenum pointerName, Give give)
+{
+    std::vector<T> offered((size_t)size + 1);
+    give(offered.data());
+    GLvoid *taken = nullptr;
+    glGetPointerv(pointerName, &taken);
+    if (taken == offered.data()) {
+        current.swap(offered);
+    }
+}
+
+// Gives GL a selection buffer of size names that outlives the call.
+duk_ret_t duk_glSelectBuffer(duk_context *ctx)
+{
+    int size = keptBufferSize(ctx, 0, 1);
+    if (size < 0) {
+        return 0;
+    }
+    keepBuffer(kept.selectBuffer, size, GL_SELECTION_BUFFER_POINTER,
+               [size](GLuint *buffer) { glSelectBuffer(size, buffer); });
+    return 0;
+}
+
+// Gives GL a feedback buffer of size values that outlives the call.
+duk_ret_t duk_glFeedbackBuffer(duk_context *ctx)
+{
+    int size = keptBufferSize(ctx, 0, 2);
+    if (size < 0) {
+        return 0;
+    }
+    GLenum type = duk_get_uint(ctx, 1);
+    keepBuffer(kept.feedbackBuffer, size, GL_FEEDBACK_BUFFER_POINTER,
+               [size, type](GLfloat *buffer) { glFeedbackBuffer(size, type, buffer); });
+    return 0;
+}

@@ -18,8 +18,12 @@ protected:
     {
         glTestOpen();
         resetEngineModules(1);
+        // The new window's own events (focus, key map) arrive for a while; let them pass.
         SDL_Event drain;
-        while (SDL_PollEvent(&drain)) {
+        for (int i = 0; i < 10; i++) {
+            SDL_Delay(20);
+            while (SDL_PollEvent(&drain)) {
+            }
         }
     }
     static void key(Uint8 type, SDLKey sym)

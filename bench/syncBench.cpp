@@ -1,0 +1,147 @@
+// Sync costs per frame: reading a track value by its binary search against a
+// plain linear scan of the same keys, and one sync editor update with nothing
+// pending, without an editor and connected to one.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "syncTestEditor.h"
+#include "system/io/io.h"
+#include "system/player/player.h"
+#include "system/rocket/synceditor.h"
+#include "system/rocket/track.h"
+#include "system/timer/timer.h"
+
+constexpr int BENCH_KEYS = 10000;     // keys of the measured track
+constexpr int ROW_SPACING = 3;        // rows between two keys
+constexpr int QUERY_COUNT = 4096;     // fractional rows read in turn
+
+// A track of BENCH_KEYS linear keys and the rows at which it is read.
+struct BenchTrack {
+    sync_track track = {(char *)"bench", nullptr, 0};
+    std::vector<double> rows;
+    BenchTrack()
+    {
+        for (int i = 0; i < BENCH_KEYS; i++) {
+            track_key key = {i * ROW_SPACING, (float)(i % 17), (key_type)(i % KEY_TYPE_COUNT)};
+            sync_insert_key(&track, &key);
+        }
+        srand(1);
+        for (int i = 0; i < QUERY_COUNT; i++) {
+            rows.push_back((double)(rand() % (BENCH_KEYS * ROW_SPACING)) + 0.25);
+        }
+    }
+    ~BenchTrack() { free(track.keys); }
+};
+
+// The value at a row found by walking the keys from the first one.
+static double linearScanValue(const sync_track *t, double row)
+{
+    int idx = 0;
+    while (idx + 1 < t->key_count && t->keys[idx + 1].row <= row) {
+        idx++;
+    }
+    if (idx + 1 >= t->key_count || row < t->keys[0].row) {
+        return row < t->keys[0].row ? t->keys[0].value : t->keys[t->key_count - 1].value;
+    }
+    const track_key *k0 = &t->keys[idx], *k1 = &t->keys[idx + 1];
+    double x = (row - k0->row) / ((double)k1->row - k0->row);
+    float d = k1->value - k0->value;
+    switch (k0->type) {
+    case KEY_HOLD:
+        return k0->value;
+    case KEY_LERP:
+        return k0->value + d * x;
+    case KEY_SMOOTHSTEP:
+        return k0->value + d * x * x * (3 - 2 * x);
+    case KEY_SQUARE:
+        return k0->value + d * x * x;
+    }
+    return 0.0;
+}
+
+// sync_get_val at random rows of the 10 000-key track.
+static void BM_SyncGetVal(benchmark::State &state)
+{
+    BenchTrack bench;
+    size_t at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sync_get_val(&bench.track, bench.rows[at]));
+        at = (at + 1) % bench.rows.size();
+    }
+}
+BENCHMARK(BM_SyncGetVal);
+
+// The same reads by a linear scan, for comparison.
+static void BM_LinearScanGetVal(benchmark::State &state)
+{
+    BenchTrack bench;
+    size_t at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(linearScanValue(&bench.track, bench.rows[at]));
+        at = (at + 1) % bench.rows.size();
+    }
+}
+BENCHMARK(BM_LinearScanGetVal);
+
+// Puts the clock at 10 s, paused, so that no row changes between updates; track files go to a scratch tree.
+static void holdClock()
+{
+    static char scratch[] = "/tmp/demoengine-bench-XXXXXX";
+    static bool made = mkdtemp(scratch) != nullptr;
+    if (made) {
+        std::string start = std::string(scratch) + "/";
+        std::filesystem::create_directories(start + "data/sync");
+        setStartPath((start + "demoengine").c_str());
+    }
+    SDL_Init(SDL_INIT_TIMER);
+    timerReset();
+    timerInit(-1);
+    timerPause();
+    timerSetTime(10.0f);
+}
+
+// One update without an editor: the row from the clock.
+static void BM_SyncEditorUpdatePlayerMode(benchmark::State &state)
+{
+    holdClock();
+    setToolMode(0);
+    syncEditorInit();
+    for (auto _ : state) {
+        syncEditorUpdate();
+    }
+    syncEditorDeinit();
+}
+BENCHMARK(BM_SyncEditorUpdatePlayerMode);
+
+// One update connected to an editor that sends nothing, with the row unchanged.
+static void BM_SyncEditorUpdateConnectedIdle(benchmark::State &state)
+{
+    holdClock();
+    SyncTestEditor *editor = syncTestEditorStart(SYNC_EDITOR_PORT);
+    if (!editor) {
+        state.SkipWithError("port 1338 is taken");
+        return;
+    }
+    setToolMode(1);
+    syncEditorInit();
+    setToolMode(0);
+    if (!syncEditorIsConnected()) {
+        state.SkipWithError("no connection to the test editor");
+    }
+    syncEditorGetTrack("bench");
+    syncTestEditorWaitRequests(editor, 1, 5000);
+    syncEditorUpdate();
+    for (auto _ : state) {
+        syncEditorUpdate();
+    }
+    syncEditorDeinit();
+    syncTestEditorStop(editor);
+}
+BENCHMARK(BM_SyncEditorUpdateConnectedIdle);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,213 @@
+// Script functions of the shader programs: declarations, activation, uniforms,
+// texture units, and the engine's own texture-unit constants.
+#include "system/javascript/bindings/opengl.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
+#include "system/graphics/shader/shader.h"
+#include "system/javascript/javascript.h"
+
+constexpr int ENGINE_TEXTURE_UNITS = 32;   // GL_TEXTURE0 ... GL_TEXTURE31
+constexpr unsigned GL_TEXTURE0_VALUE = 33984;
+constexpr unsigned GL_REFLECTION_MAP_VALUE = 34066;
+
+// A script number as GLuint: truncated, clamped to 0 ... 4294967295, NaN as 0.
+static GLuint toUnsigned(duk_context *ctx, duk_idx_t index)
+{
+    double value = duk_get_number(ctx, index);
+    if (!(value > 0)) {
+        return 0;
+    }
+    return value >= 4294967295.0 ? 4294967295u : (GLuint)value;
+}
+
+// A script number as GLint: truncated, clamped to the int range, NaN as 0.
+static GLint toSigned(duk_context *ctx, duk_idx_t index)
+{
+    double value = duk_get_number(ctx, index);
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return 2147483647;
+    }
+    return value <= -2147483648.0 ? (GLint)-2147483648LL : (GLint)value;
+}
+
+// A script number as GLfloat.
+static GLfloat toFloat(duk_context *ctx, duk_idx_t index)
+{
+    return (GLfloat)duk_get_number(ctx, index);
+}
+
+// Returns 1 when the uniform setters can be called; else reports once.
+static int uniformsReady(const char *operation)
+{
+    return openGlCanCall(operation, GL_GROUP_SHADER, glUniform1fARB, glUniform2fARB, glUniform3fARB,
+                         glUniform4fARB, glUniform1iARB, glUniform2iARB, glUniform3iARB, glUniform4iARB);
+}
+
+static duk_ret_t duk_addShaderProgram(duk_context *ctx)
+{
+    addShaderProgram(jsRequireString(ctx, 0, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_addShader(duk_context *ctx)
+{
+    const char *name = jsRequireString(ctx, 0, __func__);
+    addShader(name, jsRequireString(ctx, 1, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_addShaderToProgramByName(duk_context *ctx)
+{
+    const char *program = jsRequireString(ctx, 0, __func__);
+    addShaderToProgramByName(program, jsRequireString(ctx, 1, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_activateShaderProgram(duk_context *ctx)
+{
+    activateShaderProgram(jsRequireString(ctx, 0, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_disableShaderProgram(duk_context *)
+{
+    disableShaderProgram();
+    return 0;
+}
+
+static duk_ret_t duk_getUniformLocation(duk_context *ctx)
+{
+    duk_push_uint(ctx, (duk_uint_t)(uint32_t)getUniformLocation(jsRequireString(ctx, 0, __func__)));
+    return 1;
+}
+
+// Sets an integer uniform from location and 1 to 4 values.
+static void setUniformInts(duk_context *ctx, GLint location, int values)
+{
+    GLint v[4] = {toSigned(ctx, 1), toSigned(ctx, 2), toSigned(ctx, 3), toSigned(ctx, 4)};
+    switch (values) {
+    case 1:
+        glUniform1iARB(location, v[0]);
+        break;
+    case 2:
+        glUniform2iARB(location, v[0], v[1]);
+        break;
+    case 3:
+        glUniform3iARB(location, v[0], v[1], v[2]);
+        break;
+    default:
+        glUniform4iARB(location, v[0], v[1], v[2], v[3]);
+        break;
+    }
+}
+
+// Sets a float uniform from location and 1 to 4 values.
+static void setUniformFloats(duk_context *ctx, GLint location, int values)
+{
+    GLfloat v[4] = {toFloat(ctx, 1), toFloat(ctx, 2), toFloat(ctx, 3), toFloat(ctx, 4)};
+    switch (values) {
+    case 1:
+        glUniform1fARB(location, v[0]);
+        break;
+    case 2:
+        glUniform2fARB(location, v[0], v[1]);
+        break;
+    case 3:
+        glUniform3fARB(location, v[0], v[1], v[2]);
+        break;
+    default:
+        glUniform4fARB(location, v[0], v[1], v[2], v[3]);
+        break;
+    }
+}
+
+// Sets a uniform from location and 1 to 4 values, by the number of values.
+static void setUniform(duk_context *ctx, GLint location, int values, int integers)
+{
+    if (integers) {
+        setUniformInts(ctx, location, values);
+    } else {
+        setUniformFloats(ctx, location, values);
+    }
+}
+
+// glUniformf and glUniformi: the setter is chosen by the argument count, the location read as GLuint.
+static duk_ret_t setUniformByCount(duk_context *ctx, int integers, const char *function)
+{
+    int count = duk_get_top(ctx);
+    if (count < 2 || count > 5) {
+        debugPrintf(__FILE__, function, __LINE__, LOG_ERROR, "Argument count invalid! count:'%d'", count);
+        return 0;
+    }
+    if (uniformsReady(function)) {
+        setUniform(ctx, (GLint)toUnsigned(ctx, 0), count - 1, integers);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_glUniformf(duk_context *ctx)
+{
+    return setUniformByCount(ctx, 0, __func__);
+}
+
+static duk_ret_t duk_glUniformi(duk_context *ctx)
+{
+    return setUniformByCount(ctx, 1, __func__);
+}
+
+// The fixed-count setters read the location as GLint.
+template <int VALUES, int INTEGERS>
+static duk_ret_t fixedUniform(duk_context *ctx)
+{
+    if (uniformsReady(INTEGERS ? "glUniformi" : "glUniformf")) {
+        setUniform(ctx, toSigned(ctx, 0), VALUES, INTEGERS);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_glActiveTexture(duk_context *ctx)
+{
+    glActiveTexture(toUnsigned(ctx, 0));
+    return 0;
+}
+
+static const JsFunction SHADER_FUNCTIONS[] = {
+    {"addShaderProgram", duk_addShaderProgram, 1},
+    {"addShader", duk_addShader, 2},
+    {"addShaderToProgramByName", duk_addShaderToProgramByName, 2},
+    {"activateShaderProgram", duk_activateShaderProgram, 1},
+    {"disableShaderProgram", duk_disableShaderProgram, 0},
+    {"getUniformLocation", duk_getUniformLocation, 1},
+    {"glUniformf", duk_glUniformf, DUK_VARARGS},
+    {"glUniformi", duk_glUniformi, DUK_VARARGS},
+    {"glUniform1f", fixedUniform<1, 0>, 2},
+    {"glUniform2f", fixedUniform<2, 0>, 3},
+    {"glUniform3f", fixedUniform<3, 0>, 4},
+    {"glUniform4f", fixedUniform<4, 0>, 5},
+    {"glUniform1i", fixedUniform<1, 1>, 2},
+    {"glUniform2i", fixedUniform<2, 1>, 3},
+    {"glUniform3i", fixedUniform<3, 1>, 4},
+    {"glUniform4i", fixedUniform<4, 1>, 5},
+    {"glActiveTexture", duk_glActiveTexture, 1},
+};
+static_assert(sizeof(SHADER_FUNCTIONS) / sizeof(SHADER_FUNCTIONS[0]) == 17, "every shader function is listed");
+
+void bindingsShaderRegister(duk_context *ctx)
+{
+    jsRegisterFunctions(ctx, SHADER_FUNCTIONS);
+    char name[16];
+    for (int unit = 0; unit < ENGINE_TEXTURE_UNITS; unit++) {
+        snprintf(name, sizeof(name), "GL_TEXTURE%d", unit);
+        duk_push_uint(ctx, GL_TEXTURE0_VALUE + unit);
+        duk_put_prop_string(ctx, -2, name);
+    }
+    duk_push_uint(ctx, GL_REFLECTION_MAP_VALUE);
+    duk_put_prop_string(ctx, -2, "GL_REFLECTION_MAP");
+}

@@ -1,0 +1,59 @@
+// Sync tracks: named keyframed curves over rows, their interpolation,
+// the key edits the editor sends, and the .track files they are stored in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// How the curve goes from a key to the next one.
+enum key_type {
+    KEY_HOLD = 0,        // steps at each key
+    KEY_LERP = 1,        // straight line
+    KEY_SMOOTHSTEP = 2,  // eased at both ends
+    KEY_SQUARE = 3,      // eased at the start
+};
+constexpr int KEY_TYPE_COUNT = 4;           // interpolation types
+constexpr int MAX_TRACK_KEYS = 1 << 24;     // keys in one track
+constexpr int TRACK_PATH_SIZE = 4096;       // bytes of a track file path, terminator included
+constexpr size_t TRACK_FILE_KEY_SIZE = 9;   // bytes of one key in a .track file
+constexpr size_t TRACK_FILE_HEADER_SIZE = 4;  // bytes of the key count in a .track file
+
+// One keyframe.
+struct track_key {
+    int32_t row;    // row at which the key sits
+    float value;    // value at that row
+    key_type type;  // interpolation to the next key
+};
+
+// One named curve; keys sorted by strictly increasing row.
+struct sync_track {
+    char *name;        // own copy
+    track_key *keys;   // heap array, reallocated on every insert and delete; null when empty
+    int key_count;     // keys in use
+};
+
+// The file functions through which track files are read.
+struct sync_io_callbacks {
+    void *(*open)(const char *path, const char *mode);                // handle, or null
+    size_t (*read)(void *buffer, size_t size, size_t count, void *handle);  // items read
+    int (*close)(void *handle);                                       // 0 on success
+};
+
+// Index of the key at row, or minus the insertion point minus 1.
+int sync_find_key(const sync_track *t, int row);
+// Value of the track at a fractional row: constant outside its keys, interpolated between.
+double sync_get_val(const sync_track *t, double row);
+// Puts a key in place (replacing one at the same row); 0, or -1 when the track can't grow.
+int sync_insert_key(sync_track *t, const track_key *k);
+// Removes the key at row; 0, or -1 when there is no key at that row.
+int sync_del_key(sync_track *t, int row);
+// Frees every key of the track and sets its key count to 0.
+void sync_clear_keys(sync_track *t);
+// Writes base_name.track into path (TRACK_PATH_SIZE bytes); 0, or -1 when it does not fit.
+int sync_track_file_path(char *path, const char *base_path, const char *name);
+// Reads the keys of an empty track from its file; 0, or -1 when missing or refused (logged).
+int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io);
+// Writes the track to its file through a temporary file; 0, or -1 on failure (logged).
+int sync_track_save(const sync_track *t, const char *path);
+// The C library's file functions, for sync_track_load.
+const sync_io_callbacks *sync_stdio_callbacks();

@@ -1,0 +1,242 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logCapture.h"
+#include "scriptedDemo.h"
+#include "system/debug/debug.h"
+#include "system/player/player.h"
+#include "system/timer/timer.h"
+#include "system/ui/window/window.h"
+
+namespace {
+
+// An effect file that logs "<tag> <effect> <scene> <progress>" on every run.
+const char RUN_LOGGER[] = R"(Effect.define({
+    init: function (name) { debugPrint("init " + name + " " + getSceneName()); },
+    run: function (name) { debugPrint("run " + name + " " + getSceneName() + " " + getSceneProgressPercent()); },
+    deinit: function (name) { debugPrint("deinit " + name); }
+});)";
+
+// The "run ..." lines of a log, in order.
+std::vector<std::string> runLines(const std::string &log)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = log.find("\nrun ", at)) != std::string::npos) {
+        size_t end = log.find('\n', at + 1);
+        lines.push_back(log.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return lines;
+}
+
+// Draws a frame at a time and returns the effect runs it logged.
+std::vector<std::string> runsAt(ScriptedDemo &demo, float seconds)
+{
+    logCaptureStart();
+    demo.frameAt(seconds);
+    return runLines(logCaptureStop());
+}
+
+using Runs = std::vector<std::string>;
+
+TEST(Player, ScenesAreActiveFromStartToBeforeEnd)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "relative", "e", "0:10", "0:05");
+        addPlayerScene("", "absolute", "e", "0:10", "#0:05");
+        addPlayerScene("", "later", "e", "#0:12", "#0:20");)");
+    demo.start();
+    struct Case {
+        float time;
+        Runs runs;
+    } cases[] = {
+        {9.99f, {}},
+        {10.0f, {"run e relative 0"}},
+        {12.5f, {"run e relative 0.5", "run e later 0.0625"}},
+        {15.0f, {"run e later 0.375"}},
+        {20.0f, {}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(runsAt(demo, c.time), c.runs) << "at " << c.time;
+    }
+}
+
+TEST(Player, ChildScenesRunOnlyUnderAnEffectlessParent)
+{
+    auto owned = std::make_unique<ScriptedDemo>();
+    ScriptedDemo &demo = *owned;
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("a", "data/js/effects/logger.js");
+        addPlayerEffect("b", "data/js/effects/logger.js");
+        addPlayerEffect("only", "data/js/effects/logger.js");
+        addPlayerScene("", "container", undefined, "0:00", "0:10");
+        addPlayerScene("container", "first", "a", "0:00", "0:04");
+        addPlayerScene("container", "second", "only", "0:02", "#0:06");
+        addPlayerScene("", "withEffect", "b", "0:00", "0:12");
+        addPlayerScene("withEffect", "ignored", "a", "0:00", "0:10");)");
+    logCaptureStart();
+    demo.start();
+    std::string init = logCaptureStop();
+    EXPECT_NE(init.find("init only second"), std::string::npos) << "effects of child scenes are initialised";
+    EXPECT_EQ(runsAt(demo, 3.0f), (Runs{"run a first 0.75", "run only second 0.25", "run b withEffect 0.25"}));
+    logCaptureStart();
+    owned.reset();
+    EXPECT_NE(logCaptureStop().find("deinit only"), std::string::npos) << "and taken down";
+}
+
+TEST(Player, RedeclaredSceneKeepsTheTimeline)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "one", "e", "0:00", "0:10");
+        addPlayerScene("", "two", "e", "0:00", "0:10");
+        addPlayerScene("", "three", "e", "0:00", "0:10");
+        addPlayerScene("", "one", "e", "0:00", "0:20");)");
+    demo.start();
+    EXPECT_EQ(runsAt(demo, 15.0f), (Runs{"run e one 0.75"}));
+    EXPECT_EQ(runsAt(demo, 5.0f).size(), 3u);
+}
+
+TEST(Player, SharedEffectReportsTheSceneBeingRun)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "left", "e", "0:00", "0:10");
+        addPlayerScene("", "right", "e", "0:00", "0:20");)");
+    logCaptureStart();
+    demo.start();
+    EXPECT_EQ(countOccurrences(logCaptureStop(), "init e"), 1) << "a shared effect is initialised once";
+    EXPECT_EQ(runsAt(demo, 5.0f), (Runs{"run e left 0.5", "run e right 0.25"}));
+}
+
+// Native effects that draw a full-screen colour and leave state behind.
+void drawRed(PlayerScene *)
+{
+    glColor3f(1, 0, 0);
+    glRectf(-1, -1, 1, 1);
+    glTranslatef(100, 0, 0);
+}
+
+void drawGreenHalf(PlayerScene *)
+{
+    glRectf(-1, -1, 0, 1);
+}
+
+TEST(Player, ScenesLayerInOrderAndLeaveNoStateBehind)
+{
+    ScriptedDemo demo;
+    demo.writeDemo("", "");
+    demo.start();
+    addPlayerEffect("red", "native", nullptr, drawRed, nullptr);
+    addPlayerEffect("half", "native", nullptr, drawGreenHalf, nullptr);
+    addPlayerScene(nullptr, "red", "red", "0:00", "0:10");
+    addPlayerScene(nullptr, "half", "half", "0:00", "0:10");
+    demo.frameAt(1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(0, 1, 0);
+    playerRun();
+    // The second scene draws in the colour and place the frame set up, not the first scene's.
+    uint32_t left = 0, right = 0;
+    glReadBuffer(GL_BACK);
+    uint8_t p[4];
+    glReadPixels(10, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    left = p[1] << 8 | p[0];
+    glReadPixels(54, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    right = p[1] << 8 | p[0];
+    EXPECT_EQ(left, 0xff00u) << "green over red on the left";
+    EXPECT_EQ(right, 0x00ffu) << "red alone on the right";
+}
+
+TEST(Player, PausedClockRunsNothingUntilARedrawIsForced)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "s", "e", "0:00", "0:10");)");
+    demo.start();
+    demo.frameAt(2.0f);
+    logCaptureStart();
+    playerRefresh();
+    playerRefresh();
+    playerForceRedraw();
+    playerRefresh();
+    playerRefresh();
+    EXPECT_EQ(runLines(logCaptureStop()).size(), 1u);
+}
+
+TEST(Player, ToolModeReloadsAChangedEffectFile)
+{
+    ScriptedDemo demo;
+    setToolMode(1);
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "s", "e", "0:00", "0:10");)");
+    demo.start();
+    demo.frameAt(1.0f);
+    demo.write("data/js/effects/logger.js", "Effect.define({ init: function (n) { debugPrint('init again'); },"
+                                            " run: function (n) { debugPrint('run changed'); } });");
+    demo.touchLater("data/js/effects/logger.js", 5);
+    windowSetTitle("JS ERROR");
+    logCaptureStart();
+    demo.frameAt(2.0f);
+    std::string log = logCaptureStop();
+    size_t modified = log.find("File '" + demo.path("data/js/effects/logger.js") + "' has been modified");
+    size_t deinit = log.find("deinit e"), init = log.find("init again"), run = log.find("run changed");
+    ASSERT_NE(modified, std::string::npos) << log;
+    EXPECT_LT(modified, deinit);
+    EXPECT_LT(deinit, init);
+    EXPECT_LT(init, run);
+    EXPECT_STREQ(windowGetTitle(), "");
+    logCaptureStart();
+    demo.frameAt(3.0f);
+    EXPECT_EQ(countOccurrences(logCaptureStop(), "has been modified"), 0);
+}
+
+TEST(Player, ScriptErrorsAreReportedAndTheDemoGoesOn)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/broken.js", "Effect.define({ init: function (n) { debugPrint('init ran'); } });\n"
+                                            "throw new Error('file fails');");
+    demo.write("data/js/effects/failing.js", "Effect.define({ init: function (n) { null.x; },"
+                                             " run: function (n) { throw new Error('run fails'); } });");
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("broken", "data/js/effects/broken.js");
+        addPlayerEffect("failing", "data/js/effects/failing.js");
+        addPlayerEffect("fine", "data/js/effects/logger.js");
+        addPlayerScene("", "a", "broken", "0:00", "0:10");
+        addPlayerScene("", "b", "failing", "0:00", "0:10");
+        addPlayerScene("", "c", "fine", "0:00", "0:10");)");
+    logCaptureStart();
+    demo.start();
+    demo.frameAt(1.0f);
+    demo.frameAt(2.0f);
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("ERROR: Error in '" + demo.path("data/js/effects/broken.js") + "': Error: file fails"),
+              std::string::npos);
+    EXPECT_NE(log.find("init ran"), std::string::npos) << "Effect.init follows a failed file";
+    EXPECT_NE(log.find("ERROR: eval failed for 'Effect.init(\"failing\")': TypeError"), std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "eval failed for 'Effect.run(\"failing\")': Error: run fails"), 2);
+    EXPECT_EQ(countOccurrences(log, "Error: stack trace"), 1) << "one stack trace per run";
+    EXPECT_EQ(countOccurrences(getScreenText(), "run fails"), 1);
+    EXPECT_EQ(runLines(log).size(), 2u) << "the healthy effect keeps running";
+    EXPECT_STREQ(windowGetTitle(), "JS ERROR");
+}
+
+}  // namespace

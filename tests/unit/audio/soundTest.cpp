@@ -1,0 +1,275 @@
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "logCapture.h"
+#include "moduleReset.h"
+#include "system/audio/sound.h"
+#include "system/datatypes/memory.h"
+#include "system/io/io.h"
+#include "system/timer/timer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit WAV file of silence lasting the given seconds.
+std::string silentWav(int seconds)
+{
+    const uint32_t rate = 8000, dataSize = rate * 2 * (uint32_t)seconds;
+    auto word = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; i++) {
+            text += (char)(value >> (8 * i));
+        }
+        return text;
+    };
+    return "RIFF" + word(36 + dataSize, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(rate, 4) +
+           word(rate * 2, 4) + word(2, 2) + word(16, 2) + "data" + word(dataSize, 4) + std::string(dataSize, '\0');
+}
+
+// The music module on SDL's dummy audio driver, with a data tree in a temporary directory.
+class SoundTest : public testing::Test {
+protected:
+    std::string start;
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+        resetEngineModules(1);
+        char pattern[] = "/tmp/demoengine-sound-XXXXXX";
+        start = std::string(mkdtemp(pattern)) + "/";
+        fs::create_directories(start + "data/music");
+        ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
+        soundMute(0);
+        timerInit(-1);
+    }
+    void TearDown() override
+    {
+        soundDeinit();
+        memoryDeinit();
+        fs::remove_all(start);
+        SDL_Quit();
+    }
+    void write(const std::string &relative, const std::string &text)
+    {
+        std::ofstream(start + relative, std::ios::binary) << text;
+    }
+    // Loads a playlist file written from text and returns the log.
+    std::string loadPlaylist(const std::string &text)
+    {
+        write("data/music/list.pls", text);
+        logCaptureStart();
+        soundLoadPlaylist("data/music/list.pls");
+        return logCaptureStop();
+    }
+    void addSongs(int count, int length = 60)
+    {
+        write("data/music/song.wav", silentWav(3));
+        for (int i = 0; i < count; i++) {
+            ASSERT_EQ(soundAddSongToPlaylist("data/music/song.wav", "song", length), i);
+        }
+    }
+};
+
+TEST_F(SoundTest, PlaylistFileExample)
+{
+    write("data/music/intro.ogg", "");
+    write("data/music/main.ogg", "");
+    std::string out = loadPlaylist("[playlist]\nFile1=intro.ogg\nTitle1=Intro\nLength1=95\n"
+                                   "File2=main.ogg\nTitle2=Main part\nLength2=240\n");
+    ASSERT_EQ(soundGetPlaylistSize(), 2);
+    std::string dir = start + "data/music/";
+    EXPECT_EQ(soundGetSongFilename(0), dir + "intro.ogg");
+    EXPECT_STREQ(soundGetSongName(0), "Intro");
+    EXPECT_EQ(soundGetSongLength(0), 95);
+    EXPECT_EQ(soundGetSongFilename(1), dir + "main.ogg");
+    EXPECT_STREQ(soundGetSongName(1), "Main part");
+    EXPECT_EQ(soundGetSongLength(1), 240);
+    EXPECT_NE(out.find("00: filename:'" + dir + "intro.ogg', title:'Intro', length:'95'\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(soundGetTrackNumber(0), 1);
+}
+
+TEST_F(SoundTest, PlaylistLineRules)
+{
+    struct Case {
+        const char *text;
+        const char *songs;  // "title/length" of each song read
+    } cases[] = {
+        {"File1=a.ogg\nTitle1=A=B\nLength1=5\n", "AB/5 "},
+        {"File1 = a.ogg\nTitle1=A\nLength1=5\n", ""},
+        {"Title1=A\r\nLength1=5\r\n\r\nFile1=a.ogg\r\n", "A/5 "},
+        {"File1=a.ogg\nTitle1=A\nLength1=5\nFile2=b.ogg\nTitle2=B\nLength2=0\nLength3=7\n", "A/5 B/7 "},
+        {"File1=a.ogg\nLength1=5\n", ""},
+        {"file1=a.ogg\nTitle1=A\nLength1=5\n", ""},
+        {"NumberOfEntries=1\nFile1=a.ogg\nTitle1=A\nLength1=5", "A/5 "},
+        {"File1=a.ogg\nTitle1=A\nLength1=5\nFile2=b.ogg\nTitle2=B\x00\nLength2=6\n", "A/5 "},
+        {"File1=a.ogg\nTitle1=A\nLength1=5\nTitle2=\xc3\xa9t\xc3\xa9\nFile2=b.ogg\nLength2=6\n", "A/5 "},
+    };
+    for (const Case &c : cases) {
+        loadPlaylist(c.text);
+        std::string songs;
+        for (int i = 0; i < soundGetPlaylistSize(); i++) {
+            songs += std::string(soundGetSongName(i)) + "/" + std::to_string(soundGetSongLength(i)) + " ";
+        }
+        EXPECT_EQ(songs, c.songs) << c.text;
+    }
+}
+
+TEST_F(SoundTest, BadPlaylistInputIsRefusedWithALine)
+{
+    std::string dir = start + "data/music/list.pls";
+    struct Case {
+        std::string text;
+        std::string line;
+        int songs;
+    } cases[] = {
+        {"File1=a.ogg\nTitle1=" + std::string(5000, 't') + "\nTitle1=A\nLength1=5\n",
+         "ERROR: Playlist '" + dir + "' line 2 is longer than 4095 characters; line skipped.\n", 1},
+        {"File1=" + std::string(4080, 'f') + "\nTitle1=A\nLength1=5\n",
+         "ERROR: Playlist '" + dir + "' line 1: song path longer than 4095 characters; line skipped.\n", 0},
+        {std::string("File1=a.ogg\nTitle1=A\nLength1=5\nTitle2=B\xff\nFile2=b.ogg\nLength2=6\n"),
+         "ERROR: Playlist '" + dir + "' line 4: byte 0xff is not 7-bit text; reading stopped.\n", 1},
+    };
+    for (const Case &c : cases) {
+        std::string out = loadPlaylist(c.text);
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(soundGetPlaylistSize(), c.songs) << c.line;
+    }
+    logCaptureStart();
+    soundLoadPlaylist("data/music/none.pls");
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("WARNING: Playlist not found! filename:'" + start + "data/music/none.pls'\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(soundGetPlaylistSize(), 0);
+}
+
+TEST_F(SoundTest, PlaylistHoldsAtMost256Songs)
+{
+    addSongs(MAX_PLAYLIST_SONGS);
+    logCaptureStart();
+    EXPECT_EQ(soundAddSongToPlaylist("data/music/song.wav", "one too many", 5), -1);
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("ERROR: Playlist is full (256 songs); song 'data/music/song.wav' not added.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(soundGetPlaylistSize(), MAX_PLAYLIST_SONGS);
+}
+
+TEST_F(SoundTest, EmptyPlaylistAndBadIndexesAreRefused)
+{
+    logCaptureStart();
+    soundPlaySong(0);
+    soundNextTrack();
+    soundPreviousTrack();
+    EXPECT_STREQ(soundGetSongName(3), "");
+    EXPECT_EQ(soundAddSongToPlaylist(nullptr, "", 0), -1);
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("WARNING: Playlist is empty; play refused.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING: Playlist is empty; next song refused.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING: Playlist is empty; previous song refused.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR: Song 3 asked for; the playlist has 0 songs.\n"), std::string::npos) << out;
+    EXPECT_EQ(soundIsPlaying(), 0);
+}
+
+TEST_F(SoundTest, NextAndPreviousWrap)
+{
+    addSongs(3);
+    soundNextTrack();
+    soundNextTrack();
+    EXPECT_EQ(soundGetCurrentSong(), 2);
+    soundNextTrack();
+    EXPECT_EQ(soundGetCurrentSong(), 0) << "not playing: only the selection moves";
+    EXPECT_EQ(soundIsPlaying(), 0);
+    soundPreviousTrack();
+    EXPECT_EQ(soundGetCurrentSong(), 2);
+
+    soundPlaySong(-1);
+    EXPECT_EQ(soundGetCurrentSong(), 2);
+    soundNextTrack();
+    EXPECT_EQ(soundGetCurrentSong(), 0);
+    EXPECT_EQ(soundIsPlaying(), 1);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+TEST_F(SoundTest, MusicFollowsTheClock)
+{
+    addSongs(1);
+    soundPlaySong(0);
+    ASSERT_EQ(Mix_PlayingMusic(), 1);
+    timerPause();
+    EXPECT_EQ(soundIsPlaying(), 0);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    timerMoveTime(2.0f);
+    EXPECT_FLOAT_EQ(soundGetSongCurrentPlayTime(), timerGetTime());
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "a seek leaves the pause alone";
+    float pausedAt = timerGetTime();
+    timerPause();
+    EXPECT_EQ(soundIsPlaying(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    SDL_Delay(200);
+    timerUpdate();
+    soundUpdate();
+    EXPECT_NEAR(soundGetSongCurrentPlayTime(), pausedAt + 0.2f, 0.1f);
+}
+
+TEST_F(SoundTest, SongOfKnownLengthGivesWayToTheNext)
+{
+    addSongs(2, 1);
+    soundPlaySong(0);
+    timerSetTime(timerGetTime() + 1.3f);
+    soundUpdate();
+    EXPECT_EQ(soundGetCurrentSong(), 0);
+    timerSetTime(timerGetTime() + 0.2f);
+    soundUpdate();
+    EXPECT_EQ(soundGetCurrentSong(), 1);
+    EXPECT_EQ(soundIsPlaying(), 1);
+}
+
+TEST_F(SoundTest, StopPausesAtTheStartThenEnds)
+{
+    addSongs(1);
+    soundPlaySong(0);
+    timerSetTime(2.0f);
+    soundStop();
+    EXPECT_EQ(soundIsPlaying(), 0);
+    EXPECT_EQ(soundGetSongCurrentPlayTime(), 0.0f);
+    soundPause();
+    EXPECT_EQ(soundIsPlaying(), 1);
+    soundPause();
+    logCaptureStart();
+    soundStop();
+    soundPause();
+    std::string out = logCaptureStop();
+    EXPECT_EQ(countOccurrences(out, "Nothing playing. Sound is not paused.\n"), 2) << out;
+    EXPECT_EQ(soundIsPlaying(), 0);
+}
+
+TEST_F(SoundTest, UnloadableSongIsReported)
+{
+    write("data/music/broken.ogg", "not a song");
+    soundAddSongToPlaylist("data/music/broken.ogg", "broken", 5);
+    logCaptureStart();
+    soundPlaySong(0);
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("ERROR: Could not load music '" + start + "data/music/broken.ogg'"), std::string::npos)
+        << out;
+    logCaptureStart();
+    soundSetPosition(-1.0f);
+    out = logCaptureStop();
+    EXPECT_NE(out.find("ERROR: Music position -1.000000 seconds refused: not a time in the song.\n"),
+              std::string::npos)
+        << out;
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "logCapture.h"
+#include "moduleReset.h"
+#include "syncTestEditor.h"
+#include "system/rocket/device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WAIT_MS = 5000;
+
+// What the device asked of the demo, in order.
+struct Calls {
+    std::vector<std::string> events;
+    int playing = 1;
+};
+
+void recordPause(void *param, int flag)
+{
+    ((Calls *)param)->events.push_back("pause " + std::to_string(flag));
+}
+
+void recordRow(void *param, int row)
+{
+    ((Calls *)param)->events.push_back("row " + std::to_string(row));
+}
+
+int queryPlaying(void *param)
+{
+    return ((Calls *)param)->playing;
+}
+
+const sync_callbacks CALLBACKS = {recordPause, recordRow, queryPlaying};
+
+// A device in editor mode with its track files in a temporary directory, and a test editor.
+class DeviceTest : public testing::Test {
+protected:
+    std::string dir;
+    sync_device *device = nullptr;
+    SyncTestEditor *editor = nullptr;
+    Calls calls;
+
+    void SetUp() override
+    {
+        resetEngineModules(0);
+        char pattern[] = "/tmp/demoengine-device-XXXXXX";
+        dir = std::string(mkdtemp(pattern)) + "/";
+        device = sync_device_new((dir + "sync").c_str());
+        ASSERT_NE(device, nullptr);
+        editor = syncTestEditorStart(0);
+        ASSERT_NE(editor, nullptr);
+    }
+    void TearDown() override
+    {
+        sync_device_free(device);
+        syncTestEditorStop(editor);
+        fs::remove_all(dir);
+    }
+    int connect() { return sync_device_connect(device, "127.0.0.1", syncTestEditorGetPort(editor)); }
+    // Connects in editor mode and waits until the editor has answered every request.
+    void connectEditor()
+    {
+        sync_device_set_editor_mode(device, 1);
+        ASSERT_EQ(connect(), 0);
+        ASSERT_TRUE(syncTestEditorWaitRequests(editor, (size_t)device->data.num_tracks, WAIT_MS));
+    }
+    // Creates a track in editor mode and waits for the editor's answer.
+    sync_track *requestTrack(const char *name)
+    {
+        sync_track *t = sync_device_get_track(device, name);
+        EXPECT_TRUE(syncTestEditorWaitRequests(editor, (size_t)device->data.num_tracks, WAIT_MS));
+        return t;
+    }
+    int update(int row = 0) { return sync_device_update(device, row, &CALLBACKS, &calls); }
+};
+
+// The set-key message for a track number.
+std::vector<uint8_t> setKey(uint32_t track, int32_t row, float value, uint8_t type)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    std::vector<uint8_t> message{0};
+    for (uint32_t word : {track, (uint32_t)row, bits}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            message.push_back((uint8_t)(word >> shift));
+        }
+    }
+    message.push_back(type);
+    return message;
+}
+
+TEST_F(DeviceTest, NoEditorListeningFailsQuicklyAndFilesStillPlay)
+{
+    unsigned short port = syncTestEditorGetPort(editor);
+    syncTestEditorStop(editor);
+    editor = nullptr;
+    std::ofstream(dir + "sync_fade.track", std::ios::binary)
+        << std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00", 13);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sync_device_connect(device, "127.0.0.1", port), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(update(), -1);
+    sync_track *fade = sync_device_get_track(device, "fade");
+    EXPECT_EQ(sync_get_val(fade, 3.0), 1.0);
+}
+
+TEST_F(DeviceTest, WrongOrMissingGreetingIsNoConnection)
+{
+    syncTestEditorSetGreeting(editor, "hello, world");
+    EXPECT_EQ(connect(), -1);
+    syncTestEditorSetGreeting(editor, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connect(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(SYNC_GREETING_TIMEOUT_MS + 500));
+    syncTestEditorSetGreeting(editor, "hello, demo!");
+    EXPECT_EQ(connect(), 0);
+}
+
+TEST_F(DeviceTest, GetTrackRequestBytes)
+{
+    connectEditor();
+    requestTrack("camera.x");
+    std::vector<uint8_t> expected = {2, 0, 0, 0, 8, 'c', 'a', 'm', 'e', 'r', 'a', '.', 'x'};
+    EXPECT_EQ(syncTestEditorReceived(editor), expected);
+}
+
+TEST_F(DeviceTest, EditorAnswersFillTheTrack)
+{
+    syncTestEditorSetKey(editor, "fade", 0, 0.0f, 1);
+    syncTestEditorSetKey(editor, "fade", 10, 10.0f, 1);
+    connectEditor();
+    sync_track *fade = requestTrack("fade");
+    EXPECT_EQ(fade->key_count, 0);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(fade->key_count, 2);
+    EXPECT_EQ(sync_get_val(fade, 5.0), 5.0);
+}
+
+TEST_F(DeviceTest, CommandsOfOneFrameApplyInArrivalOrder)
+{
+    connectEditor();
+    sync_track *a = requestTrack("a");
+    sync_track *b = requestTrack("b");
+    calls.playing = 0;
+    syncTestEditorSetKey(editor, "b", 4, 1.0f, 0);
+    syncTestEditorSetRow(editor, 80);
+    syncTestEditorSetKey(editor, "a", 2, 3.0f, 2);
+    syncTestEditorPause(editor, 1);
+    syncTestEditorSetKey(editor, "a", 2, 7.0f, 3);
+    syncTestEditorDeleteKey(editor, "b", 4);
+    syncTestEditorSetRow(editor, -3);
+    syncTestEditorSave(editor);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(calls.events, (std::vector<std::string>{"row 80", "pause 1", "row -3"}));
+    ASSERT_EQ(a->key_count, 1);
+    EXPECT_EQ(a->keys[0].value, 7.0f);
+    EXPECT_EQ(a->keys[0].type, KEY_SQUARE);
+    EXPECT_EQ(b->key_count, 0);
+    EXPECT_EQ(fs::file_size(dir + "sync_a.track"), 13u);
+    EXPECT_EQ(fs::file_size(dir + "sync_b.track"), 4u);
+}
+
+TEST_F(DeviceTest, HalfArrivedCommandWaitsForTheRest)
+{
+    connectEditor();
+    sync_track *t = requestTrack("t");
+    std::vector<uint8_t> message = setKey(0, 9, 2.0f, 1);
+    syncTestEditorSendRaw(editor, message.data(), 5);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(update(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(t->key_count, 0);
+    syncTestEditorSendRaw(editor, message.data() + 5, message.size() - 5);
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(t->key_count, 1);
+}
+
+TEST_F(DeviceTest, RowIsReportedOncePerChangeAndNotWhilePaused)
+{
+    connectEditor();
+    EXPECT_EQ(update(5), 0);
+    EXPECT_EQ(update(5), 0);
+    EXPECT_EQ(update(6), 0);
+    calls.playing = 0;
+    EXPECT_EQ(update(7), 0);
+    calls.playing = 1;
+    EXPECT_EQ(update(8), 0);
+    ASSERT_TRUE(syncTestEditorWaitRows(editor, 3, WAIT_MS));
+    EXPECT_EQ(syncTestEditorRows(editor), (std::vector<int>{5, 6, 8}));
+    std::vector<uint8_t> expected = {3, 0, 0, 0, 5, 3, 0, 0, 0, 6, 3, 0, 0, 0, 8};
+    EXPECT_EQ(syncTestEditorReceived(editor), expected);
+}
+
+TEST_F(DeviceTest, ReconnectEmptiesTracksAndAsksAgainInCreationOrder)
+{
+    syncTestEditorSetKey(editor, "second", 1, 2.0f, 0);
+    connectEditor();
+    requestTrack("first");
+    sync_track *second = requestTrack("second");
+    requestTrack("third");
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(second->key_count, 1);
+
+    syncTestEditorDisconnect(editor);
+    EXPECT_EQ(update(), -1);
+    EXPECT_EQ(second->key_count, 1) << "keys stay until a reconnect succeeds";
+
+    ASSERT_EQ(connect(), 0);
+    EXPECT_EQ(second->key_count, 0);
+    ASSERT_TRUE(syncTestEditorWaitRequests(editor, 3, WAIT_MS));
+    EXPECT_EQ(syncTestEditorRequests(editor), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(second->key_count, 1);
+    EXPECT_EQ(syncTestEditorConnections(editor), 2);
+}
+
+TEST_F(DeviceTest, HostileEditorInputEndsTheConnectionWithOneLine)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string line;
+    } cases[] = {
+        {{0x07}, "ERROR: Editor sent unknown command byte 0x07\n"},
+        {{0x02, 0, 0, 0, 1, 'x'}, "ERROR: Editor sent unknown command byte 0x02\n"},
+        {setKey(1, 3, 1.0f, 1), "ERROR: Editor command set key refused (no such track): track:1 row:3 value:1 type:1; "
+                                "1 tracks\n"},
+        {setKey(0xffffffff, 3, 1.0f, 1), "ERROR: Editor command set key refused (no such track): track:4294967295 "
+                                         "row:3 value:1 type:1; 1 tracks\n"},
+        {setKey(0, 3, 1.0f, 4), "ERROR: Editor command set key refused (no such interpolation type): track:0 row:3 "
+                                "value:1 type:4; 1 tracks\n"},
+        {{1, 0, 0, 0, 0, 0, 0, 0, 9}, "ERROR: Editor command delete key refused (no key at that row): track:0 row:9; "
+                                      "1 tracks\n"},
+        {{1, 0, 0, 0, 5, 0, 0, 0, 9}, "ERROR: Editor command delete key refused (no such track): track:5 row:9; "
+                                      "1 tracks\n"},
+    };
+    for (const Case &c : cases) {
+        connectEditor();
+        if (device->data.num_tracks == 0) {
+            requestTrack("only");
+        }
+        std::vector<uint8_t> message = setKey(0, 1, 5.0f, 0);
+        message.insert(message.end(), c.bytes.begin(), c.bytes.end());
+        syncTestEditorSendRaw(editor, message.data(), message.size());
+        logCaptureStart();
+        EXPECT_EQ(update(), -1) << c.line;
+        std::string out = logCaptureStop();
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(countOccurrences(out, "ERROR:"), 1) << out;
+        EXPECT_EQ(device->socket_fd, SYNC_SOCKET_NONE);
+        EXPECT_EQ(device->data.track_list[0]->key_count, 1) << "commands before the bad one still apply";
+    }
+}
+
+TEST_F(DeviceTest, GarbageFloodNeverCrashes)
+{
+    connectEditor();
+    requestTrack("a");
+    srand(7);
+    for (int round = 0; round < 20; round++) {
+        std::vector<uint8_t> junk(200);
+        for (uint8_t &byte : junk) {
+            byte = (uint8_t)(rand() % 7);
+        }
+        syncTestEditorSendRaw(editor, junk.data(), junk.size());
+        logCaptureStart();
+        int result = update();
+        logCaptureStop();
+        if (result != 0) {
+            ASSERT_EQ(connect(), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include "logCapture.h"
+#include "moduleReset.h"
+#include "syncTestEditor.h"
+#include "system/io/io.h"
+#include "system/player/player.h"
+#include "system/rocket/synceditor.h"
+#include "system/timer/timer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WAIT_MS = 5000;
+
+// The sync editor in tool mode against the test editor on the editor's fixed port.
+class SyncEditorPortTest : public testing::Test {
+protected:
+    std::string start;
+    SyncTestEditor *editor = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+        resetEngineModules(0);
+        setToolMode(1);
+        char pattern[] = "/tmp/demoengine-syncport-XXXXXX";
+        start = std::string(mkdtemp(pattern)) + "/";
+        fs::create_directories(start + "data/sync");
+        ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
+        timerInit(-1);
+        timerPause();
+        timerSetBeatsPerMinute(120);
+    }
+    void TearDown() override
+    {
+        syncEditorDeinit();
+        syncTestEditorStop(editor);
+        fs::remove_all(start);
+        SDL_Quit();
+    }
+    void connect()
+    {
+        editor = syncTestEditorStart(SYNC_EDITOR_PORT);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(syncEditorInit(), 1);
+        ASSERT_EQ(syncEditorIsConnected(), 1);
+    }
+    sync_track *track(const char *name, size_t requests)
+    {
+        sync_track *t = syncEditorGetTrack(name);
+        EXPECT_TRUE(syncTestEditorWaitRequests(editor, requests, WAIT_MS));
+        return t;
+    }
+};
+
+TEST_F(SyncEditorPortTest, NoEditorMeansPlayerMode)
+{
+    logCaptureStart();
+    ASSERT_EQ(syncEditorInit(), 1);
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:1338'\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(syncEditorIsConnected(), 0);
+    editor = syncTestEditorStart(SYNC_EDITOR_PORT);
+    syncEditorUpdate();
+    EXPECT_EQ(syncTestEditorConnections(editor), 0) << "an editor started later is not picked up";
+}
+
+TEST_F(SyncEditorPortTest, EditorSeekAndPauseDriveTheClock)
+{
+    logCaptureStart();
+    connect();
+    EXPECT_NE(logCaptureStop().find("Connected to GNU Rocket. server:'127.0.0.1:1338'\n"), std::string::npos);
+    syncEditorSetRowsPerBeat(4);
+    syncTestEditorSetRow(editor, 80);
+    syncEditorUpdate();
+    EXPECT_FLOAT_EQ(timerGetTime(), 10.0f);
+    EXPECT_TRUE(timerIsPaused());
+
+    syncTestEditorPause(editor, 1);
+    syncEditorUpdate();
+    EXPECT_TRUE(timerIsPaused()) << "pause on a paused demo changes nothing";
+    syncTestEditorPause(editor, 0);
+    syncEditorUpdate();
+    EXPECT_FALSE(timerIsPaused());
+    syncTestEditorPause(editor, 1);
+    syncEditorUpdate();
+    EXPECT_TRUE(timerIsPaused());
+    EXPECT_NEAR(timerGetTime(), 10.0f, 0.2f);
+    syncEditorSetRowsPerBeat(1);
+    syncTestEditorSetRow(editor, 3);
+    syncEditorUpdate();
+    EXPECT_FLOAT_EQ(timerGetTime(), 1.5f);
+}
+
+TEST_F(SyncEditorPortTest, RowsAreReportedOnlyWhilePlaying)
+{
+    connect();
+    syncEditorSetRowsPerBeat(4);
+    timerSetTime(10.0f);
+    syncEditorUpdate();
+    timerPause();
+    timerSetTime(5.0f);
+    syncEditorUpdate();
+    syncEditorUpdate();
+    ASSERT_TRUE(syncTestEditorWaitRows(editor, 1, WAIT_MS));
+    std::vector<int> rows = syncTestEditorRows(editor);
+    ASSERT_EQ(rows.size(), 1u);
+    // The clock runs between the seek and the update; a loaded machine may take a few seconds there.
+    EXPECT_GE(rows[0], 40);
+    EXPECT_LE(rows[0], 60);
+}
+
+TEST_F(SyncEditorPortTest, ScriptsReadLiveValues)
+{
+    connect();
+    syncTestEditorSetKey(editor, "fade", 0, 0.0f, 1);
+    syncTestEditorSetKey(editor, "fade", 10, 10.0f, 1);
+    sync_track *fade = track("fade", 1);
+    timerSetTime(2.5f);
+    syncEditorUpdate();
+    EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(fade), 5.0);
+    syncTestEditorSetKey(editor, "fade", 10, 20.0f, 1);
+    syncEditorUpdate();
+    EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(fade), 10.0);
+    syncTestEditorSetRow(editor, 8);
+    syncEditorUpdate();
+    EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(fade), 16.0) << "a seek shows in the same frame";
+}
+
+TEST_F(SyncEditorPortTest, LostEditorIsReconnectedAndAskedForEveryTrack)
+{
+    connect();
+    syncTestEditorSetKey(editor, "b", 2, 1.0f, 0);
+    track("a", 1);
+    sync_track *b = track("b", 2);
+    syncEditorUpdate();
+    EXPECT_EQ(b->key_count, 1);
+
+    syncTestEditorDisconnect(editor);
+    syncEditorUpdate();
+    ASSERT_TRUE(syncTestEditorWaitConnections(editor, 2, WAIT_MS));
+    ASSERT_TRUE(syncTestEditorWaitRequests(editor, 2, WAIT_MS));
+    EXPECT_EQ(syncTestEditorRequests(editor), (std::vector<std::string>{"a", "b"}));
+    syncEditorUpdate();
+    EXPECT_EQ(b->key_count, 1);
+}
+
+TEST_F(SyncEditorPortTest, HostileEditorIsDroppedAndTheDemoGoesOn)
+{
+    connect();
+    track("a", 1);
+    const unsigned char garbage[] = {0x00, 0x00, 0x00, 0x00, 0x07, 0, 0, 0, 1, 0, 0, 0, 0, 9};
+    syncTestEditorSendRaw(editor, garbage, sizeof(garbage));
+    logCaptureStart();
+    syncEditorUpdate();
+    std::string out = logCaptureStop();
+    EXPECT_NE(out.find("ERROR: Editor command set key refused (no such track): track:7 row:1 value:0 type:9; "
+                       "1 tracks\n"),
+              std::string::npos)
+        << out;
+    ASSERT_TRUE(syncTestEditorWaitConnections(editor, 2, WAIT_MS)) << "the engine reconnects at once";
+}
+
+TEST_F(SyncEditorPortTest, SaveCommandAndShutdownWriteTrackFiles)
+{
+    connect();
+    syncTestEditorSetKey(editor, "x", 1, 2.0f, 0);
+    track("x", 1);
+    syncEditorUpdate();
+    syncTestEditorSave(editor);
+    syncEditorUpdate();
+    EXPECT_EQ(fs::file_size(start + "data/sync/sync_x.track"), 13u);
+    syncTestEditorSetKey(editor, "x", 2, 3.0f, 0);
+    syncEditorUpdate();
+    syncEditorDeinit();
+    EXPECT_EQ(fs::file_size(start + "data/sync/sync_x.track"), 22u);
+}
+
+}  // namespace
