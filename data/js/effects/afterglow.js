@@ -34,7 +34,10 @@ var Afterglow = {
         var color = Afterglow.fbo.color.ptr;
         setTextureDefaults(color);
         setTextureSizeToScreenSize(color);
+        glColor4f(1, 1, 1, 1);
         drawTexture(color);
+        // The zoomed copies are added faintly: the texture is modulated by the current colour.
+        glColor4f(1, 1, 1, 0.3);
         setTextureBlendFunc(color, GL_SRC_ALPHA, GL_ONE);
         setTextureCenterAlignment(color, 1);
         for (var i = 1; i <= 3; i++) {
@@ -67,6 +70,7 @@ Effect.define({
         setObjectPosition(Afterglow.screen.ptr, 1.9, -0.8, 0);
         setObjectRotation(Afterglow.screen.ptr, time * 20, time * 35, 0, -1, -1, 0);
         setObjectColor(Afterglow.screen.ptr, 1, 1, 1, 1);
+        glColor4f(1, 1, 1, 1);
         fboBindTextures(Afterglow.fbo.ptr);
         drawObject(Afterglow.screen.ptr);
         fboBindTextures();

@@ -60,7 +60,7 @@ var Moonrise = {
         var tiles = Moonrise.tiles.ptr;
         setTextureDefaults(tiles);
         setTexturePerspective3d(tiles, 1);
-        setTexturePosition(tiles, -0.55, -0.15, -0.5);
+        setTexturePosition(tiles, -1.1, 0.45, -0.5);
         setTextureScale(tiles, 0.5, 0.5);
         setTextureRotation(tiles, 0, time * 45, 10, 0, -1, -1);
         drawTexture(tiles);
