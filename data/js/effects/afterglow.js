@@ -1,6 +1,6 @@
 // Afterglow: the moon and spinning shapes are rendered into a frame buffer at half
-// size, which is then drawn back over the screen with a soft additive zoom glow and
-// wrapped around a turning cube.
+// size, which is then drawn back over the screen through a ripple shader, with a soft
+// additive zoom glow, and wrapped around a turning cube.
 var Afterglow = {
     // Draws the scene that the glow works on into the frame buffer.
     renderScene: function (time) {
@@ -35,7 +35,12 @@ var Afterglow = {
         setTextureDefaults(color);
         setTextureSizeToScreenSize(color);
         glColor4f(1, 1, 1, 1);
+        // The picture itself goes through the ripple pass; the glow on top does not.
+        activateShaderProgram("ripple");
+        glUniformi(getUniformLocation("image"), 0);
+        glUniformf(getUniformLocation("time"), time);
         drawTexture(color);
+        disableShaderProgram();
         // The zoomed copies are added faintly: the texture is modulated by the current colour.
         glColor4f(1, 1, 1, 0.3);
         setTextureBlendFunc(color, GL_SRC_ALPHA, GL_ONE);
