@@ -127,13 +127,24 @@ TEST(Render, BundledDemoEffectsRunAndEndCleanly)
     DemoTree tree;
     std::filesystem::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"),
                           std::filesystem::copy_options::recursive);
-    // The bundled effects, one second each.
+    // The bundled effects, one second each, with the shader programs they use.
     tree.write("data/js/demo.js", R"(
 var Demo = {
     settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:03"); },
     timeline: function () {
+        addShader("screen", "data/shaders/screen.vs");
+        addShader("aurora", "data/shaders/aurora.fs");
+        addShader("ripple", "data/shaders/ripple.fs");
+        addShaderProgram("aurora");
+        addShaderToProgramByName("aurora", "screen");
+        addShaderToProgramByName("aurora", "aurora");
+        addShaderProgram("ripple");
+        addShaderToProgramByName("ripple", "screen");
+        addShaderToProgramByName("ripple", "ripple");
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:01");
+        addPlayerEffect("aurora", "data/js/effects/aurora.js");
+        addPlayerScene("", "aurora", "aurora", "0:01", "0:01");
         addPlayerEffect("shapes", "data/js/effects/shapes.js");
         addPlayerScene("", "shapes", "shapes", "0:01", "0:02");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
