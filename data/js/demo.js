@@ -20,15 +20,8 @@ var Demo = {
         addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:12");
-        addShader("screen", "data/shaders/screen.vs");
-        addShader("aurora", "data/shaders/aurora.fs");
-        addShader("ripple", "data/shaders/ripple.fs");
-        addShaderProgram("aurora");
-        addShaderToProgramByName("aurora", "screen");
-        addShaderToProgramByName("aurora", "aurora");
-        addShaderProgram("ripple");
-        addShaderToProgramByName("ripple", "screen");
-        addShaderToProgramByName("ripple", "ripple");
+        evalFile("data/js/shaders.js");
+        DemoShaders.declare();
         addPlayerEffect("aurora", "data/js/effects/aurora.js");
         addPlayerScene("", "aurora", "aurora", "0:12", "0:08");
         addPlayerEffect("shapes", "data/js/effects/shapes.js");

@@ -17,6 +17,19 @@ var Utils = {
     }
 };
 
+// Drawing helpers shared by the effects.
+var Draw = {
+    // A flat canvas spanning left..right and bottom..top, without depth testing.
+    canvas: function (left, right, bottom, top) {
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(left, right, bottom, top, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+};
+
 var Effect = {
     instances: {},
     pending: null,

@@ -132,15 +132,8 @@ TEST(Render, BundledDemoEffectsRunAndEndCleanly)
 var Demo = {
     settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:03"); },
     timeline: function () {
-        addShader("screen", "data/shaders/screen.vs");
-        addShader("aurora", "data/shaders/aurora.fs");
-        addShader("ripple", "data/shaders/ripple.fs");
-        addShaderProgram("aurora");
-        addShaderToProgramByName("aurora", "screen");
-        addShaderToProgramByName("aurora", "aurora");
-        addShaderProgram("ripple");
-        addShaderToProgramByName("ripple", "screen");
-        addShaderToProgramByName("ripple", "ripple");
+        evalFile("data/js/shaders.js");
+        DemoShaders.declare();
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:01");
         addPlayerEffect("aurora", "data/js/effects/aurora.js");

@@ -3,12 +3,7 @@
 Effect.define({
     run: function (name) {
         var fadeIn = interpolateSmoothStep(getSceneProgressPercent() * 4, 0, 1);
-        glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Draw.canvas(0, 1, 0, 1);
         activateShaderProgram("aurora");
         glUniformf(getUniformLocation("time"), getSceneTimeFromStart());
         glUniformf(getUniformLocation("intensity"), fadeIn);

@@ -12,12 +12,7 @@ Effect.define({
         var p = getSceneProgressPercent();
         var light = syncEditorGetTrackCurrentValue(horizonBrightness.ptr);
         var pulse = syncEditorGetTrackCurrentValue(horizonPulse.ptr);
-        glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Draw.canvas(0, 1, 0, 1);
 
         glBegin(GL_QUADS);
         glColor3f((0.9 - 0.7 * p) * light, (0.45 - 0.35 * p) * light, 0.3 * light);

@@ -3,12 +3,7 @@ Effect.define({
     run: function (name) {
         var t = getSceneTimeFromStart();
         var fade = Math.min(1, t / 2);
-        glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-16 / 9, 16 / 9, -1, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Draw.canvas(-16 / 9, 16 / 9, -1, 1);
         glTranslatef(-0.9, -0.2, 0);
 
         glEnable(GL_BLEND);

@@ -4,12 +4,7 @@ Effect.define({
         var t = getSceneTimeFromStart();
         var beat = timerGetCurrentBeat();
         var pulse = 1 - (beat - Math.floor(beat));
-        glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Draw.canvas(0, 1, 0, 1);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glLineWidth(2);
