@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "scene_globals.h"
+#include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
 #include "system/graphics/font/font.h"
@@ -21,6 +22,9 @@
 #include "system/ui/window/windowSdl.h"
 
 constexpr GLbitfield ALL_ATTRIB_BITS = 0xFFFFF;  // every attribute group a scene may change
+constexpr int LOADING_CANVAS_WIDTH = 800;        // the loading bar's layout space
+constexpr int LOADING_CANVAS_HEIGHT = 600;
+constexpr double LOADING_FADE_START = 0.95;      // the bar fades out over the last 5 percent
 
 enum PlayerPhase { PHASE_IDLE, PHASE_SCRIPTS, PHASE_INITIALIZING, PHASE_RUNNING };
 
@@ -38,7 +42,8 @@ static struct {
     int refreshRequest;
     int resourceCount;
     int resourcesLoaded;
-} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1, 0, 0};
+    double loadingSliceStart, loadingSliceEnd, loadingProgress;
+} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0};
 
 // The effect kind a reference stands for, by its ending.
 static int effectType(const char *reference)
@@ -78,6 +83,8 @@ static void updateSceneTiming(PlayerScene *scene)
     scene->timeLeft = scene->endTime - scene->time;
     scene->progress = (scene->time - scene->startTime) / (scene->endTime - scene->startTime);
 }
+
+static void playerDoRefresh(int deep);
 
 // Returns 1 when the scene is active at demo time t.
 static int sceneIsActive(const PlayerScene *scene, float t)
@@ -282,12 +289,107 @@ void playerRefresh()
         viewReset();
     }
     playerRun();
+    if (player.toolMode && player.refreshRequest != -1) {
+        playerDoRefresh(player.refreshRequest);
+        return;
+    }
     if (drawn) {
         windowSwapBuffers();
     }
     if (timerIsPaused()) {
         checkAllShaderProgramsUpdate();
     }
+}
+
+// Draws the loading bar at the current progress and shows it.
+static void drawLoadingBar()
+{
+    double fraction = 0;
+    if (player.resourceCount > 0) {
+        fraction = (double)player.resourcesLoaded / player.resourceCount;
+        fraction = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+    }
+    player.loadingProgress =
+        player.loadingSliceStart + (player.loadingSliceEnd - player.loadingSliceStart) * fraction;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    viewReset();
+    perspective2dBegin(LOADING_CANVAS_WIDTH, LOADING_CANVAS_HEIGHT);
+    double alpha = 1;
+    if (player.loadingProgress > LOADING_FADE_START) {
+        alpha = 1 - (player.loadingProgress - LOADING_FADE_START) / (1 - LOADING_FADE_START);
+        alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4d(0.6, 0.6, 0.6, alpha);
+    glBegin(GL_LINE_STRIP);
+    glVertex3i(295, 293, 0);
+    glVertex3i(505, 293, 0);
+    glVertex3i(505, 307, 0);
+    glVertex3i(295, 307, 0);
+    glVertex3i(295, 293, 0);
+    glEnd();
+    int right = (int)(200 * player.loadingProgress + 300);
+    glColor4d(0.3, 0.3, 0.3, alpha);
+    glBegin(GL_QUADS);
+    glVertex3i(300, 298, 0);
+    glVertex3i(right, 298, 0);
+    glVertex3i(right, 302, 0);
+    glVertex3i(300, 302, 0);
+    glEnd();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    perspective2dEnd();
+    windowSwapBuffers();
+}
+
+void playerDrawLoadingBarIfLoading()
+{
+    if (player.phase == PHASE_INITIALIZING) {
+        drawLoadingBar();
+    }
+}
+
+// Sets the loading bar's slice to that of the n-th top-level scene and draws it.
+static void startLoadingSlice(int n)
+{
+    double count = player.sceneCount > 0 ? player.sceneCount : 1;
+    double start = n / count, end = (n + 1) / count;
+    player.loadingSliceStart = player.loadingProgress = start > 1 ? 1 : start;
+    player.loadingSliceEnd = end > 1 ? 1 : end;
+    drawLoadingBar();
+}
+
+// Rebuilds the whole demo from its scripts without moving the demo time.
+static void playerDoRefresh(int deep)
+{
+    TimerCounter *counter = timerCounterStart("playerRefresh");
+    threadQueueInit();
+    debugLog(LOG_PLAIN, deep ? "Doing deep refresh" : "Doing shallow refresh");
+    int wasPaused = timerIsPaused();
+    if (!wasPaused) {
+        timerPause();
+    }
+    playerDeinit();
+    if (deep) {
+        memoryDeinit();
+    } else {
+        memoryDeinitType(MEMORY_TYPE_GENERAL);
+    }
+    player.refreshRequest = -1;
+    player.resourcesLoaded = player.resourceCount = 0;
+    player.loadingSliceStart = player.loadingSliceEnd = player.loadingProgress = 0;
+    windowSetTitle("");
+    playerInit();
+    threadQueueDeinit();
+    timerPause();
+    if (wasPaused) {
+        playerRefresh();
+        playerRefresh();
+        timerPause();
+        player.forceRedraw = 1;
+    }
+    timerCounterEnd(counter);
 }
 
 // Sets the OpenGL state every frame starts from.
@@ -334,7 +436,8 @@ void playerInit()
     srand(1);
     player.phase = PHASE_INITIALIZING;
     PlayerScene *scene = player.firstScene;
-    while (!isUserExit()) {
+    for (int n = 0; !isUserExit(); n++) {
+        startLoadingSlice(n);
         if (!scene) {
             fontInit();
             break;
@@ -442,6 +545,9 @@ void notifyResourceLoaded()
     if (player.resourceCount > 0) {
         threadGlobalMutexLock();
         player.resourcesLoaded++;
+        if (!threadWorkersActive() && player.phase == PHASE_INITIALIZING) {
+            drawLoadingBar();
+        }
         threadGlobalMutexUnlock();
     }
 }

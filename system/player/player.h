@@ -74,6 +74,8 @@ void setResourceCount(int count);
 void notifyResourceLoaded();
 // Returns the resources announced and loaded so far (announced is -1 after initialisation).
 void playerGetResourceCounts(int *announced, int *loaded);
+// Draws the loading bar while effects are being initialised.
+void playerDrawLoadingBarIfLoading();
 // Shows or hides the on-screen message overlay.
 void playerSetMessageDisplay(int on);
 // Returns the name of the scene being initialised or run, or null.

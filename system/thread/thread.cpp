@@ -20,4 +20,9 @@ void threadAsyncCall(ThreadJob job, void *argument)
     job(argument);
 }
 
+int threadWorkersActive()
+{
+    return 0;
+}
+
 void threadWaitAsyncCalls() {}

@@ -19,5 +19,7 @@ void threadGlobalMutexLock();
 void threadGlobalMutexUnlock();
 // Queues a job for a worker; without workers it runs at once on the calling thread.
 void threadAsyncCall(ThreadJob job, void *argument);
+// Returns 1 while worker threads are running.
+int threadWorkersActive();
 // Waits until every queued job has finished.
 void threadWaitAsyncCalls();

@@ -17,10 +17,12 @@ const char *__asan_default_options()
     return "detect_leaks=1";
 }
 
-// Quiet about the suppressions below when they were used.
+// Quiet about the suppressions below when they were used. Thread-local storage is not
+// scanned: the GL driver leaves dynamic TLS entries behind that crash the leak checker's
+// scan at exit, and none of our code keeps heap blocks in thread-local variables.
 const char *__lsan_default_options()
 {
-    return "print_suppressions=0";
+    return "print_suppressions=0:use_tls=0";
 }
 
 // Leaks inside the system's X11, GL driver, audio and SDL libraries; never our code.
@@ -39,7 +41,10 @@ const char *__lsan_default_suppressions()
            "leak:libSDL_mixer-1.2.so\n"
            "leak:libasound.so\n"
            "leak:libpulse\n"
-           "leak:libdbus\n";
+           "leak:libdbus\n"
+           "leak:libglib-2.0.so\n"
+           "leak:ld-linux-x86-64.so\n"
+           "leak:_dlerror_run\n";
 }
 }
 
