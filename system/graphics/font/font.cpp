@@ -307,9 +307,16 @@ static void endGlyphState()
     glPopMatrix();
 }
 
+// Returns 1 when there is a string to draw with glyphs that cover pixels.
+static int hasVisibleText()
+{
+    // NOTE: a glyph texture of no pixels is incomplete, and GL would draw its quad untextured.
+    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0;
+}
+
 void drawText2d()
 {
-    if (!font.hasText) {
+    if (!hasVisibleText()) {
         return;
     }
     int screenWidth = getScreenWidth(), screenHeight = getScreenHeight();
@@ -335,13 +342,12 @@ void drawText2d()
 
 void drawText3d()
 {
-    if (!font.hasText) {
+    if (!hasVisibleText()) {
         return;
     }
     beginGlyphState();
     // Half the text's size in characters, whatever the glyph size.
-    double columns = glyphWidth() > 0 ? (double)font.textWidth / glyphWidth() : 0;
-    double lines = glyphHeight() > 0 ? (double)font.textHeight / glyphHeight() : 0;
+    double columns = (double)font.textWidth / glyphWidth(), lines = (double)font.textHeight / glyphHeight();
     placeText(font.position.x, font.position.y, font.position.z, font.pivot.x - columns / 2,
               font.pivot.y - lines / 2, font.pivot.z);
     GlyphLayout layout = {font.size.x, font.size.y, 0, 0, 0, 0};
