@@ -29,6 +29,7 @@ struct TextVector {
 // The glyph table and the one text state.
 struct FontState {
     Texture glyphs[FONT_CHARACTER_COUNT];  // copies of the registered glyph textures, index = code - 32
+    const Texture *firstGlyph = nullptr;   // the registered record of the space glyph
     std::string text;                      // the string to draw
     int hasText = 0;                       // 0 until a string is set after the last reset
     int textWidth = 0, textHeight = 0;     // size of the string in glyph pixels
@@ -140,7 +141,9 @@ void fontInit()
         } else {
             fillCellFromBitmap(&cell, index);
         }
-        font.glyphs[index] = *uploadGlyph(&cell);
+        Texture *glyph = uploadGlyph(&cell);
+        font.glyphs[index] = *glyph;
+        font.firstGlyph = index == 0 ? glyph : font.firstGlyph;
     }
     imageFreeImageData(image);
 }
@@ -307,11 +310,12 @@ static void endGlyphState()
     glPopMatrix();
 }
 
-// Returns 1 when there is a string to draw with glyphs that cover pixels.
+// Returns 1 when there is a string to draw with live glyphs that cover pixels.
 static int hasVisibleText()
 {
-    // NOTE: a glyph texture of no pixels is incomplete, and GL would draw its quad untextured.
-    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0;
+    // NOTE: a glyph texture of no pixels, or one the registry has released before the font is
+    // built again, is incomplete, and GL would draw its quad untextured.
+    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && textureIsLive(font.firstGlyph);
 }
 
 void drawText2d()

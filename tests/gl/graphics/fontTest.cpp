@@ -361,16 +361,22 @@ TEST_F(FontTest, FontImageSmallerThanTheGridDrawsNothing)
     EXPECT_EQ(screenDifferences(Mask((size_t)SCREEN_WIDTH * SCREEN_HEIGHT, 0)), "");
 }
 
-TEST_F(FontTest, NothingIsDrawnBeforeTheFontIsBuiltOrAStringIsSet)
+TEST_F(FontTest, NothingIsDrawnWithoutLiveGlyphsOrAString)
 {
-    setDrawTextString("AB");  // no glyphs yet: this process has not built the font
-    drawText2d();
-    worldProjection();
-    drawText3d();
-    initFont();  // also puts the string back to none
-    drawText2d();
-    worldProjection();
-    drawText3d();
+    std::function<void()> steps[] = {
+        [] { setDrawTextString("AB"); },  // no glyphs yet: this process has not built the font
+        [] { initFont(); },               // glyphs, but the string is back to none
+        [] {
+            setDrawTextString("AB");
+            memoryDeinit();  // the registry released the glyphs before the font is built again
+        },
+    };
+    for (const std::function<void()> &step : steps) {
+        step();
+        drawText2d();
+        worldProjection();
+        drawText3d();
+    }
     EXPECT_EQ(screenDifferences(Mask((size_t)SCREEN_WIDTH * SCREEN_HEIGHT, 0)), "");
 }
 
