@@ -749,4 +749,5 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
+    bindingsTextRegister(ctx);
 }

@@ -5,3 +5,5 @@
 
 // Registers the graphics group.
 void bindingsGraphicsRegister(duk_context *ctx);
+// Registers the bitmap text functions (part of the graphics group).
+void bindingsTextRegister(duk_context *ctx);

@@ -1,0 +1,131 @@
+// Script functions of the bitmap text: one string and its placement, drawn in 2D or 3D.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "system/debug/debug.h"
+#include "system/graphics/font/font.h"
+#include "system/javascript/bindings/graphics.h"
+#include "system/javascript/javascript.h"
+
+constexpr int TEXT_ARGUMENT_SIZE = 64;  // bytes of an argument's text in refusal messages
+
+// Returns 1 when the arguments from first to first + count - 1 are finite numbers; else logs the
+// first that is not and returns 0.
+static int numberArguments(duk_context *ctx, duk_idx_t first, duk_idx_t count, const char *function)
+{
+    for (duk_idx_t index = first; index < first + count; index++) {
+        if (!duk_is_number(ctx, index) || !std::isfinite(duk_get_number(ctx, index))) {
+            char text[TEXT_ARGUMENT_SIZE];
+            snprintf(text, sizeof(text), "%s",
+                     index < duk_get_top(ctx) ? duk_safe_to_string(ctx, index) : "undefined");
+            const char *name = strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
+            debugLog(LOG_ERROR, "%s: argument %d '%s' is not a finite number, call ignored!", name, (int)index + 1, text);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Returns a measure as a script int, truncated; 0 when it does not fit.
+static duk_int_t wholeMeasure(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < INT_MAX ? (duk_int_t)value : 0;
+}
+
+static duk_ret_t duk_setTextPivot(duk_context *ctx)
+{
+    if (numberArguments(ctx, 0, 3, __func__)) {
+        setTextPivot(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextRotation(duk_context *ctx)
+{
+    if (numberArguments(ctx, 0, 3, __func__)) {
+        setTextRotation(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextPosition(duk_context *ctx)
+{
+    if (numberArguments(ctx, 0, 3, __func__)) {
+        setTextPosition(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextSize(duk_context *ctx)
+{
+    if (numberArguments(ctx, 0, 2, __func__)) {
+        setTextSize(duk_get_number(ctx, 0), duk_get_number(ctx, 1));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setTextDefaults(duk_context *)
+{
+    setTextDefaults();
+    return 0;
+}
+
+static duk_ret_t duk_alignTextCenter(duk_context *ctx)
+{
+    if (numberArguments(ctx, 0, 1, __func__)) {
+        alignTextCenter(duk_get_int(ctx, 0));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setDrawTextString(duk_context *ctx)
+{
+    setDrawTextString(jsRequireString(ctx, 0, __func__));
+    return 0;
+}
+
+static duk_ret_t duk_getTextStringWidth(duk_context *ctx)
+{
+    duk_push_int(ctx, wholeMeasure(getTextStringWidth()));
+    return 1;
+}
+
+static duk_ret_t duk_getTextStringHeight(duk_context *ctx)
+{
+    duk_push_int(ctx, wholeMeasure(getTextStringHeight()));
+    return 1;
+}
+
+static duk_ret_t duk_drawText2d(duk_context *)
+{
+    drawText2d();
+    return 0;
+}
+
+static duk_ret_t duk_drawText3d(duk_context *)
+{
+    drawText3d();
+    return 0;
+}
+
+static const JsFunction TEXT_FUNCTIONS[] = {
+    {"setTextPivot", duk_setTextPivot, 3},
+    {"setTextRotation", duk_setTextRotation, 3},
+    {"setTextPosition", duk_setTextPosition, 3},
+    {"setTextSize", duk_setTextSize, 2},
+    {"setTextDefaults", duk_setTextDefaults, 0},
+    {"alignTextCenter", duk_alignTextCenter, 1},
+    {"setDrawTextString", duk_setDrawTextString, 1},
+    {"getTextStringWidth", duk_getTextStringWidth, 0},
+    {"getTextStringHeight", duk_getTextStringHeight, 0},
+    {"drawText2d", duk_drawText2d, 0},
+    {"drawText3d", duk_drawText3d, 0},
+};
+static_assert(sizeof(TEXT_FUNCTIONS) / sizeof(TEXT_FUNCTIONS[0]) == 11, "every text function is in the table");
+
+void bindingsTextRegister(duk_context *ctx)
+{
+    jsRegisterFunctions(ctx, TEXT_FUNCTIONS);
+}
