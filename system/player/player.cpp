@@ -25,6 +25,7 @@ constexpr GLbitfield ALL_ATTRIB_BITS = 0xFFFFF;  // every attribute group a scen
 constexpr int LOADING_CANVAS_WIDTH = 800;        // the loading bar's layout space
 constexpr int LOADING_CANVAS_HEIGHT = 600;
 constexpr double LOADING_FADE_START = 0.95;      // the bar fades out over the last 5 percent
+constexpr double OVERLAY_TEXT_SIZE = 2;          // glyph scale of the on-screen messages
 
 enum PlayerPhase { PHASE_IDLE, PHASE_SCRIPTS, PHASE_INITIALIZING, PHASE_RUNNING };
 
@@ -85,6 +86,35 @@ static void updateSceneTiming(PlayerScene *scene)
 }
 
 static void playerDoRefresh(int deep);
+
+// Shows the on-screen messages in white over a half-transparent black layer.
+static void drawMessageOverlay()
+{
+    glPushMatrix();
+    glPushAttrib(ALL_ATTRIB_BITS);
+    int w = getScreenWidth(), h = getScreenHeight();
+    perspective2dBegin(w, h);
+    glEnable(GL_BLEND);
+    glColor4f(0, 0, 0, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(w, 0);
+    glVertex2i(w, h);
+    glVertex2i(0, h);
+    glEnd();
+    glDisable(GL_BLEND);
+    setTextDefaults();
+    setTextWrap(1);
+    setDrawTextString(getScreenText());
+    setTextSize(OVERLAY_TEXT_SIZE, OVERLAY_TEXT_SIZE);
+    setTextPosition(0, h - getTextLineHeight(), 0);
+    glColor4f(1, 1, 1, 1);
+    drawText2d();
+    setTextDefaults();
+    perspective2dEnd();
+    glPopAttrib();
+    glPopMatrix();
+}
 
 // Returns 1 when the scene is active at demo time t.
 static int sceneIsActive(const PlayerScene *scene, float t)
@@ -289,6 +319,9 @@ void playerRefresh()
         viewReset();
     }
     playerRun();
+    if (player.toolMode && player.messageDisplay && drawn) {
+        drawMessageOverlay();
+    }
     if (player.toolMode && player.refreshRequest != -1) {
         playerDoRefresh(player.refreshRequest);
         return;

@@ -1,0 +1,114 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "glContext.h"
+#include "logCapture.h"
+#include "scriptedDemo.h"
+#include "system/debug/debug.h"
+#include "system/player/player.h"
+#include "system/timer/timer.h"
+
+namespace {
+
+// A demo whose effect loads an image and paints the screen white.
+class RefreshTest : public testing::Test {
+protected:
+    ScriptedDemo demo;
+    void SetUp() override
+    {
+        std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/star.png", demo.path("data/star.png"));
+        demo.write("data/js/effects/white.js", R"(Effect.define({
+            init: function (name) { imageLoadImage("star.png"); debugPrint("init white"); },
+            run: function (name) {
+                glDisable(GL_DEPTH_TEST);
+                glColor3f(1, 1, 1);
+                glRectf(-1, -1, 1, 1);
+            }
+        });)");
+        demo.writeDemo("", R"(
+            addPlayerEffect("white", "data/js/effects/white.js");
+            addPlayerScene("", "white", "white", "0:00", "0:30");)");
+        setToolMode(1);
+        demo.start();
+    }
+    // Requests a refresh and draws the frame that carries it out; returns the log.
+    std::string refresh(int deep)
+    {
+        playerRequestRefresh(deep);
+        logCaptureStart();
+        playerRefresh();
+        return logCaptureStop();
+    }
+};
+
+TEST_F(RefreshTest, ShallowRefreshKeepsImagesAndDeepRefreshReloadsThem)
+{
+    demo.frameAt(3.0f);
+    std::string shallow = refresh(0);
+    EXPECT_NE(shallow.find("Doing shallow refresh"), std::string::npos);
+    EXPECT_NE(shallow.find("init white"), std::string::npos) << "the scripts ran again";
+    EXPECT_EQ(shallow.find("Loaded image"), std::string::npos) << "the texture was found by name";
+    std::string deep = refresh(1);
+    EXPECT_NE(deep.find("Doing deep refresh"), std::string::npos);
+    EXPECT_NE(deep.find("Loaded image"), std::string::npos);
+    EXPECT_NE(deep.find("'playerRefresh' duration:"), std::string::npos);
+    EXPECT_TRUE(timerIsPaused()) << "a refresh while paused stays paused";
+    EXPECT_FLOAT_EQ(timerGetTime(), 3.0f) << "and keeps the demo time";
+    EXPECT_EQ(playerGetRefreshRequest(), -1);
+}
+
+TEST_F(RefreshTest, RefreshWhileRunningKeepsRunning)
+{
+    demo.frameAt(2.0f);
+    timerPause();
+    refresh(0);
+    EXPECT_FALSE(timerIsPaused());
+    EXPECT_NEAR(timerGetTime(), 2.0f, 0.5f);
+}
+
+TEST_F(RefreshTest, RequestsAreCarriedOutOnlyInToolMode)
+{
+    setToolMode(0);
+    demo.frameAt(1.0f);
+    EXPECT_EQ(refresh(0).find("refresh"), std::string::npos);
+    EXPECT_EQ(playerGetRefreshRequest(), 0) << "recorded, not acted on";
+}
+
+// Draws a frame and reads the middle and the top rows back (the swap keeps the back buffer's picture).
+void frameWithOverlay(ScriptedDemo &demo, uint32_t *middle, int *litTopPixels)
+{
+    demo.frameAt(1.0f);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const uint8_t *m = &pixels[(32 * 64 + 32) * 4];
+    *middle = rgba(m[0], m[1], m[2]);
+    *litTopPixels = 0;
+    for (int y = 40; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            *litTopPixels += pixels[(y * 64 + x) * 4] > 200;
+        }
+    }
+}
+
+TEST_F(RefreshTest, MessageOverlayDarkensThePictureAndShowsTheErrors)
+{
+    debugLog(LOG_ERROR, "WWWWWWWW");
+    uint32_t middle = 0;
+    int lit = 0;
+    frameWithOverlay(demo, &middle, &lit);
+    EXPECT_EQ(middle, rgba(255, 255, 255)) << "no overlay until it is switched on";
+    playerSetMessageDisplay(1);
+    frameWithOverlay(demo, &middle, &lit);
+    EXPECT_NEAR((int)(middle >> 24), 128, 2) << "half-transparent black over white";
+    EXPECT_GT(lit, 5) << "white text at the top";
+    setToolMode(0);
+    playerSetMessageDisplay(1);
+    frameWithOverlay(demo, &middle, &lit);
+    EXPECT_EQ(middle, rgba(255, 255, 255)) << "nothing over the picture outside tool mode";
+}
+
+}  // namespace
