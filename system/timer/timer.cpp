@@ -16,6 +16,7 @@ constexpr Uint32 PAUSED_SLEEP_MS = 100;     // idle per paused frame
 constexpr int MIN_FRAME_MS = 2;             // shortest frame
 constexpr float FPS_SAMPLE_SECONDS = 0.5f;  // frame-rate sampling interval
 constexpr double DEFAULT_BEATS_PER_MINUTE = 120.0;
+constexpr double TIME_FRACTION_LIMIT = 1e9;  // seconds a time's fraction part may add
 
 static struct {
     float time;
@@ -231,14 +232,15 @@ float convertTimeToSeconds(const char *text)
     int minutes = 0, seconds = 0;
     char fraction[8] = "";
     sscanf(scan, "%9d:%2d%7s", &minutes, &seconds, fraction);
-    if (fraction[0] != '\0' && fraction[0] != '.') {
+    double fractionSeconds = fraction[0] ? strtod(fraction, nullptr) : 0.0;
+    // NOTE: a fraction such as ".5e99" is beyond any time a float can hold; it counts as malformed too.
+    if ((fraction[0] != '\0' && fraction[0] != '.') || !(fabs(fractionSeconds) < TIME_FRACTION_LIMIT)) {
         debugLog(LOG_PLAIN, "Function convertTimeToSeconds(%%s) failed: time \"%s\" is not in format %%d:%%d.%%d",
                  text);
         return TIME_MALFORMED;
     }
-    float fractionSeconds = fraction[0] ? (float)strtod(fraction, nullptr) : 0.0f;
     // NOTE: computed in double; nine digits of minutes overflow an int once multiplied.
-    return (float)((double)minutes * 60.0 + seconds) + fractionSeconds;
+    return (float)((double)minutes * 60.0 + seconds) + (float)fractionSeconds;
 }
 
 void convertSecondsToTime(char *time, float seconds)

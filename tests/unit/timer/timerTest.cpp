@@ -29,6 +29,7 @@ TEST_F(TimerTest, ConvertTimeToSeconds)
         {"1:30", 90},     {"0:05.25", 5.25f}, {"#2:00", 120},   {"12", 720},     {"90.5", 5400},
         {"1:234", -2},    {"#0:01.5", 1.5f},  {"0:01,5", -2},   {nullptr, -1},   {"N/A", -1},
         {"", 0},          {"0:00", 0},        {"999999999:59", 59999999999.0f},
+        {"0:00.5e300", -2}, {"0:00.inf", 0},
     };
     for (const Case &c : cases) {
         EXPECT_FLOAT_EQ(convertTimeToSeconds(c.text), c.seconds) << (c.text ? c.text : "null");
