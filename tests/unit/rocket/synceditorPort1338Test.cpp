@@ -115,8 +115,9 @@ TEST_F(SyncEditorPortTest, RowsAreReportedOnlyWhilePlaying)
     ASSERT_TRUE(syncTestEditorWaitRows(editor, 1, WAIT_MS));
     std::vector<int> rows = syncTestEditorRows(editor);
     ASSERT_EQ(rows.size(), 1u);
-    // The clock runs between the seek and the update; a loaded machine may take a few seconds there.
-    EXPECT_GE(rows[0], 40);
+    // The clock runs between the seek and the update; a loaded machine may take a few seconds there,
+    // and the running clock's float offset may land a hair before 10 s (row 39).
+    EXPECT_GE(rows[0], 39);
     EXPECT_LE(rows[0], 60);
 }
 
