@@ -149,7 +149,11 @@ static void drawGeometry(Object3d *object)
 void drawObject(Object3d *object, const char *cameraName, int clearDepth, float)
 {
     engineAssert(object != nullptr);
-    object->cameraName = cameraName;
+    // NOTE: the script's string may be freed by its interpreter, so the object keeps a copy.
+    if (cameraName && (!object->cameraName || strcmp(object->cameraName, cameraName) != 0)) {
+        free(object->cameraName);
+        object->cameraName = strdup(cameraName);
+    }
     object->clearDepth = clearDepth;
     if (clearDepth) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -179,6 +183,8 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float)
 void objectDeinit(Object3d *object)
 {
     engineAssert(object);
+    free(object->cameraName);
+    object->cameraName = nullptr;
     if (!object->name) {
         return;
     }

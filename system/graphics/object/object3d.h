@@ -51,7 +51,7 @@ struct Object3d {
     int type;                 // OBJECT_TYPE_*
     int useCamera;            // models: 1 the model's own camera, 0 the engine camera
     int useLighting;          // models: 1 the model's lights and materials
-    const char *cameraName;   // the 3DS camera to view through, not owned
+    char *cameraName;         // the 3DS camera to view through, an own copy
     ObjectVector position;    // translation
     ObjectVector scale;       // scale factors
     ObjectVector pivot;       // rotation centre
