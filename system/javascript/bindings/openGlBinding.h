@@ -63,6 +63,9 @@ int openGlBitmapBytes(duk_context *ctx, int width, int height, bool pack);
 // glSelectBuffer and glFeedbackBuffer: buffers that GL keeps after the call.
 duk_ret_t duk_glSelectBuffer(duk_context *ctx);
 duk_ret_t duk_glFeedbackBuffer(duk_context *ctx);
+// glDrawArrays and glArrayElement: refused while an enabled client array has no data.
+duk_ret_t duk_glDrawArrays(duk_context *ctx);
+duk_ret_t duk_glArrayElement(duk_context *ctx);
 
 constexpr int POLYGON_STIPPLE_SIZE = 32;  // pixels of a side of the polygon stipple pattern
 

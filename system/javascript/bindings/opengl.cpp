@@ -116,3 +116,54 @@ duk_ret_t duk_glFeedbackBuffer(duk_context *ctx)
                [size, type](GLfloat *buffer) { glFeedbackBuffer(size, type, buffer); });
     return 0;
 }
+
+// An enabled client array and the queries that tell where its data lives.
+struct ClientArray {
+    GLenum array;
+    GLenum pointer;
+    GLenum bufferBinding;
+};
+
+static const ClientArray CLIENT_ARRAYS[] = {
+    {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_BUFFER_BINDING},
+    {GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_POINTER, GL_NORMAL_ARRAY_BUFFER_BINDING},
+    {GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_BUFFER_BINDING},
+    {GL_INDEX_ARRAY, GL_INDEX_ARRAY_POINTER, GL_INDEX_ARRAY_BUFFER_BINDING},
+    {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING},
+    {GL_EDGE_FLAG_ARRAY, GL_EDGE_FLAG_ARRAY_POINTER, GL_EDGE_FLAG_ARRAY_BUFFER_BINDING},
+};
+static_assert(sizeof(CLIENT_ARRAYS) / sizeof(CLIENT_ARRAYS[0]) == 6, "every OpenGL 1.1 client array");
+
+// Returns 1 when every enabled client array has data; else logs the call as refused.
+// NOTE: scripts can enable client arrays but cannot point them anywhere, and GL would read
+// an enabled array without data from address 0.
+static int clientArraysHaveData(duk_context *ctx)
+{
+    for (const ClientArray &client : CLIENT_ARRAYS) {
+        if (!glIsEnabled(client.array)) {
+            continue;
+        }
+        GLvoid *data = nullptr;
+        GLint buffer = 0;
+        glGetPointerv(client.pointer, &data);
+        glGetIntegerv(client.bufferBinding, &buffer);
+        if (!data && !buffer) {
+            debugLog(LOG_ERROR, "%s: client array 0x%X is enabled without data, call ignored",
+                     openGlFunctionName(ctx), client.array);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Draws from the client arrays when they all have data.
+duk_ret_t duk_glDrawArrays(duk_context *ctx)
+{
+    return clientArraysHaveData(ctx) ? glBinding<glDrawArrays, Plain>(ctx) : 0;
+}
+
+// Draws one element of the client arrays when they all have data.
+duk_ret_t duk_glArrayElement(duk_context *ctx)
+{
+    return clientArraysHaveData(ctx) ? glBinding<glArrayElement, Plain>(ctx) : 0;
+}

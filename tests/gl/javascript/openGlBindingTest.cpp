@@ -291,6 +291,23 @@ TEST_F(OpenGlBindingTest, RefusesSizesBeyondTheLimits)
     }
 }
 
+TEST_F(OpenGlBindingTest, RefusesDrawingFromClientArraysWithoutData)
+{
+    logCaptureStart();
+    EXPECT_EQ(run("glEnableClientState(GL_VERTEX_ARRAY); glDrawArrays(GL_TRIANGLES, 0, 300);"
+                  "glArrayElement(5); glDisableClientState(GL_VERTEX_ARRAY);"
+                  "glEnableClientState(GL_COLOR_ARRAY); glDrawArrays(GL_POINTS, 0, 3); 'went on'"),
+              "went on");
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("ERROR: glDrawArrays: client array 0x8074 is enabled without data, call ignored"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR: glArrayElement: client array 0x8074"), std::string::npos);
+    EXPECT_NE(log.find("ERROR: glDrawArrays: client array 0x8076"), std::string::npos);
+    run("glDisableClientState(GL_COLOR_ARRAY); glDrawArrays(GL_POINTS, 0, 3);");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "without enabled arrays the call goes through";
+}
+
 TEST_F(OpenGlBindingTest, RefusesCallsWhoseSizesChangeWhileTheArrayIsRead)
 {
     // Getters run script code while the elements are read; here they grow what GL would access.
