@@ -66,6 +66,9 @@ duk_ret_t duk_glFeedbackBuffer(duk_context *ctx);
 // glDrawArrays and glArrayElement: refused while an enabled client array has no data.
 duk_ret_t duk_glDrawArrays(duk_context *ctx);
 duk_ret_t duk_glArrayElement(duk_context *ctx);
+// glGenLists and glDeleteLists: ranges beyond what a script may size are refused.
+duk_ret_t duk_glGenLists(duk_context *ctx);
+duk_ret_t duk_glDeleteLists(duk_context *ctx);
 
 constexpr int POLYGON_STIPPLE_SIZE = 32;  // pixels of a side of the polygon stipple pattern
 

@@ -167,3 +167,22 @@ duk_ret_t duk_glArrayElement(duk_context *ctx)
 {
     return clientArraysHaveData(ctx) ? glBinding<glArrayElement, Plain>(ctx) : 0;
 }
+
+// Creates display list names, at most as many as a script may size; GL would set each one up.
+duk_ret_t duk_glGenLists(duk_context *ctx)
+{
+    if (openGlCheckedCount(ctx, "range", duk_get_int(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
+        duk_push_uint(ctx, 0);
+        return 1;
+    }
+    return glBinding<glGenLists, Plain>(ctx);
+}
+
+// Deletes a range of display lists, at most as many as a script may size; GL visits each one.
+duk_ret_t duk_glDeleteLists(duk_context *ctx)
+{
+    if (openGlCheckedCount(ctx, "range", duk_get_int(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
+        return 0;
+    }
+    return glBinding<glDeleteLists, Plain>(ctx);
+}

@@ -267,6 +267,8 @@ TEST_F(OpenGlBindingTest, RefusesSizesBeyondTheLimits)
     } cases[] = {
         {"glGenTextures(-1, [])", "ERROR: glGenTextures: n -1 is out of range 0 to 1048576, call ignored"},
         {"glGenTextures(1e9, [])", "ERROR: glGenTextures: n 1000000000 is out of range 0 to 1048576"},
+        {"glGenLists(Infinity)", "ERROR: glGenLists: range 2147483647 is out of range 0 to 1048576, call ignored"},
+        {"glDeleteLists(1, 2e9)", "ERROR: glDeleteLists: range 2000000000 is out of range 0 to 1048576"},
         {"glDeleteTextures(4294967296, [])", "ERROR: glDeleteTextures: n 2147483647 is out of range"},
         {"glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 1e8, [])", "ERROR: glPixelMapfv: mapsize 100000000 is out of range"},
         {"glSelectBuffer(1e9, [])", "ERROR: glSelectBuffer: size 1000000000 is out of range 0 to 1048576"},
