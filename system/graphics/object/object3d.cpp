@@ -11,6 +11,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/basic3dshapes.h"
+#include "system/graphics/object/lighting.h"
 
 // Sets the defaults of a new object.
 static void objectSetDefaults(Object3d *object)
@@ -189,6 +190,7 @@ void objectDeinit(Object3d *object)
         return;
     }
     debugLog(LOG_PLAIN, "Cleaning '%s'", object->name);
+    lightForgetObject(object);
     // The camera must not follow an object whose record the registry is about to free.
     Camera *camera = getCamera();
     if (camera->positionObject == object) {

@@ -12,6 +12,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/object/basic3dshapes.h"
+#include "system/graphics/object/lighting.h"
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/texture.h"
 #include "system/javascript/javascript.h"
@@ -744,8 +745,103 @@ static const JsFunction TEXTURE_FUNCTIONS[] = {
     {"perspective2dEnd", duk_perspective2dEnd, 0},
 };
 
+static duk_ret_t duk_setLight4f(duk_context *ctx)
+{
+    setLight4f(duk_get_uint(ctx, 0), duk_get_uint(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
+               floatArgument(ctx, 4), floatArgument(ctx, 5));
+    return 0;
+}
+
+static duk_ret_t duk_setLight4ub(duk_context *ctx)
+{
+    setLight4ub(duk_get_uint(ctx, 0), duk_get_uint(ctx, 1), duk_get_uint(ctx, 2), duk_get_uint(ctx, 3),
+                duk_get_uint(ctx, 4), duk_get_uint(ctx, 5));
+    return 0;
+}
+
+static duk_ret_t duk_lightInit(duk_context *ctx)
+{
+    lightInit(duk_get_uint(ctx, 0));
+    return 0;
+}
+
+static duk_ret_t duk_lightSetOn(duk_context *ctx)
+{
+    lightSetOn(duk_get_uint(ctx, 0));
+    return 0;
+}
+
+static duk_ret_t duk_lightSetOff(duk_context *ctx)
+{
+    lightSetOff(duk_get_uint(ctx, 0));
+    return 0;
+}
+
+// Reads a light index and a colour, and hands them to a colour setter.
+static duk_ret_t setLightColor(duk_context *ctx, void (*set)(unsigned, float, float, float, float))
+{
+    set(duk_get_uint(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
+        floatArgument(ctx, 4));
+    return 0;
+}
+
+static duk_ret_t duk_lightSetAmbientColor(duk_context *ctx)
+{
+    return setLightColor(ctx, lightSetAmbientColor);
+}
+
+static duk_ret_t duk_lightSetDiffuseColor(duk_context *ctx)
+{
+    return setLightColor(ctx, lightSetDiffuseColor);
+}
+
+static duk_ret_t duk_lightSetSpecularColor(duk_context *ctx)
+{
+    return setLightColor(ctx, lightSetSpecularColor);
+}
+
+static duk_ret_t duk_lightSetPosition(duk_context *ctx)
+{
+    lightSetPosition(duk_get_uint(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+    return 0;
+}
+
+static duk_ret_t duk_lightSetPositionObject(duk_context *ctx)
+{
+    if (argumentAbsent(ctx, 1)) {
+        lightSetPositionObject(duk_get_uint(ctx, 0), nullptr);
+        return 0;
+    }
+    Object3d *object = objectArgument(ctx, 1, __func__);
+    if (object) {
+        lightSetPositionObject(duk_get_uint(ctx, 0), object);
+    }
+    return 0;
+}
+
+static duk_ret_t duk_isLightingEnabled(duk_context *ctx)
+{
+    duk_push_int(ctx, isLightingEnabled());
+    return 1;
+}
+
+static const JsFunction LIGHT_FUNCTIONS[] = {
+    {"setLight4f", duk_setLight4f, 6},
+    {"setLight4ub", duk_setLight4ub, 6},
+    {"lightInit", duk_lightInit, 1},
+    {"lightSetOn", duk_lightSetOn, 1},
+    {"lightSetOff", duk_lightSetOff, 1},
+    {"lightSetAmbientColor", duk_lightSetAmbientColor, 5},
+    {"lightSetDiffuseColor", duk_lightSetDiffuseColor, 5},
+    {"lightSetSpecularColor", duk_lightSetSpecularColor, 5},
+    {"lightSetPosition", duk_lightSetPosition, 4},
+    {"lightSetPositionObject", duk_lightSetPositionObject, DUK_VARARGS},
+    {"isLightingEnabled", duk_isLightingEnabled, 0},
+};
+
 void bindingsGraphicsRegister(duk_context *ctx)
 {
+    jsRegisterFunctions(ctx, LIGHT_FUNCTIONS);
     jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
