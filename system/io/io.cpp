@@ -113,9 +113,12 @@ char *readFile(const char *filename, unsigned *length)
 {
     *length = 0;
     const char *path = getFilePath(filename);
-    if (!path) {
-        return nullptr;
-    }
+    return path ? readResolvedFile(path, length) : nullptr;
+}
+
+char *readResolvedFile(const char *path, unsigned *length)
+{
+    *length = 0;
     FILE *file = fopen(path, "rt");
     if (!file) {
         return nullptr;

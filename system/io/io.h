@@ -18,3 +18,5 @@ int fileIsModified(const char *path, int64_t *storedTime);
 int fileNameEndsWith(const char *filename, const char *ending);
 // Reads a whole data file as text into a heap buffer the caller frees; null when missing or empty.
 char *readFile(const char *filename, unsigned *length);
+// Reads a whole file whose path is already resolved, as readFile does.
+char *readResolvedFile(const char *path, unsigned *length);

@@ -107,7 +107,7 @@ void jsEvalFile(const char *path)
     }
     const char *resolved = getFilePath(path);
     unsigned length = 0;
-    char *source = readFile(resolved, &length);
+    char *source = readResolvedFile(resolved, &length);
     if (source) {
         duk_push_lstring(ctx, source, length);
         free(source);

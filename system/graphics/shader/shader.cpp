@@ -161,7 +161,7 @@ int compileShader(Shader *shader)
         return 0;
     }
     unsigned length = 0;
-    char *source = readFile(shader->filename, &length);
+    char *source = readResolvedFile(shader->filename, &length);
     if (source) {
         const GLcharARB *sources[] = {source};
         glShaderSourceARB(shader->id, 1, sources, nullptr);
