@@ -181,15 +181,6 @@ void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t c
     }
 }
 
-const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function)
-{
-    if (!duk_is_string(ctx, index)) {
-        const char *name = strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
-        (void)duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: argument %d must be a string", name, (int)index + 1);
-    }
-    return duk_get_string(ctx, index);
-}
-
 int jsHasReportedError()
 {
     return host.errorReported;

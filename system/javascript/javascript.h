@@ -5,6 +5,8 @@
 
 #include <duktape.h>
 
+#include "system/javascript/jsArguments.h"
+
 // One script-visible function: its global name, C function and argument count (DUK_VARARGS: all).
 struct JsFunction {
     const char *name;
@@ -36,7 +38,5 @@ void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N])
 {
     jsRegisterFunctions(ctx, functions, N);
 }
-// Returns argument index as a string, or raises a script error naming the function and argument.
-const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function);
 // Returns 1 once a script error has been reported in this run.
 int jsHasReportedError();

@@ -1,0 +1,150 @@
+#include "system/javascript/jsArguments.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "system/debug/debug.h"
+
+const char *jsScriptName(const char *function)
+{
+    return function && strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
+}
+
+const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUMENT_TEXT_SIZE])
+{
+    if (index >= duk_get_top(ctx) || duk_is_undefined(ctx, index)) {
+        snprintf(text, JS_ARGUMENT_TEXT_SIZE, "undefined");
+    } else if (duk_is_pointer(ctx, index)) {
+        snprintf(text, JS_ARGUMENT_TEXT_SIZE, "%p", duk_get_pointer(ctx, index));
+    } else {
+        snprintf(text, JS_ARGUMENT_TEXT_SIZE, "%s", duk_safe_to_string(ctx, index));
+        // NOTE: duk_safe_to_string replaced the argument by its text; that is harmless, as
+        // every refusal ends the reading of the arguments.
+    }
+    return text;
+}
+
+void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected)
+{
+    char text[JS_ARGUMENT_TEXT_SIZE];
+    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!", jsScriptName(function), (int)index + 1,
+             jsArgumentText(ctx, index, text), expected);
+}
+
+int jsArgumentAbsent(duk_context *ctx, duk_idx_t index)
+{
+    return index >= duk_get_top(ctx) || duk_is_null_or_undefined(ctx, index);
+}
+
+double jsGetNumber(duk_context *ctx, duk_idx_t index)
+{
+    return duk_get_number(ctx, index);
+}
+
+float jsGetFloat(duk_context *ctx, duk_idx_t index)
+{
+    double value = duk_get_number(ctx, index);
+    if (value > FLT_MAX) {
+        return INFINITY;
+    }
+    if (value < -FLT_MAX) {
+        return -INFINITY;
+    }
+    return (float)value;
+}
+
+int jsGetInt(duk_context *ctx, duk_idx_t index)
+{
+    return duk_get_int(ctx, index);
+}
+
+unsigned jsGetUint(duk_context *ctx, duk_idx_t index)
+{
+    return duk_get_uint(ctx, index);
+}
+
+int jsGetBoolean(duk_context *ctx, duk_idx_t index)
+{
+    if (duk_is_number(ctx, index)) {
+        double value = duk_get_number(ctx, index);
+        return value != 0 && !std::isnan(value);
+    }
+    return duk_get_boolean(ctx, index) ? 1 : 0;
+}
+
+const char *jsGetString(duk_context *ctx, duk_idx_t index)
+{
+    return duk_get_string(ctx, index);
+}
+
+const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function)
+{
+    if (!duk_is_string(ctx, index)) {
+        (void)duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: argument %d must be a string", jsScriptName(function),
+                        (int)index + 1);
+    }
+    return duk_get_string(ctx, index);
+}
+
+long long jsClampInteger(double value, long long minimum, long long maximum)
+{
+    if (std::isnan(value) || value <= (double)minimum) {
+        return minimum;
+    }
+    if (value >= (double)maximum) {
+        return maximum;
+    }
+    return (long long)value;
+}
+
+int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long long minimum, long long maximum,
+                   int *value)
+{
+    double number = duk_get_number(ctx, index);
+    if (!duk_is_number(ctx, index) || std::isnan(number) || number < (double)minimum ||
+        number >= (double)maximum + 1) {
+        char expected[JS_ARGUMENT_TEXT_SIZE];
+        snprintf(expected, sizeof(expected), "a number from %lld to %lld", minimum, maximum);
+        jsRefuseArgument(ctx, index, function, expected);
+        return 0;
+    }
+    *value = (int)jsClampInteger(number, minimum, maximum);
+    return 1;
+}
+
+void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function)
+{
+    if (duk_is_pointer(ctx, index)) {
+        void *object = handleGet((Handle)duk_get_pointer(ctx, index), kind);
+        if (object) {
+            return object;
+        }
+    }
+    char expected[JS_ARGUMENT_TEXT_SIZE];
+    snprintf(expected, sizeof(expected), "a live %s pointer", handleKindName(kind));
+    jsRefuseArgument(ctx, index, function, expected);
+    return nullptr;
+}
+
+int jsOptObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function, void **object)
+{
+    *object = nullptr;
+    if (jsArgumentAbsent(ctx, index)) {
+        return 1;
+    }
+    *object = jsCheckObject(ctx, index, kind, function);
+    return *object != nullptr;
+}
+
+void jsPushHandle(duk_context *ctx, Handle handle)
+{
+    duk_push_pointer(ctx, (void *)handle);
+}
+
+void jsPutHandle(duk_context *ctx, Handle handle)
+{
+    jsPushHandle(ctx, handle);
+    duk_put_prop_string(ctx, -2, "ptr");
+}

@@ -1,0 +1,63 @@
+// Argument readers shared by every script function: one way to read each kind of argument,
+// to check an engine object, to refuse an argument in one log line, and to push an object.
+#pragma once
+
+#include <duktape.h>
+
+#include "system/datatypes/handle.h"
+
+constexpr int JS_ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
+
+// Returns the script name of a binding: "duk_drawTexture" gives "drawTexture".
+const char *jsScriptName(const char *function);
+// Writes a short text of argument index (its value, or "undefined") into text.
+const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUMENT_TEXT_SIZE]);
+// Logs at level 3 "<function>: argument <n> '<value>' is not <expected>, call ignored!".
+void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected);
+// Returns 1 when an argument is missing, undefined or null.
+int jsArgumentAbsent(duk_context *ctx, duk_idx_t index);
+
+// Reads a number; a missing or non-number argument reads as NaN.
+double jsGetNumber(duk_context *ctx, duk_idx_t index);
+// Reads a number narrowed to float (beyond the float range: an infinity); NaN for a non-number.
+float jsGetFloat(duk_context *ctx, duk_idx_t index);
+// Reads an int: truncated toward zero and clamped to the int range; a non-number reads as 0.
+int jsGetInt(duk_context *ctx, duk_idx_t index);
+// Reads an unsigned int: as jsGetInt, clamped to 0 upwards.
+unsigned jsGetUint(duk_context *ctx, duk_idx_t index);
+// Reads a truth value: a boolean, or a number (nonzero and not NaN is true); anything else is false.
+int jsGetBoolean(duk_context *ctx, duk_idx_t index);
+// Reads a string; a non-string reads as null.
+const char *jsGetString(duk_context *ctx, duk_idx_t index);
+// Returns a string argument, or raises a script error naming the function and argument.
+const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function);
+// Clamps a number to [minimum, maximum] after truncating it toward zero; NaN gives minimum.
+long long jsClampInteger(double value, long long minimum, long long maximum);
+// Reads an integer that must be a number from minimum to maximum; refuses anything else. 1 when read.
+int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long long minimum, long long maximum,
+                   int *value);
+
+// Returns the live engine object of kind that argument index points to, or null after logging
+// the refusal (a wrong kind, a released object, null or a non-pointer).
+void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function);
+// Typed form of jsCheckObject.
+template <typename T>
+T *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function)
+{
+    return (T *)jsCheckObject(ctx, index, kind, function);
+}
+// Reads an optional engine object: *object null when the argument is absent. 0 when a given one is refused.
+int jsOptObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function, void **object);
+// Typed form of jsOptObject.
+template <typename T>
+int jsOptObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function, T **object)
+{
+    void *found = nullptr;
+    int accepted = jsOptObject(ctx, index, kind, function, &found);
+    *object = (T *)found;
+    return accepted;
+}
+// Pushes a handle as the pointer value that scripts keep (a null pointer for 0).
+void jsPushHandle(duk_context *ctx, Handle handle);
+// Pushes a handle and stores it as the "ptr" property of the object below it.
+void jsPutHandle(duk_context *ctx, Handle handle);
