@@ -243,8 +243,9 @@ static void interpolateParticle(Particle *particle, float p)
     particle->angle = lerp(particle->angleStart, particle->angleEnd);
 }
 
-// Draws a particle as a smooth point of the mean scale at its position plus the container's.
-static void drawParticlePoint(const ParticleContainer *c, const Particle *particle)
+// Draws a particle as a smooth point of the mean scale at its position.
+// NOTE: the position already starts at the emitter's, so the container position is not added again.
+static void drawParticlePoint(const Particle *particle)
 {
     float size = (particle->scale.x + particle->scale.y + particle->scale.z) / 3;
     if (!(size > 0)) {
@@ -252,12 +253,10 @@ static void drawParticlePoint(const ParticleContainer *c, const Particle *partic
     }
     glPointSize(size);
     glBegin(GL_POINTS);
-    glVertex3f(particle->position.x + c->position.x, particle->position.y + c->position.y,
-               particle->position.z + c->position.z);
+    glVertex3f(particle->position.x, particle->position.y, particle->position.z);
     glEnd();
 }
 
-// Draws a particle as a quad of its texture, turned about z, from its position (x and y only).
 // boundTexture is the GL texture bound by the previous quad, or -1 when unknown.
 static void drawParticleQuad(const ParticleContainer *c, const Particle *particle, int64_t *boundTexture)
 {
@@ -366,7 +365,7 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         if (textured) {
             drawParticleQuad(c, particle, &boundTexture);
         } else {
-            drawParticlePoint(c, particle);
+            drawParticlePoint(particle);
         }
     }
     endPass(c, textured);

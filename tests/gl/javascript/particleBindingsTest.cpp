@@ -148,7 +148,7 @@ TEST_F(ParticleBindingsTest, UnusableSplineFileGivesAnEmptyObjectAndOneLine)
 // A container of one white point in screen pixels at 32, 32 that stays put for five seconds.
 const char *POINT_CONTAINER = "var c = initParticleContainer();"
                               "setParticleContainerPerspective3d(c.ptr, 0);"
-                              "setParticleContainerPosition(c.ptr, 16, 16, 0);"
+                              "setParticleContainerPosition(c.ptr, 32, 32, 0);"
                               "setParticleContainerPositionRange(c.ptr, 0, 0, 0, 0, 0, 0);"
                               "setParticleContainerParticleScaleRange(c.ptr, 8, 8, 8, 8, 8, 8);"
                               "setParticleContainerParticleFadeTimeRange(c.ptr, 0, 0);"
@@ -160,7 +160,7 @@ TEST_F(ParticleBindingsTest, CallbacksSteerContainersAndParticles)
         "var started = 0, passes = 0, kept;"
         "function onStart(container, particle) { started++; setParticleColor(particle.ptr, 1, 0, 0, 1); }"
         "function onUpdate(container, particle) { kept = particle.ptr;"
-        "  if (container.ptr === c.ptr) setParticlePosition(particle.ptr, 24, 16, 0); }"
+        "  if (container.ptr === c.ptr) setParticlePosition(particle.ptr, 40, 32, 0); }"
         "function onPass(container) { passes++; }"
         "bindParticleContainerInitParticleFunction(c.ptr, 'onStart');"
         "bindParticleContainerUpdateParticleFunction(c.ptr, 'onUpdate');"

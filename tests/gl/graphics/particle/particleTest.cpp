@@ -293,11 +293,11 @@ TEST_F(ParticleTest, FadeInAndOut)
 
 TEST_F(ParticleTest, PointsAreSmoothAndSizedByTheMeanScale)
 {
-    ParticleContainer *c = steadyContainer({16, 16, 0}, {12, 12, 12});
+    ParticleContainer *c = steadyContainer({32, 32, 0}, {12, 12, 12});
     setParticleContainerPerspective3d(c, 0);
     initParticleContainerParticles(c, 0, 1);
     drawParticleContainer(c);
-    // Drawn at the particle position plus the container position, 12 pixels across.
+    // Drawn at the particle position (which starts at the container's), 12 pixels across.
     expectPixels("point", {{32, 32, WHITE}, {36, 32, WHITE}, {32, 28, WHITE}, {40, 32, BLACK}, {16, 16, BLACK}});
     EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
