@@ -1,7 +1,8 @@
 // Particles updated and drawn per millisecond, untextured and textured, with and without a
 // script callback, against a native loop doing the same arithmetic and drawing; and the
 // drawing of a 10 000-point spline container per frame. Side by side in one run; needs a
-// display (tools/with-display.sh starts Xvfb when there is none).
+// display (tools/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
+// rasterises on threads of its own.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -78,25 +79,25 @@ static void particlesPoints(benchmark::State &state)
 {
     runContainer(state, false, false);
 }
-BENCHMARK(particlesPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(particlesPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void particlesQuads(benchmark::State &state)
 {
     runContainer(state, true, false);
 }
-BENCHMARK(particlesQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(particlesQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void particlesPointsScriptCallback(benchmark::State &state)
 {
     runContainer(state, false, true);
 }
-BENCHMARK(particlesPointsScriptCallback)->Unit(benchmark::kMillisecond);
+BENCHMARK(particlesPointsScriptCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void particlesQuadsScriptCallback(benchmark::State &state)
 {
     runContainer(state, true, true);
 }
-BENCHMARK(particlesQuadsScriptCallback)->Unit(benchmark::kMillisecond);
+BENCHMARK(particlesQuadsScriptCallback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The per-particle arithmetic of a pass (progress, fade, three interpolations) on plain records.
 static void nativeStep(Particle *p, float now, float &alpha)
@@ -131,7 +132,7 @@ static void nativePoints(benchmark::State &state)
             glColor4f(p->color.r, p->color.g, p->color.b, alpha * p->color.a);
             glPointSize((p->scale.x + p->scale.y + p->scale.z) / 3);
             glBegin(GL_POINTS);
-            glVertex3f(p->position.x + 128, p->position.y + 128, p->position.z);
+            glVertex3f(p->position.x, p->position.y, p->position.z);
             glEnd();
         }
         glFinish();
@@ -141,7 +142,7 @@ static void nativePoints(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * PARTICLES);
     memoryDeinitType(MEMORY_TYPE_GENERAL);
 }
-BENCHMARK(nativePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(nativePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The arithmetic alone, without drawing.
 static void nativeArithmetic(benchmark::State &state)
@@ -160,7 +161,7 @@ static void nativeArithmetic(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * PARTICLES);
     memoryDeinitType(MEMORY_TYPE_GENERAL);
 }
-BENCHMARK(nativeArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK(nativeArithmetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A spline container of one 10 000-point zigzag, drawn whole each frame.
 static void splineContainer10000(benchmark::State &state)
@@ -183,9 +184,9 @@ static void splineContainer10000(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * SPLINE_POINTS);
     memoryDeinitType(MEMORY_TYPE_GENERAL);
 }
-BENCHMARK(splineContainer10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(splineContainer10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Console output plus the items per second of every benchmark, for the summary printed at the end.
+// Console output plus the items per second of every benchmark (the median when repeated), for the summary.
 class ItemReporter : public benchmark::ConsoleReporter
 {
   public:
@@ -193,8 +194,12 @@ class ItemReporter : public benchmark::ConsoleReporter
     {
         for (const Run &run : runs) {
             auto found = run.counters.find("items_per_second");
-            if (found != run.counters.end()) {
-                bench.itemsPerSecond[run.benchmark_name()] = found->second;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (found != run.counters.end() && (median || run.run_type == Run::RT_Iteration)) {
+                std::string name = run.run_name.function_name;
+                if (median || !bench.itemsPerSecond.count(name)) {
+                    bench.itemsPerSecond[name] = found->second;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
