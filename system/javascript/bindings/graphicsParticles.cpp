@@ -14,19 +14,10 @@
 #include "system/ui/window/window.h"
 
 // Returns the live texture a script value points to, or null.
-// NOTE: texture objects carry either a checked handle or, from older creators, the record's
-// address; both are looked up, so neither can reach a released texture.
 static Texture *textureValue(duk_context *ctx, duk_idx_t index)
 {
-    if (!duk_is_pointer(ctx, index)) {
-        return nullptr;
-    }
-    void *pointer = duk_get_pointer(ctx, index);
-    Texture *texture = handleGet<Texture>((Handle)pointer, HANDLE_KIND_TEXTURE);
-    if (!texture && textureIsLive((Texture *)pointer)) {
-        texture = (Texture *)pointer;
-    }
-    return texture;
+    return duk_is_pointer(ctx, index) ? handleGet<Texture>((Handle)duk_get_pointer(ctx, index), HANDLE_KIND_TEXTURE)
+                                      : nullptr;
 }
 
 // Reads a finite number as a float; 0 after the refusal line otherwise.
@@ -385,15 +376,10 @@ static Particle *particleArgument(duk_context *ctx, const char *function)
 static duk_ret_t duk_setParticleTexture(duk_context *ctx)
 {
     Particle *particle = particleArgument(ctx, __func__);
-    if (!particle) {
-        return 0;
+    Texture *texture = particle ? jsCheckObject<Texture>(ctx, 1, HANDLE_KIND_TEXTURE, __func__) : nullptr;
+    if (texture) {
+        setParticleTexture(particle, texture);
     }
-    Texture *texture = textureValue(ctx, 1);
-    if (!texture) {
-        jsRefuseArgument(ctx, 1, __func__, "a live texture pointer");
-        return 0;
-    }
-    setParticleTexture(particle, texture);
     return 0;
 }
 
