@@ -175,15 +175,21 @@ void setParticleDefaultValues(ParticleContainer *particleContainer, Particle *pa
     }
 }
 
+// How a pass draws, fixed at its start (callbacks may change the container's settings meanwhile).
+struct PassMode {
+    int textured;       // quads of textures, else points
+    int perspective3d;  // the current 3D view, else the 2D screen
+};
+
 // Sets up the GL state of a pass: blending, and texturing or smooth points, in 3D or 2D.
-static void beginPass(const ParticleContainer *particleContainer, int textured)
+static void beginPass(PassMode mode)
 {
     glPushMatrix();
     glEnable(GL_BLEND);
-    if (textured) {
+    if (mode.textured) {
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_TEXTURE_2D);
-        if (particleContainer->perspective3d) {
+        if (mode.perspective3d) {
             // NOTE: the rotation and scale of the view go; quads face the viewer where the view puts them.
             GLfloat matrix[16];
             glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
@@ -197,20 +203,20 @@ static void beginPass(const ParticleContainer *particleContainer, int textured)
     } else {
         glEnable(GL_POINT_SMOOTH);
     }
-    if (!particleContainer->perspective3d) {
+    if (!mode.perspective3d) {
         perspective2dBegin(getScreenWidth(), getScreenHeight());
     }
 }
 
 // Puts back what beginPass changed (smooth points stay enabled).
-static void endPass(const ParticleContainer *particleContainer, int textured)
+static void endPass(PassMode mode)
 {
-    if (textured) {
+    if (mode.textured) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glDisable(GL_TEXTURE_2D);
     }
     glDisable(GL_BLEND);
-    if (!particleContainer->perspective3d) {
+    if (!mode.perspective3d) {
         perspective2dEnd();
     }
     glPopMatrix();
@@ -258,7 +264,7 @@ static void drawParticlePoint(const Particle *particle)
 }
 
 // boundTexture is the GL texture bound by the previous quad, or -1 when unknown.
-static void drawParticleQuad(const ParticleContainer *c, const Particle *particle, int64_t *boundTexture)
+static void drawParticleQuad(PassMode mode, const Particle *particle, int64_t *boundTexture)
 {
     const Texture *texture = particle->texture;
     if (!texture) {
@@ -268,8 +274,8 @@ static void drawParticleQuad(const ParticleContainer *c, const Particle *particl
         glBindTexture(GL_TEXTURE_2D, texture->id);
         *boundTexture = texture->id;
     }
-    double w = c->perspective3d ? (double)texture->width / (double)texture->height : (double)texture->width;
-    double h = c->perspective3d ? 1.0 : (double)texture->height;
+    double w = mode.perspective3d ? (double)texture->width / (double)texture->height : (double)texture->width;
+    double h = mode.perspective3d ? 1.0 : (double)texture->height;
     double width = w * particle->scale.x, height = h * particle->scale.y;
     double x0 = particle->pivot.x - 0.5 * width, y0 = particle->pivot.y - 0.5 * height;
     glPushMatrix();
@@ -344,8 +350,8 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         c->busy = 0;
         return;
     }
-    int textured = c->particleDefaultTextureCount > 0;
-    beginPass(c, textured);
+    PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
+    beginPass(mode);
     int emission = 0;
     if (now > c->lastEmitTime + c->initDelay || c->lastEmitTime < 0) {
         c->lastEmitTime = now;
@@ -362,13 +368,13 @@ void drawParticleContainer(ParticleContainer *particleContainer)
             boundTexture = -1;  // a script callback may have bound a texture of its own
         }
         glColor4f(particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a);
-        if (textured) {
-            drawParticleQuad(c, particle, &boundTexture);
+        if (mode.textured) {
+            drawParticleQuad(mode, particle, &boundTexture);
         } else {
             drawParticlePoint(particle);
         }
     }
-    endPass(c, textured);
+    endPass(mode);
     c->busy = 0;
 }
 

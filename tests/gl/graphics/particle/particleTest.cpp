@@ -368,9 +368,10 @@ void growFromInside(ParticleContainer *container, Particle *)
 {
     initParticleContainerParticles(container, 0, 100);
     drawParticleContainer(container);
+    setParticleContainerPerspective3d(container, !container->perspective3d);
 }
 
-TEST_F(ParticleTest, ACallbackCannotMoveTheListUnderItsPass)
+TEST_F(ParticleTest, ACallbackCannotMoveTheListOrTheProjectionUnderItsPass)
 {
     ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
     initParticleContainerParticles(c, 0, 2);
@@ -382,6 +383,8 @@ TEST_F(ParticleTest, ACallbackCannotMoveTheListUnderItsPass)
     EXPECT_EQ(c->particleCount, 2u);
     EXPECT_EQ(countOccurrences(log, "is in its own pass, its particles are not changed!"), 2) << log;
     EXPECT_EQ(countOccurrences(log, "is already in its own pass, not drawn again!"), 2) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: "), 4) << log;  // the 2D projection was left as it was set up
+    EXPECT_EQ(perspective2dGetCount(), 0);
 }
 
 TEST_F(ParticleTest, CountsAboveTheCapAreRefused)
