@@ -20,6 +20,8 @@ var Demo = {
         addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:12");
+        addPlayerEffect("fireworks", "data/js/effects/fireworks.js");
+        addPlayerScene("", "fireworks", "fireworks", "0:06", "#0:12");
         evalFile("data/js/shaders.js");
         DemoShaders.declare();
         addPlayerEffect("aurora", "data/js/effects/aurora.js");
@@ -28,5 +30,7 @@ var Demo = {
         addPlayerScene("", "shapes", "shapes", "0:12", "0:20");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
         addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
+        addPlayerEffect("sketch", "data/js/effects/sketch.js");
+        addPlayerScene("", "sketch", "sketch", "0:20", "0:08");
     }
 };

@@ -7,3 +7,5 @@
 void bindingsGraphicsRegister(duk_context *ctx);
 // Registers the bitmap text functions (part of the graphics group).
 void bindingsTextRegister(duk_context *ctx);
+// Registers the spline and particle functions (part of the graphics group).
+void bindingsParticlesRegister(duk_context *ctx);
