@@ -208,6 +208,18 @@ static void beginPass(PassMode mode)
     }
 }
 
+// Sets again what a pass relies on after a script callback, which may have changed any of it.
+static void reapplyPass(PassMode mode)
+{
+    glEnable(GL_BLEND);
+    if (mode.textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glEnable(GL_POINT_SMOOTH);
+    }
+}
+
 // Puts back what beginPass changed (smooth points stay enabled).
 static void endPass(PassMode mode)
 {
@@ -366,6 +378,7 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         }
         if (c->initParticleFunction || c->updateParticleFunction) {
             boundTexture = -1;  // a script callback may have bound a texture of its own
+            reapplyPass(mode);
         }
         glColor4f(particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a);
         if (mode.textured) {
