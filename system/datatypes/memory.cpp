@@ -55,7 +55,7 @@ void memoryRegisterType(unsigned type, const MemoryType *info)
 void memoryDeinitType(unsigned type)
 {
     engineAssert(type < MEMORY_TYPE_COUNT);
-    threadGlobalMutexLock();
+    threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
         MemoryList *list = &registry.lists[type];
@@ -71,7 +71,7 @@ void memoryDeinitType(unsigned type)
         }
         *list = MemoryList();
     }
-    threadGlobalMutexUnlock();
+    threadUnlockGlobal();
 }
 
 void memoryDeinit()
@@ -95,7 +95,7 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     memory->ptr = ptr;
     memory->deinit = deinit;
     memory->next = nullptr;
-    threadGlobalMutexLock();
+    threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
         MemoryList *list = &registry.lists[type];
@@ -107,7 +107,7 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
         list->tail = memory;
         list->count++;
     }
-    threadGlobalMutexUnlock();
+    threadUnlockGlobal();
     return memory;
 }
 

@@ -8,6 +8,7 @@
 
 #include <SDL/SDL.h>
 
+#include "system/thread/thread.h"
 #include "system/timer/timer.h"
 
 constexpr size_t MESSAGE_START_SIZE = 128;  // bytes, grown as needed
@@ -103,7 +104,7 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     char timeString[16];
     timerSetTimeString(timeString);
     char prefix[PREFIX_SIZE];
-    snprintf(prefix, sizeof(prefix), "[%s] %X %s:%s():%d:", timeString, (unsigned)SDL_ThreadID(), file,
+    snprintf(prefix, sizeof(prefix), "[%s] %X %s:%s():%d:", timeString, (unsigned)threadGetId(), file,
              function, line);
     static const char *const LABELS[] = {"", "INFO: ", "WARNING: ", "ERROR: "};
     printf("%s\n%s%s\n", prefix, LABELS[level], message);

@@ -1,5 +1,6 @@
 #include "system/player/player.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -596,18 +597,23 @@ int playerGetRefreshRequest()
 
 void setResourceCount(int count)
 {
-    player.resourceCount += count;
+    // The counts add up; a sum beyond the int range stays at its end.
+    long long total = (long long)player.resourceCount + count;
+    player.resourceCount = (int)(total > INT_MAX ? INT_MAX : (total < -INT_MAX ? -INT_MAX : total));
 }
 
 void notifyResourceLoaded()
 {
-    if (player.resourceCount > 0) {
-        threadGlobalMutexLock();
-        player.resourcesLoaded++;
-        if (!threadWorkersActive() && player.phase == PHASE_INITIALIZING) {
-            drawLoadingBar();
-        }
-        threadGlobalMutexUnlock();
+    if (player.resourceCount <= 0) {
+        return;
+    }
+    threadLockGlobal();
+    player.resourcesLoaded++;
+    threadUnlockGlobal();
+    // NOTE: the bar is drawn outside the lock, and only by the main thread: with workers the
+    // waiting main thread draws it.
+    if (!threadIsAsyncActive() && player.phase == PHASE_INITIALIZING) {
+        drawLoadingBar();
     }
 }
 

@@ -1,25 +1,36 @@
-// Worker queues with shared GL contexts for loading while the player initialises.
+// Worker queues with GL contexts that share objects with the main one, for loading while the
+// player initialises; without workers every job runs at once on the calling thread.
 #pragma once
 
 typedef void (*ThreadJob)(void *argument);
 
-// Records the main thread's GL context.
-void loadOpenGlMainContext();
-// Creates the thread primitives for count workers (0: none).
+constexpr unsigned MAX_THREAD_COUNT = 64;  // workers the command line may ask for
+
+// Records the main thread's GL context; 1 when workers can share it.
+int loadOpenGlMainContext();
+// Uses count workers (0 when the main context is not recorded) and creates the global lock.
 void threadInit(unsigned count);
-// Starts the workers and their queues.
+// Starts one worker with its queue and GL context per thread.
 void threadQueueInit();
-// Stops the workers.
+// Lets the workers finish their queued jobs and stops them; later jobs run at once.
 void threadQueueDeinit();
-// Releases the thread primitives.
+// Releases the global lock and the semaphore.
 void threadDeinit();
-// Takes the global mutex when workers exist.
-void threadGlobalMutexLock();
-// Releases the global mutex when workers exist.
-void threadGlobalMutexUnlock();
-// Queues a job for a worker; without workers it runs at once on the calling thread.
+// Takes the global lock that guards GL context switches, uploads, the registry and the loading counter.
+void threadLockGlobal();
+// Releases the global lock.
+void threadUnlockGlobal();
+// Queues a job for the next worker in turn; without open queues it runs at once.
 void threadAsyncCall(ThreadJob job, void *argument);
-// Returns 1 while worker threads are running.
-int threadWorkersActive();
-// Waits until every queued job has finished.
+// Waits until every queued job has returned, drawing the loading bar meanwhile.
 void threadWaitAsyncCalls();
+// Returns 1 while a queue holds a job or a job taken from one has not returned.
+int threadHasPendingCalls();
+// Returns 1 while workers exist and their queues are open.
+int threadIsAsyncActive();
+// Returns the calling thread's id, as log lines print it.
+unsigned long threadGetId();
+// Returns the queue that received the last job (tests follow the rotation with it).
+unsigned threadLastQueue();
+// Returns the number of workers in use.
+unsigned threadWorkerCount();

@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/player/player.h"
+#include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -21,4 +22,5 @@ void resetEngineModules(int verbose)
     sceneGlobalsReset();
     playerReset();
     textureStateReset();
+    threadDeinit();
 }

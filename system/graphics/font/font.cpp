@@ -1,4 +1,3 @@
-#include "system/graphics/pixelStore.h"
 #include "system/graphics/font/font.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
@@ -108,7 +108,7 @@ static Texture *uploadGlyph(const ImageData *cell)
     if (!textureIsLive(texture)) {
         return imageCreateTextureByImageData(cell);
     }
-    threadGlobalMutexLock();
+    threadLockGlobal();
     GLint previous = 0;  // the caller's binding, given back after the upload
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture->id);
@@ -117,7 +117,7 @@ static Texture *uploadGlyph(const ImageData *cell)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cell->width, cell->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, cell->pixels);
     pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
-    threadGlobalMutexUnlock();
+    threadUnlockGlobal();
     texture->width = texture->customWidth = cell->width;
     texture->height = texture->customHeight = cell->height;
     return texture;

@@ -1,4 +1,3 @@
-#include "system/graphics/pixelStore.h"
 #include "system/graphics/image/image.h"
 
 #include <cstdlib>
@@ -9,8 +8,10 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/player/player.h"
 #include "system/thread/thread.h"
 
 // Gives a texture its name, size and GL texture (also on unit slot 0).
@@ -29,7 +30,7 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
     engineAssert(imageData);
     Texture *texture = textureInit();
     engineAssert(imageData->filename && strlen(imageData->filename) > 0);
-    threadGlobalMutexLock();
+    threadLockGlobal();
     GLuint id = 0;
     GLint previous = 0;  // the caller's binding, given back after the upload
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -46,7 +47,7 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
     }
     textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
-    threadGlobalMutexUnlock();
+    threadUnlockGlobal();
     return texture;
 }
 
@@ -67,23 +68,45 @@ Texture *imageProcessImageData(const char *name)
         debugLog(LOG_WARNING, "Couldn't load image '%s'!", path);
         return nullptr;
     }
-    texture = imageCreateTextureByImageData(imageData);
-    debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
+    // Another thread may have made the texture while this one decoded: look again under the
+    // lock, so that a name ends with one texture.
+    threadLockGlobal();
+    texture = getTextureFromMemory(path);
+    int duplicate = texture != nullptr;
+    if (!duplicate) {
+        texture = imageCreateTextureByImageData(imageData);
+    }
+    threadUnlockGlobal();
+    if (!duplicate) {
+        debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
+    }
     imageFreeImageData(imageData);
     return texture;
+}
+
+// The queued job: loads the image of its own copy of the path, then frees the copy.
+static void loadImageJob(void *path)
+{
+    imageLoadImageThread((const char *)path);
+    free(path);
 }
 
 void imageLoadImageAsync(const char *name)
 {
     engineAssert(name);
-    // NOTE: there are no worker threads to queue on, so the job runs now on the main thread.
-    imageLoadImageThread(getFilePath(name));
+    if (!threadIsAsyncActive()) {
+        return;  // the image is loaded when a script asks for it
+    }
+    char *path = strdup(getFilePath(name));
+    engineAssert(path);
+    threadAsyncCall(loadImageJob, path);
 }
 
 void imageLoadImageThread(const char *path)
 {
     engineAssert(path);
     imageProcessImageData(path);
+    notifyResourceLoaded();
 }
 
 // Sets the filters: 0 linear, 1 nearest, any other value leaves them.

@@ -23,7 +23,6 @@ struct PngReader {
     png_infop endInfo;
     ImageData *image;
     png_bytep *rows;
-    int locked;  // the global lock is held while rows are read
     char description[PNG_DESCRIPTION_SIZE];
 };
 
@@ -170,11 +169,8 @@ static void readRows(PngReader *reader)
     for (uint32_t i = 0; i < image->height; i++) {
         reader->rows[i] = (png_bytep)(image->pixels + (size_t)(image->height - 1 - i) * image->width);
     }
-    threadGlobalMutexLock();
-    reader->locked = 1;
+    // NOTE: decoding takes no lock, so that workers decode side by side; only the upload does.
     png_read_image(reader->png, reader->rows);
-    reader->locked = 0;
-    threadGlobalMutexUnlock();
 }
 
 // Decodes the open file into reader->image; 0 when libpng reported an error or the picture is refused.
@@ -231,10 +227,6 @@ static int createReader(PngReader *reader)
 // Releases what the decode still holds, and the image too when it failed.
 static void closeReader(PngReader *reader, int decoded)
 {
-    if (reader->locked) {
-        threadGlobalMutexUnlock();
-        reader->locked = 0;
-    }
     free(reader->rows);
     reader->rows = nullptr;
     if (!decoded && reader->image) {

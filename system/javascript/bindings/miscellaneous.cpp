@@ -7,6 +7,7 @@
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
+#include "system/thread/thread.h"
 #include "system/timer/timer.h"
 
 constexpr int RANDOM_STEPS = 10000;  // random() returns multiples of 1/RANDOM_STEPS
@@ -106,6 +107,12 @@ static duk_ret_t duk_random(duk_context *ctx)
     return 1;
 }
 
+static duk_ret_t duk_threadWaitAsyncCalls(duk_context *)
+{
+    threadWaitAsyncCalls();
+    return 0;
+}
+
 const JsFunction UTILITY_FUNCTIONS[] = {
     {"screenPrint", duk_screenPrint, DUK_VARARGS},
     {"debugPrint", duk_debugPrint, DUK_VARARGS},
@@ -116,6 +123,7 @@ const JsFunction UTILITY_FUNCTIONS[] = {
     {"interpolateSmootherStep", duk_interpolateSmootherStep, 3},
     {"interpolate", duk_interpolate, DUK_VARARGS},
     {"random", duk_random, DUK_VARARGS},
+    {"threadWaitAsyncCalls", duk_threadWaitAsyncCalls, 0},
 };
 
 }  // namespace script
@@ -175,6 +183,18 @@ static duk_ret_t duk_addPlayerScene(duk_context *ctx)
     return 0;
 }
 
+static duk_ret_t duk_setResourceCount(duk_context *ctx)
+{
+    setResourceCount(jsGetInt(ctx, 0));
+    return 0;
+}
+
+static duk_ret_t duk_notifyResourceLoaded(duk_context *)
+{
+    notifyResourceLoaded();
+    return 0;
+}
+
 static const JsFunction PLAYER_FUNCTIONS[] = {
     {"getSceneName", duk_getSceneName, 1},
     {"getSceneStartTime", duk_getSceneStartTime, 1},
@@ -183,6 +203,8 @@ static const JsFunction PLAYER_FUNCTIONS[] = {
     {"getSceneProgressPercent", duk_getSceneProgressPercent, 0},
     {"addPlayerEffect", duk_addPlayerEffect, 2},
     {"addPlayerScene", duk_addPlayerScene, 5},
+    {"setResourceCount", duk_setResourceCount, 1},
+    {"notifyResourceLoaded", duk_notifyResourceLoaded, 0},
 };
 
 void bindingsPlayerRegister(duk_context *ctx)

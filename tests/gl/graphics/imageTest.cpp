@@ -196,10 +196,11 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
     EXPECT_EQ(first->customHeight, 32u);
     EXPECT_EQ(first->unitTextures[0], first->id);
     EXPECT_EQ(countOccurrences(log, "Loaded image '" + path + "' (32x32)"), 1) << log;
-    // A queued load with no worker threads loads at once.
+    // Without worker threads a queued load does nothing; the script's own load then loads it.
     writeData("queued.png", readAll(SUITE + "basn0g08.png"));
     imageLoadImageAsync("queued.png");
-    EXPECT_NE(getTextureFromMemory((root / "data" / "queued.png").c_str()), nullptr);
+    EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").c_str()), nullptr);
+    EXPECT_NE(imageProcessImageData("queued.png"), nullptr);
 }
 
 TEST_F(ImageTest, HostileFilesAreRefusedWithAReason)

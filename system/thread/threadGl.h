@@ -1,0 +1,14 @@
+// The platform's GL contexts for worker threads (GLX here): the main context is recorded once,
+// and each worker gets a context that shares objects with it.
+#pragma once
+
+// Records the main thread's current display, visual, drawable and context; 1 on success.
+int threadGlLoadMainContext();
+// Creates a context sharing objects with the main one; null after logging a failure.
+void *threadGlCreateContext();
+// Makes context current on the calling thread with the main drawable; 1 on success.
+int threadGlMakeCurrent(void *context);
+// Releases the calling thread's context; 1 on success.
+int threadGlReleaseCurrent();
+// Destroys a context made by threadGlCreateContext.
+void threadGlDestroyContext(void *context);
