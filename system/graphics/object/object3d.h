@@ -66,10 +66,16 @@ struct Object3d {
 };
 static_assert(offsetof(Object3d, name) == 0, "the registry finds objects by their first field");
 
+// Sets the defaults of a new object record.
+void objectSetDefaults(Object3d *object);
 // Returns the object of that name, or a new basic shape of the given type with its quadric.
 Object3d *loadObjectBasicShape(const char *name, int type);
 // Returns 1 when object is a registered 3D object.
 int objectIsLive(const Object3d *object);
+// Resolves path and returns its 3DS model (the object of that name when there is one); null when refused.
+Object3d *loadObject(const char *path);
+// Gives the model's maps that use texture oldName the texture newName; returns how many changed.
+int replaceObjectTexture(Object3d *object, const char *oldName, const char *newName);
 // Sets whether a model uses its own lights and materials.
 void useObjectLighting(Object3d *object, int flag);
 // Sets whether a model uses its own camera.
