@@ -23,11 +23,11 @@
 #include "system/ui/window/window.h"
 
 static struct {
-    float startPosition;  // seconds
-    int showMenu;
-    int splineEditorMode;
-    unsigned threadCount;
-} startup = {0, 1, 0, 0};
+    float startPosition = 0;  // seconds
+    int showMenu = 1;
+    int splineEditorMode = 0;
+    unsigned threadCount = 0;
+} startup;
 
 // A command-line switch: its name, whether it takes a value, and what it does.
 struct CommandLineSwitch {
@@ -39,7 +39,7 @@ struct CommandLineSwitch {
 static int applyMuteSound(const char *)
 {
     debugLog(LOG_PLAIN, "User requested sound muting.");
-    soundMute(1);
+    soundForceMute();
     return 1;
 }
 

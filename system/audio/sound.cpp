@@ -20,22 +20,23 @@ struct PlaylistEntry {
 };
 
 struct SoundState {
-    PlaylistEntry playlist[MAX_PLAYLIST_SONGS];
-    int songCount;
-    int currentSong;
-    int playing;      // a song plays
-    int musicPaused;  // a song is paused by soundPause
-    int audioOpen;    // the device is open, or its opening failed
-    int muted;
-    float songStartTime;    // demo time at which the current song's start would have played
-    float currentPlayTime;  // seconds the current song has played
-    int rate;
-    Uint16 format;
-    int channels;
-    Mix_Music *music;  // the loaded song, or null
+    PlaylistEntry playlist[MAX_PLAYLIST_SONGS] = {};
+    int songCount = 0;
+    int currentSong = 0;
+    int playing = 0;      // a song plays
+    int musicPaused = 0;  // a song is paused by soundPause
+    int audioOpen = 0;    // the device is open, or its opening failed
+    int muted = 0;
+    int muteForced = 0;   // the command line muted the sound; scripts cannot unmute it
+    float songStartTime = 0;    // demo time at which the current song's start would have played
+    float currentPlayTime = 0;  // seconds the current song has played
+    int rate = 44100;
+    Uint16 format = AUDIO_S16LSB;
+    int channels = 2;
+    Mix_Music *music = nullptr;  // the loaded song, or null
 };
 
-static SoundState sound = {{}, 0, 0, 0, 0, 0, 0, 0.0f, 0.0f, 44100, AUDIO_S16LSB, 2, nullptr};
+static SoundState sound;
 
 // Halts every sound and closes the device.
 static void soundHalt()
@@ -57,7 +58,17 @@ static void freeMusic()
 
 void soundMute(int flag)
 {
+    if (!flag && sound.muteForced) {
+        debugLog(LOG_INFO, "Sound stays muted: --muteSound was given");
+        return;
+    }
     sound.muted = flag;
+}
+
+void soundForceMute()
+{
+    sound.muteForced = 1;
+    sound.muted = 1;
 }
 
 int soundIsMute()
@@ -89,12 +100,8 @@ void soundDeinit()
     freeMusic();
     soundHalt();
     soundClearPlaylist();
-    sound.audioOpen = 0;
-    sound.playing = 0;
-    sound.musicPaused = 0;
-    sound.currentSong = 0;
-    sound.songStartTime = 0.0f;
-    sound.currentPlayTime = 0.0f;
+    // Everything back to its start-up value, the command line's mute included.
+    sound = {};
 }
 
 int soundAddSongToPlaylist(const char *filename, const char *title, int length)

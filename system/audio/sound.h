@@ -10,11 +10,13 @@ constexpr float SONG_END_MARGIN_SECONDS = 0.4f;  // played past a song's length 
 
 // Sets the mute flag: start-up plays no music and shutdown leaves the audio alone.
 void soundMute(int flag);
+// Mutes the sound for the whole run (the command line's choice), whatever scripts ask later.
+void soundForceMute();
 // Returns the mute flag.
 int soundIsMute();
 // Opens the audio device once; a device that fails is not tried again.
 void soundInit();
-// Stops the music, empties the playlist and closes the audio device.
+// Stops the music, empties the playlist, closes the audio device and resets the module.
 void soundDeinit();
 
 // Appends a song (file resolved under data/, title, length in seconds); its index, or -1 when refused.

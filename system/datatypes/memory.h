@@ -1,12 +1,8 @@
 // The resource registry: every long-lived resource is registered here by type
-// and freed in bulk; textures, frame buffers and 3D objects are also found by name.
+// and freed in bulk; records of the named types are also found by name.
 #pragma once
 
 #include <cstddef>
-
-struct Texture;
-struct Fbo;
-struct Object3d;
 
 constexpr unsigned MEMORY_TYPE_GENERAL = 0;
 constexpr unsigned MEMORY_TYPE_FBO = 1;
@@ -22,27 +18,29 @@ struct Memory {
     Memory *next;         // next entry of the same type
 };
 
-// Empties the four lists (forgets anything registered before).
+// How the registry releases and names the records of one type; each kind's own module
+// registers it before it registers its first record.
+struct MemoryType {
+    const char *name;                        // the kind, for log lines
+    MemoryDeinit release;                    // releases what a record holds, before the registry frees it
+    const char *(*nameOf)(const void *ptr);  // a record's name for look-ups (null: none), or null
+};
+
+// Empties the four lists (forgets anything registered before); registered types stay.
 void memoryInit();
 // Frees every resource: general blocks, frame buffers, textures, then objects.
 void memoryDeinit();
 // Frees every resource of one type and empties its list.
 void memoryDeinitType(unsigned type);
-// Registers ptr under type with an optional deinit callback; returns the entry.
+// Tells the registry how to release and name the records of a type (MEMORY_TYPE_GENERAL excepted).
+void memoryRegisterType(unsigned type, const MemoryType *info);
+// Registers ptr under type with an optional deinit callback; returns the entry. Safe from any thread.
 Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit);
 // Allocates (ptr null), resizes (known ptr) or adopts (unknown ptr) a general block.
 void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit);
-// Registers a texture record, allocating one when null.
-Texture *memoryAllocateTexture(Texture *texture);
-// Registers a frame buffer record, allocating one when null.
-Fbo *memoryAllocateFbo(Fbo *fbo);
-// Registers a 3D object record, allocating one when null.
-Object3d *memoryAllocateObject(Object3d *object);
-// Returns the oldest texture registered under name, or null.
-Texture *getTextureFromMemory(const char *name);
-// Returns the oldest frame buffer registered under name, or null.
-Fbo *getFboFromMemory(const char *name);
-// Returns the oldest 3D object registered under name, or null.
-Object3d *getObjectFromMemory(const char *name);
+// Returns the oldest record of type whose name equals name, or null. Safe from any thread.
+void *memoryFindByName(unsigned type, const char *name);
 // Returns the entry that registers ptr under type, or null.
 Memory *memoryFindEntry(unsigned type, const void *ptr);
+// Returns the number of entries of a type.
+size_t memoryCount(unsigned type);

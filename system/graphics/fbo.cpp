@@ -18,6 +18,36 @@ static struct {
     const Fbo *viewportFbo;  // the frame buffer the window's viewport follows, or null
 } fbos;
 
+// The registry's view of frame buffers: released by fboDeinit, found by name.
+static void releaseFbo(void *ptr)
+{
+    fboDeinit((Fbo *)ptr);
+}
+
+static const char *fboName(const void *ptr)
+{
+    return ((const Fbo *)ptr)->name;
+}
+
+static const MemoryType FBO_MEMORY_TYPE = {"frame buffer", releaseFbo, fboName};
+
+Fbo *memoryAllocateFbo(Fbo *fbo)
+{
+    memoryRegisterType(MEMORY_TYPE_FBO, &FBO_MEMORY_TYPE);
+    if (!fbo) {
+        fbo = (Fbo *)calloc(1, sizeof(Fbo));
+        engineAssert(fbo);
+    }
+    fbo->handle = handleCreate(HANDLE_KIND_FBO, fbo);
+    memoryAddToGarbageCollection(MEMORY_TYPE_FBO, fbo, nullptr);
+    return fbo;
+}
+
+Fbo *getFboFromMemory(const char *name)
+{
+    return (Fbo *)memoryFindByName(MEMORY_TYPE_FBO, name);
+}
+
 Fbo *fboInit(const char *name)
 {
     engineAssert(name);
@@ -38,7 +68,7 @@ Fbo *fboInit(const char *name)
 
 int fboIsLive(const Fbo *fbo)
 {
-    return fbo && memoryFindEntry(MEMORY_TYPE_FBO, fbo) && !fbo->released;
+    return fbo && !fbo->released && handleGet(fbo->handle, HANDLE_KIND_FBO) == fbo;
 }
 
 void fboSetDimensions(Fbo *fbo, int width, int height)
@@ -179,6 +209,15 @@ void fboDeinit(Fbo *fbo)
     }
     free(fbo->name);
     fbo->name = nullptr;
+    // The attachments go with their frame buffer; the registry frees their records later.
+    // NOTE: they are checked against the registry, which may have freed textures first.
+    for (Texture *attachment : {fbo->color, fbo->depth}) {
+        if (attachment && memoryFindEntry(MEMORY_TYPE_TEXTURE, attachment)) {
+            textureDeinit(attachment);
+        }
+    }
+    fbo->color = fbo->depth = nullptr;
+    handleRelease(fbo->handle);
     if (fbo->id && glDeleteFramebuffersEXT) {
         glDeleteFramebuffersEXT(1, &fbo->id);
     }

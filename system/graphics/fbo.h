@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "system/datatypes/handle.h"
+
 struct Texture;
 
 struct Fbo {
@@ -15,13 +17,17 @@ struct Fbo {
     double widthPercent, heightPercent;  // rendered fraction of the full size, in (0, 1]
     unsigned id;           // GL framebuffer, 0 while not generated
     int released;          // fboDeinit has run
+    Handle handle;         // what scripts hold; ends when the frame buffer is released
 };
-static_assert(offsetof(Fbo, name) == 0, "the registry finds frame buffers by their first field");
 
 // Returns the frame buffer of that name, or a new one of the screen area's size.
 Fbo *fboInit(const char *name);
-// Returns 1 when fbo is a registered frame buffer that has not been released.
+// Returns 1 when fbo is a frame buffer record that has not been released.
 int fboIsLive(const Fbo *fbo);
+// Registers a frame buffer record with its handle, allocating one when null.
+Fbo *memoryAllocateFbo(Fbo *fbo);
+// Returns the oldest live frame buffer registered under name, or null.
+Fbo *getFboFromMemory(const char *name);
 // Sets the full size; takes effect at the next generation.
 void fboSetDimensions(Fbo *fbo, int width, int height);
 // Asks for a depth texture (1) or none (0) at the next generation.

@@ -8,10 +8,10 @@
 #include "system/ui/window/window.h"
 
 static struct {
-    float clearColor[4];
-    int perspective2dCount;
-    Camera camera;
-} graphics = {{0, 0, 0, 1}, 0, {}};
+    float clearColor[4] = {0, 0, 0, 1};
+    int perspective2dCount = 0;
+    Camera camera = {};
+} graphics;
 
 void setClearColor(float r, float g, float b, float a)
 {
@@ -72,8 +72,8 @@ void cameraInit()
     camera->position = {0, 0, 2};
     camera->lookAt = {0, 0, 0};
     camera->up = {0, 1, 0};
-    camera->positionObject = nullptr;
-    camera->targetObject = nullptr;
+    camera->positionObject = 0;
+    camera->targetObject = 0;
     camera->fov = 45;
     camera->aspect = getWindowScreenAreaAspectRatio();
     camera->near = 1;
@@ -91,16 +91,14 @@ void viewReset()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     CameraVector eye = camera->position, centre = camera->lookAt;
-    if (camera->positionObject) {
-        eye.x += camera->positionObject->position.x;
-        eye.y += camera->positionObject->position.y;
-        eye.z += camera->positionObject->position.z;
-    }
-    if (camera->targetObject) {
-        centre.x += camera->targetObject->position.x;
-        centre.y += camera->targetObject->position.y;
-        centre.z += camera->targetObject->position.z;
-    }
+    ObjectVector eyeObject = objectHandlePosition(camera->positionObject);
+    ObjectVector targetObject = objectHandlePosition(camera->targetObject);
+    eye.x += eyeObject.x;
+    eye.y += eyeObject.y;
+    eye.z += eyeObject.z;
+    centre.x += targetObject.x;
+    centre.y += targetObject.y;
+    centre.z += targetObject.z;
     gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, camera->up.x, camera->up.y, camera->up.z);
 }
 
@@ -130,12 +128,12 @@ void setCameraPerspective(double fov, double aspect, double near, double far)
 
 void setCameraPositionObject(Object3d *object)
 {
-    graphics.camera.positionObject = object;
+    graphics.camera.positionObject = object ? object->handle : 0;
 }
 
 void setCameraTargetObject(Object3d *object)
 {
-    graphics.camera.targetObject = object;
+    graphics.camera.targetObject = object ? object->handle : 0;
 }
 
 Camera *getCamera()

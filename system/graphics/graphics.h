@@ -1,6 +1,8 @@
 // The clear colour, the nested 2D projection, and the engine's one 3D camera.
 #pragma once
 
+#include "system/datatypes/handle.h"
+
 struct Object3d;
 
 struct CameraVector {
@@ -11,8 +13,8 @@ struct Camera {
     CameraVector position;     // eye
     CameraVector lookAt;       // point looked at
     CameraVector up;           // up vector
-    Object3d *positionObject;  // its position is added to the eye, or null
-    Object3d *targetObject;    // its position is added to the point looked at, or null
+    Handle positionObject;  // the object whose position is added to the eye, or 0
+    Handle targetObject;    // the object whose position is added to the point looked at, or 0
     double fov;                // vertical field of view in degrees
     double aspect;             // width / height
     double near, far;          // clipping distances

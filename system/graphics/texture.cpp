@@ -9,6 +9,36 @@
 #include "system/graphics/graphics.h"
 #include "system/ui/window/window.h"
 
+// The registry's view of textures: released by textureDeinit, found by name.
+static void releaseTexture(void *ptr)
+{
+    textureDeinit((Texture *)ptr);
+}
+
+static const char *textureName(const void *ptr)
+{
+    return ((const Texture *)ptr)->name;
+}
+
+static const MemoryType TEXTURE_MEMORY_TYPE = {"texture", releaseTexture, textureName};
+
+Texture *memoryAllocateTexture(Texture *texture)
+{
+    memoryRegisterType(MEMORY_TYPE_TEXTURE, &TEXTURE_MEMORY_TYPE);
+    if (!texture) {
+        texture = (Texture *)calloc(1, sizeof(Texture));
+        engineAssert(texture);
+    }
+    texture->handle = handleCreate(HANDLE_KIND_TEXTURE, texture);
+    memoryAddToGarbageCollection(MEMORY_TYPE_TEXTURE, texture, nullptr);
+    return texture;
+}
+
+Texture *getTextureFromMemory(const char *name)
+{
+    return (Texture *)memoryFindByName(MEMORY_TYPE_TEXTURE, name);
+}
+
 Texture *textureInit()
 {
     Texture *texture = (Texture *)calloc(1, sizeof(Texture));
@@ -35,11 +65,12 @@ void textureDeinit(Texture *texture)
     glDeleteTextures(1, &texture->id);
     texture->id = 0;
     texture->released = 1;
+    handleRelease(texture->handle);
 }
 
 int textureIsLive(const Texture *texture)
 {
-    return texture && memoryFindEntry(MEMORY_TYPE_TEXTURE, texture) && !texture->released;
+    return texture && !texture->released && handleGet(texture->handle, HANDLE_KIND_TEXTURE) == texture;
 }
 
 void setTextureDefaults(Texture *texture)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "system/datatypes/handle.h"
+
 constexpr unsigned MAX_TEXTURE_UNITS = 4;  // texture units bound while drawing
 
 struct TextureVector {
@@ -27,15 +29,19 @@ struct Texture {
     unsigned blendSrc, blendDst;         // GL blend factors while drawing
     uint32_t unitTextures[MAX_TEXTURE_UNITS];  // GL textures bound to units 0..3 while drawing, 0 none
     int released;  // the GL texture and name were released before the registry freed the record
+    Handle handle;  // what scripts hold; ends when the texture is released
 };
-static_assert(offsetof(Texture, name) == 0, "the registry finds textures by their first field");
 
 // Allocates and registers a texture with its initial placement (used by the texture creators).
 Texture *textureInit();
 // Releases the texture's name and GL texture and marks it released; the registry frees the record.
 void textureDeinit(Texture *texture);
-// Returns 1 when texture is a registered texture that has not been released.
+// Returns 1 when texture is a texture record that has not been released.
 int textureIsLive(const Texture *texture);
+// Registers a texture record with its handle, allocating one when null.
+Texture *memoryAllocateTexture(Texture *texture);
+// Returns the oldest live texture registered under name, or null.
+Texture *getTextureFromMemory(const char *name);
 // Puts blending, size, alignment, position, pivot, scale and rotation back to their defaults.
 void setTextureDefaults(Texture *texture);
 // Draws on the 2D canvas (0) or in the 3D scene (nonzero); set it before position, pivot and rotation.

@@ -116,6 +116,12 @@ char *readFile(const char *filename, unsigned *length)
     return path ? readResolvedFile(path, length) : nullptr;
 }
 
+int fileIsEmpty(const char *path)
+{
+    struct stat info;
+    return path && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
 char *readResolvedFile(const char *path, unsigned *length)
 {
     *length = 0;

@@ -20,3 +20,5 @@ int fileNameEndsWith(const char *filename, const char *ending);
 char *readFile(const char *filename, unsigned *length);
 // Reads a whole file whose path is already resolved, as readFile does.
 char *readResolvedFile(const char *path, unsigned *length);
+// Returns 1 when path names a regular file of no bytes.
+int fileIsEmpty(const char *path);

@@ -16,9 +16,9 @@ constexpr const char *ENGINE_SCRIPT = "data/js/engine.js";
 constexpr const char *HOST_SOURCE_NAME = "system/javascript/javascript";
 
 static struct {
-    duk_context *jsContext;
-    int stackTracePrinted;
-    int errorReported;
+    duk_context *jsContext = nullptr;
+    int stackTracePrinted = 0;
+    int errorReported = 0;
 } host;
 
 // Flags the caption and asks the script library for a stack trace once per run.
@@ -57,6 +57,8 @@ static duk_int_t evalOnStack(duk_context *ctx)
 int jsInit()
 {
     debugLog(LOG_PLAIN, "Initializing scripting.");
+    // A new interpreter starts a new run: its first script error prints a stack trace again.
+    host = {};
     host.jsContext = duk_create_heap(nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!host.jsContext) {
         debugLog(LOG_ERROR, "Failed to create heap.");
@@ -111,6 +113,8 @@ void jsEvalFile(const char *path)
     if (source) {
         duk_push_lstring(ctx, source, length);
         free(source);
+    } else if (fileIsEmpty(resolved)) {
+        duk_push_string(ctx, "");
     } else {
         duk_push_undefined(ctx);
     }

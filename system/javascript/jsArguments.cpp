@@ -114,6 +114,16 @@ int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long
     return 1;
 }
 
+long long jsCheckCount(const char *function, const char *what, long long count, long long maximum)
+{
+    if (count < 0 || count > maximum) {
+        debugLog(LOG_ERROR, "%s: %s %lld is out of range 0 to %lld, call ignored", jsScriptName(function), what,
+                 count, maximum);
+        return -1;
+    }
+    return count;
+}
+
 void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function)
 {
     if (duk_is_pointer(ctx, index)) {

@@ -7,6 +7,7 @@
 #include "system/datatypes/handle.h"
 
 constexpr int JS_ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
+constexpr int JS_MAX_COUNT = 1 << 20;      // the largest count of elements, vertices or facets a script may ask for
 
 // Returns the script name of a binding: "duk_drawTexture" gives "drawTexture".
 const char *jsScriptName(const char *function);
@@ -36,6 +37,9 @@ long long jsClampInteger(double value, long long minimum, long long maximum);
 // Reads an integer that must be a number from minimum to maximum; refuses anything else. 1 when read.
 int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long long minimum, long long maximum,
                    int *value);
+// Returns count when it lies in 0 … maximum; else logs "<function>: <what> <count> is out of range
+// 0 to <maximum>, call ignored" and returns -1.
+long long jsCheckCount(const char *function, const char *what, long long count, long long maximum);
 
 // Returns the live engine object of kind that argument index points to, or null after logging
 // the refusal (a wrong kind, a released object, null or a non-pointer).

@@ -30,21 +30,21 @@ constexpr double OVERLAY_TEXT_SIZE = 2;          // glyph scale of the on-screen
 enum PlayerPhase { PHASE_IDLE, PHASE_SCRIPTS, PHASE_INITIALIZING, PHASE_RUNNING };
 
 static struct {
-    PlayerScene *firstScene, *lastScene;
-    int sceneCount;
-    PlayerEffect *firstEffect, *lastEffect;
-    int effectCount;
-    PlayerScene *currentScene;
-    int phase;
-    int forceRedraw;
-    int redraw;
-    int toolMode;
-    int messageDisplay;
-    int refreshRequest;
-    int resourceCount;
-    int resourcesLoaded;
-    double loadingSliceStart, loadingSliceEnd, loadingProgress;
-} player = {nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, PHASE_IDLE, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0};
+    PlayerScene *firstScene = nullptr, *lastScene = nullptr;
+    int sceneCount = 0;
+    PlayerEffect *firstEffect = nullptr, *lastEffect = nullptr;
+    int effectCount = 0;
+    PlayerScene *currentScene = nullptr;
+    int phase = PHASE_IDLE;
+    int forceRedraw = 0;
+    int redraw = 0;
+    int toolMode = 0;
+    int messageDisplay = 0;
+    int refreshRequest = -1;
+    int resourceCount = 0;
+    int resourcesLoaded = 0;
+    double loadingSliceStart = 0, loadingSliceEnd = 0, loadingProgress = 0;
+} player;
 
 // The effect kind a reference stands for, by its ending.
 static int effectType(const char *reference)
@@ -277,11 +277,31 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
     }
 }
 
-// Runs one active top-level scene, isolated between its own state push and pop.
+// Pops what a scene left pushed on the attribute stacks above the given depths, so that the
+// player's own pops that follow restore the state from before the scene.
+static void unwindAttribStacks(GLint serverDepth, GLint clientDepth)
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    for (; depth > serverDepth; depth--) {
+        glPopAttrib();
+    }
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    for (; depth > clientDepth; depth--) {
+        glPopClientAttrib();
+    }
+}
+
+// Runs one active top-level scene, isolated between its own state push and pop: server and
+// client attributes (so client arrays a script enables end with its scene) and the matrix.
 static void runScene(PlayerScene *scene, float t)
 {
     glPushMatrix();
     glPushAttrib(ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    GLint serverDepth = 0, clientDepth = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &serverDepth);
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
     updateSceneTiming(scene);
     if (scene->effect) {
         runEffect(scene->effect, scene);
@@ -293,6 +313,8 @@ static void runScene(PlayerScene *scene, float t)
             }
         }
     }
+    unwindAttribStacks(serverDepth, clientDepth);
+    glPopClientAttrib();
     glPopAttrib();
     glPopMatrix();
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
@@ -622,4 +644,12 @@ float getSceneTimeFromStart()
 float getSceneProgressPercent()
 {
     return player.currentScene ? player.currentScene->progress : 0;
+}
+
+void playerReset()
+{
+    if (player.firstScene || player.firstEffect) {
+        playerDeinit();
+    }
+    player = {};
 }

@@ -62,6 +62,8 @@ void playerRun();
 void playerRefresh();
 // Takes every effect down and forgets the timeline.
 void playerDeinit();
+// Takes the timeline down when there is one and puts every player setting back to its start-up value.
+void playerReset();
 // Draws the next frame even while paused.
 void playerForceRedraw();
 // Requests a rebuild of the demo from its scripts: 0 shallow, 1 deep.

@@ -78,6 +78,7 @@ void sync_device_free(sync_device *d)
     }
     closeConnection(d);
     for (int i = 0; i < d->data.num_tracks; i++) {
+        handleRelease(d->data.track_list[i]->handle);
         free(d->data.track_list[i]->name);
         free(d->data.track_list[i]->keys);
         free(d->data.track_list[i]);
@@ -111,6 +112,7 @@ static sync_track *create_track(sync_device *d, const char *name)
     engineAssert(t);
     t->name = strdup(name);
     engineAssert(t->name);
+    t->handle = handleCreate(HANDLE_KIND_SYNC_TRACK, t);
     size_t count = (size_t)d->data.num_tracks + 1;
     sync_track **list = (sync_track **)realloc(d->data.track_list, sizeof(sync_track *) * count);
     engineAssert(list);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "system/datatypes/handle.h"
+
 // How the curve goes from a key to the next one.
 enum key_type {
     KEY_HOLD = 0,        // steps at each key
@@ -30,6 +32,7 @@ struct sync_track {
     char *name;        // own copy
     track_key *keys;   // heap array, reallocated on every insert and delete; null when empty
     int key_count;     // keys in use
+    Handle handle;     // what scripts hold; ends when the device frees the track
 };
 
 // The file functions through which track files are read.

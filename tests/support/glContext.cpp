@@ -5,28 +5,40 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "system/extensions/gl/extensions.h"
+#include "system/graphics/pixelStore.h"
 #include "system/ui/window/window.h"
+#include "system/ui/window/windowSdl.h"
 
 void glTestOpen(int width, int height)
 {
+    // NOTE: every test gets a new window and GL context, so that tests sharing one process
+    // start from the driver's defaults whatever state a test before them left.
     static bool open = false;
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "GL tests need a display (the test command starts Xvfb)";
+    if (open) {
+        windowDeinitSdl();
+        open = false;
+    }
     windowReset();
     windowSetDimensions(width, height);
     setScreenDimensions(width, height);
     setWindowScreenAreaAspectRatio(width, height);
     ASSERT_EQ(windowInit(), 0);
-    if (!open) {
-        ASSERT_EQ(windowOpen(), 1);
-        open = true;
-    }
+    ASSERT_EQ(windowOpen(), 1);
+    open = true;
+    // Every test starts with the driver's own entry points, whatever a test before it bound.
+    ASSERT_EQ(openGlExtensionsInit(), 1);
 }
 
 uint32_t glTestPixel(int x, int y)
 {
     uint8_t p[4] = {};
     glReadBuffer(GL_BACK);
+    PixelState saved;
+    pixelStateBegin(&saved);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    pixelStateEnd(&saved);
     return rgba(p[0], p[1], p[2], p[3]);
 }
 
@@ -34,7 +46,9 @@ std::vector<uint8_t> glTestReadPixels(int width, int height)
 {
     std::vector<uint8_t> pixels((size_t)width * height * 4);
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    PixelState saved;
+    pixelStateBegin(&saved);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    pixelStateEnd(&saved);
     return pixels;
 }

@@ -18,4 +18,5 @@ void resetEngineModules(int verbose)
     windowReset();
     inputInit();
     sceneGlobalsReset();
+    playerReset();
 }

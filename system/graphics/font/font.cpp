@@ -1,3 +1,4 @@
+#include "system/graphics/pixelStore.h"
 #include "system/graphics/font/font.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ struct TextVector {
 // The glyph table and the one text state.
 struct FontState {
     Texture glyphs[FONT_CHARACTER_COUNT];  // copies of the registered glyph textures, index = code - 32
-    const Texture *firstGlyph = nullptr;   // the registered record of the space glyph
+    Handle firstGlyph = 0;                 // the space glyph's texture, ended when the registry frees it
     std::string text;                      // the string to draw
     int hasText = 0;                       // 0 until a string is set after the last reset
     int textWidth = 0, textHeight = 0;     // size of the string in glyph pixels
@@ -109,7 +110,10 @@ static Texture *uploadGlyph(const ImageData *cell)
     }
     threadGlobalMutexLock();
     glBindTexture(GL_TEXTURE_2D, texture->id);
+    PixelState saved;
+    pixelStateBegin(&saved);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cell->width, cell->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, cell->pixels);
+    pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, 0);
     threadGlobalMutexUnlock();
     texture->width = texture->customWidth = cell->width;
@@ -143,7 +147,7 @@ void fontInit()
         }
         Texture *glyph = uploadGlyph(&cell);
         font.glyphs[index] = *glyph;
-        font.firstGlyph = index == 0 ? glyph : font.firstGlyph;
+        font.firstGlyph = index == 0 ? glyph->handle : font.firstGlyph;
     }
     imageFreeImageData(image);
 }
@@ -315,7 +319,7 @@ static int hasVisibleText()
 {
     // NOTE: a glyph texture of no pixels, or one the registry has released before the font is
     // built again, is incomplete, and GL would draw its quad untextured.
-    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && textureIsLive(font.firstGlyph);
+    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, HANDLE_KIND_TEXTURE) != nullptr;
 }
 
 void drawText2d()

@@ -1,3 +1,4 @@
+#include "system/graphics/pixelStore.h"
 #include "system/graphics/image/image.h"
 
 #include <cstdlib>
@@ -35,8 +36,11 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     if (imageData->channels >= 1 && imageData->channels <= 4) {
+        PixelState saved;
+        pixelStateBegin(&saved);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, imageData->width, imageData->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      imageData->pixels);
+        pixelStateEnd(&saved);
     }
     textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -81,7 +81,7 @@ void lightSetPosition(unsigned id, float x, float y, float z)
 void lightSetPositionObject(unsigned id, Object3d *object)
 {
     if (Light *light = getLightPtr(id)) {
-        light->positionObject = object;
+        light->positionObject = object ? object->handle : 0;
     }
 }
 
@@ -89,11 +89,10 @@ void lightCalculate(const Light *light)
 {
     engineAssert(light);
     LightVector p = light->position;
-    if (light->positionObject) {
-        p.x += (float)light->positionObject->position.x;
-        p.y += (float)light->positionObject->position.y;
-        p.z += (float)light->positionObject->position.z;
-    }
+    ObjectVector object = objectHandlePosition(light->positionObject);
+    p.x += object.x;
+    p.y += object.y;
+    p.z += object.z;
     GLfloat position[4] = {p.x, p.y, p.z, 0};
     GLfloat direction[4] = {light->spotDirection.x, light->spotDirection.y, light->spotDirection.z, 0};
     glLightfv(light->id, GL_POSITION, position);
@@ -157,15 +156,6 @@ void setLight4ub(GLenum light, GLenum parameter, unsigned a, unsigned b, unsigne
 {
     GLfloat values[4] = {a / 255.0f, b / 255.0f, c / 255.0f, d / 255.0f};
     glLightfv(light, parameter, values);
-}
-
-void lightForgetObject(const Object3d *object)
-{
-    for (Light &light : lighting.lights) {
-        if (light.positionObject == object) {
-            light.positionObject = nullptr;
-        }
-    }
 }
 
 const Light *lightGet(unsigned id)

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include "system/datatypes/handle.h"
+
 struct Object3d;
 
 constexpr unsigned LIGHT_COUNT = 8;  // records, GL_LIGHT0 ... GL_LIGHT7
@@ -23,7 +25,7 @@ struct Light {
     float constantAttenuation, linearAttenuation, quadraticAttenuation;
     float spotExponent, spotCutoff;
     LightColor ambient, diffuse, specular;
-    Object3d *positionObject;  // its position is added to position, or null
+    Handle positionObject;  // the object whose position is added to position, or 0
 };
 
 // Resets the eight records to OpenGL's light defaults.
@@ -54,7 +56,5 @@ void lightCalculate(const Light *light);
 void setLight4f(GLenum light, GLenum parameter, float a, float b, float c, float d);
 // Sets four byte values (divided by 255) of a GL light parameter directly.
 void setLight4ub(GLenum light, GLenum parameter, unsigned a, unsigned b, unsigned c, unsigned d);
-// Forgets an object that lights follow; its record is about to be freed.
-void lightForgetObject(const Object3d *object);
 // Returns the record of a light, or null.
 const Light *lightGet(unsigned id);

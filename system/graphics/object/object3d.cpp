@@ -14,6 +14,42 @@
 #include "system/graphics/object/basic3dshapes.h"
 #include "system/graphics/object/lighting.h"
 
+// The registry's view of 3D objects: released by objectDeinit, found by name.
+static void releaseObject(void *ptr)
+{
+    objectDeinit((Object3d *)ptr);
+}
+
+static const char *objectName(const void *ptr)
+{
+    return ((const Object3d *)ptr)->name;
+}
+
+static const MemoryType OBJECT_MEMORY_TYPE = {"3D object", releaseObject, objectName};
+
+Object3d *memoryAllocateObject(Object3d *object)
+{
+    memoryRegisterType(MEMORY_TYPE_OBJECT, &OBJECT_MEMORY_TYPE);
+    if (!object) {
+        object = (Object3d *)calloc(1, sizeof(Object3d));
+        engineAssert(object);
+    }
+    object->handle = handleCreate(HANDLE_KIND_OBJECT, object);
+    memoryAddToGarbageCollection(MEMORY_TYPE_OBJECT, object, nullptr);
+    return object;
+}
+
+Object3d *getObjectFromMemory(const char *name)
+{
+    return (Object3d *)memoryFindByName(MEMORY_TYPE_OBJECT, name);
+}
+
+ObjectVector objectHandlePosition(Handle handle)
+{
+    const Object3d *object = handleGet<Object3d>(handle, HANDLE_KIND_OBJECT);
+    return object ? object->position : ObjectVector{0, 0, 0};
+}
+
 void objectSetDefaults(Object3d *object)
 {
     memset(object, 0, sizeof(Object3d));
@@ -56,7 +92,7 @@ int replaceObjectTexture(Object3d *object, const char *oldName, const char *newN
 
 int objectIsLive(const Object3d *object)
 {
-    return object && memoryFindEntry(MEMORY_TYPE_OBJECT, object) && object->name;
+    return object && handleGet(object->handle, HANDLE_KIND_OBJECT) == object;
 }
 
 void useObjectLighting(Object3d *object, int flag)
@@ -202,21 +238,14 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float 
 void objectDeinit(Object3d *object)
 {
     engineAssert(object);
+    // Lights and the camera follow objects by handle, so they let go of this one here.
+    handleRelease(object->handle);
     free(object->cameraName);
     object->cameraName = nullptr;
     if (!object->name) {
         return;
     }
     debugLog(LOG_PLAIN, "Cleaning '%s'", object->name);
-    lightForgetObject(object);
-    // The camera must not follow an object whose record the registry is about to free.
-    Camera *camera = getCamera();
-    if (camera->positionObject == object) {
-        camera->positionObject = nullptr;
-    }
-    if (camera->targetObject == object) {
-        camera->targetObject = nullptr;
-    }
     if (object->data.file) {
         free_model_3ds(object->data.file);
         object->data.file = nullptr;

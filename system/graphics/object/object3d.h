@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "system/datatypes/handle.h"
+
 struct Lib3dsFile;
 struct GLUquadric;
 
@@ -63,15 +65,21 @@ struct Object3d {
     DiskData disk;
     SphereData sphere;
     int refusalReported;  // the object's refusal to draw has been logged
+    Handle handle;        // what scripts, lights and the camera hold; ends when the object is released
 };
-static_assert(offsetof(Object3d, name) == 0, "the registry finds objects by their first field");
 
 // Sets the defaults of a new object record.
 void objectSetDefaults(Object3d *object);
 // Returns the object of that name, or a new basic shape of the given type with its quadric.
 Object3d *loadObjectBasicShape(const char *name, int type);
-// Returns 1 when object is a registered 3D object.
+// Returns 1 when object is a 3D object record that has not been released.
 int objectIsLive(const Object3d *object);
+// Registers a 3D object record with its handle, allocating one when null.
+Object3d *memoryAllocateObject(Object3d *object);
+// Returns the oldest live 3D object registered under name, or null.
+Object3d *getObjectFromMemory(const char *name);
+// Returns the position of the live object behind handle, or {0, 0, 0} when there is none.
+ObjectVector objectHandlePosition(Handle handle);
 // Resolves path and returns its 3DS model (the object of that name when there is one); null when refused.
 Object3d *loadObject(const char *path);
 // Gives the model's maps that use texture oldName the texture newName; returns how many changed.

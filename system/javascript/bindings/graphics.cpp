@@ -1,5 +1,6 @@
 #include "system/javascript/bindings/graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include "system/graphics/texture.h"
 #include "system/javascript/javascript.h"
 
-constexpr int ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
 constexpr const char *DEFAULT_CAMERA = "Camera01";
 
 // A script type string and the basic shape it makes.
@@ -32,81 +32,22 @@ static const ShapeType SHAPE_TYPES[] = {
 };
 static_assert(sizeof(SHAPE_TYPES) / sizeof(SHAPE_TYPES[0]) == 6, "every basic shape type string is in the table");
 
-// Returns the script name of a binding ("duk_drawTexture" gives "drawTexture").
-static const char *scriptName(const char *function)
-{
-    return strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
-}
-
-// Writes a short text of an argument for a refusal message.
-static const char *argumentText(duk_context *ctx, duk_idx_t index, char *text)
-{
-    if (index >= duk_get_top(ctx) || duk_is_undefined(ctx, index)) {
-        snprintf(text, ARGUMENT_TEXT_SIZE, "undefined");
-    } else if (duk_is_pointer(ctx, index)) {
-        snprintf(text, ARGUMENT_TEXT_SIZE, "%p", duk_get_pointer(ctx, index));
-    } else {
-        snprintf(text, ARGUMENT_TEXT_SIZE, "%s", duk_safe_to_string(ctx, index));
-    }
-    return text;
-}
-
-// Logs that an argument was refused.
-static void refuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected)
-{
-    char text[ARGUMENT_TEXT_SIZE];
-    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!", scriptName(function), (int)index + 1,
-             argumentText(ctx, index, text), expected);
-}
-
-// Returns the live texture the argument points to, or null after logging the refusal.
+// Returns the live texture argument index points to, or null after logging the refusal.
 static Texture *textureArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    Texture *texture = (Texture *)duk_get_pointer(ctx, index);
-    if (textureIsLive(texture)) {
-        return texture;
-    }
-    refuseArgument(ctx, index, function, "a live texture pointer");
-    return nullptr;
+    return jsCheckObject<Texture>(ctx, index, HANDLE_KIND_TEXTURE, function);
 }
 
-// Returns the live frame buffer the argument points to, or null after logging the refusal.
+// Returns the live frame buffer argument index points to, or null after logging the refusal.
 static Fbo *fboArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    Fbo *fbo = (Fbo *)duk_get_pointer(ctx, index);
-    if (fboIsLive(fbo)) {
-        return fbo;
-    }
-    refuseArgument(ctx, index, function, "a live frame buffer pointer");
-    return nullptr;
+    return jsCheckObject<Fbo>(ctx, index, HANDLE_KIND_FBO, function);
 }
 
-// Returns the 3D object the argument points to, or null after logging the refusal.
+// Returns the live 3D object argument index points to, or null after logging the refusal.
 static Object3d *objectArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    Object3d *object = (Object3d *)duk_get_pointer(ctx, index);
-    if (objectIsLive(object)) {
-        return object;
-    }
-    refuseArgument(ctx, index, function, "a 3D object pointer");
-    return nullptr;
-}
-
-// Returns 1 when an optional argument is absent (missing, undefined or null).
-static int argumentAbsent(duk_context *ctx, duk_idx_t index)
-{
-    return index >= duk_get_top(ctx) || duk_is_null_or_undefined(ctx, index);
-}
-
-// Reads an optional frame buffer argument: *fbo null when absent; 0 when a given one is refused.
-static int optionalFboArgument(duk_context *ctx, const char *function, Fbo **fbo)
-{
-    *fbo = nullptr;
-    if (argumentAbsent(ctx, 0)) {
-        return 1;
-    }
-    *fbo = fboArgument(ctx, 0, function);
-    return *fbo != nullptr;
+    return jsCheckObject<Object3d>(ctx, index, HANDLE_KIND_OBJECT, function);
 }
 
 // Pushes a texture object (empty for a null texture).
@@ -116,8 +57,7 @@ static void pushTexture(duk_context *ctx, const Texture *texture)
     if (!texture) {
         return;
     }
-    duk_push_pointer(ctx, (void *)texture);
-    duk_put_prop_string(ctx, -2, "ptr");
+    jsPutHandle(ctx, texture->handle);
     duk_push_string(ctx, texture->name ? texture->name : "");
     duk_put_prop_string(ctx, -2, "name");
     duk_push_uint(ctx, texture->width);
@@ -140,8 +80,7 @@ static void pushTexture(duk_context *ctx, const Texture *texture)
 static void pushFbo(duk_context *ctx, const Fbo *fbo)
 {
     duk_push_object(ctx);
-    duk_push_pointer(ctx, (void *)fbo);
-    duk_put_prop_string(ctx, -2, "ptr");
+    jsPutHandle(ctx, fbo->handle);
     duk_push_int(ctx, fbo->width);
     duk_put_prop_string(ctx, -2, "width");
     duk_push_int(ctx, fbo->height);
@@ -162,8 +101,7 @@ static void pushFbo(duk_context *ctx, const Fbo *fbo)
 static void pushObject(duk_context *ctx, const Object3d *object, const char *filename, const char *typeString)
 {
     duk_push_object(ctx);
-    duk_push_pointer(ctx, (void *)object);
-    duk_put_prop_string(ctx, -2, "ptr");
+    jsPutHandle(ctx, object->handle);
     duk_push_string(ctx, filename);
     duk_put_prop_string(ctx, -2, "filename");
     if (typeString) {
@@ -185,16 +123,10 @@ static void putVector(duk_context *ctx, const char *name, const CameraVector &ve
     duk_put_prop_string(ctx, -2, name);
 }
 
-// Reads argument index as a float.
-static float floatArgument(duk_context *ctx, duk_idx_t index)
-{
-    return (float)duk_get_number(ctx, index);
-}
-
 
 static duk_ret_t duk_setClearColor(duk_context *ctx)
 {
-    setClearColor(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+    setClearColor(jsGetFloat(ctx, 0), jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3));
     return 0;
 }
 
@@ -214,7 +146,7 @@ static duk_ret_t duk_useObjectLighting(duk_context *ctx)
 {
     Object3d *object = objectArgument(ctx, 0, __func__);
     if (object) {
-        useObjectLighting(object, duk_get_int(ctx, 1));
+        useObjectLighting(object, jsGetInt(ctx, 1));
     }
     return 0;
 }
@@ -223,7 +155,7 @@ static duk_ret_t duk_useObjectCamera(duk_context *ctx)
 {
     Object3d *object = objectArgument(ctx, 0, __func__);
     if (object) {
-        useObjectCamera(object, duk_get_int(ctx, 1));
+        useObjectCamera(object, jsGetInt(ctx, 1));
     }
     return 0;
 }
@@ -233,7 +165,7 @@ static duk_ret_t setObjectVector(duk_context *ctx, const char *function, void (*
 {
     Object3d *object = objectArgument(ctx, 0, function);
     if (object) {
-        set(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+        set(object, jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3));
     }
     return 0;
 }
@@ -257,8 +189,8 @@ static duk_ret_t duk_setObjectRotation(duk_context *ctx)
 {
     Object3d *object = objectArgument(ctx, 0, __func__);
     if (object) {
-        setObjectRotation(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
-                          floatArgument(ctx, 4), floatArgument(ctx, 5), floatArgument(ctx, 6));
+        setObjectRotation(object, jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3),
+                          jsGetFloat(ctx, 4), jsGetFloat(ctx, 5), jsGetFloat(ctx, 6));
     }
     return 0;
 }
@@ -267,17 +199,30 @@ static duk_ret_t duk_setObjectColor(duk_context *ctx)
 {
     Object3d *object = objectArgument(ctx, 0, __func__);
     if (object) {
-        setObjectColor(object, floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
-                       floatArgument(ctx, 4));
+        setObjectColor(object, jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3),
+                       jsGetFloat(ctx, 4));
     }
     return 0;
+}
+
+// Reads a shape's slices and stacks (or loops) at index and index + 1; 1 when they make at most
+// JS_MAX_COUNT facets, so that drawing the shape cannot stall a frame.
+static int facetArguments(duk_context *ctx, duk_idx_t index, const char *function, int *slices, int *stacks)
+{
+    *slices = jsGetInt(ctx, index);
+    *stacks = jsGetInt(ctx, index + 1);
+    long long facets = (long long)std::max(*slices, 1) * std::max(*stacks, 1);
+    return jsCheckCount(function, "facet count", facets, JS_MAX_COUNT) >= 0;
 }
 
 static duk_ret_t duk_setObjectDiskData(duk_context *ctx)
 {
     const char *name = jsRequireString(ctx, 0, __func__);
-    Object3d *object = setObjectDiskData(name, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_int(ctx, 3),
-                                         duk_get_int(ctx, 4));
+    int slices = 0, loops = 0;
+    if (!facetArguments(ctx, 3, __func__, &slices, &loops)) {
+        return 0;
+    }
+    Object3d *object = setObjectDiskData(name, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), slices, loops);
     pushObject(ctx, object, object->name, "DISK");
     return 1;
 }
@@ -285,8 +230,12 @@ static duk_ret_t duk_setObjectDiskData(duk_context *ctx)
 static duk_ret_t duk_setObjectCylinderData(duk_context *ctx)
 {
     const char *name = jsRequireString(ctx, 0, __func__);
-    Object3d *object = setObjectCylinderData(name, duk_get_number(ctx, 1), duk_get_number(ctx, 2),
-                                             duk_get_number(ctx, 3), duk_get_int(ctx, 4), duk_get_int(ctx, 5));
+    int slices = 0, stacks = 0;
+    if (!facetArguments(ctx, 4, __func__, &slices, &stacks)) {
+        return 0;
+    }
+    Object3d *object = setObjectCylinderData(name, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), jsGetNumber(ctx, 3),
+                                             slices, stacks);
     pushObject(ctx, object, object->name, "CYLINDER");
     return 1;
 }
@@ -294,7 +243,11 @@ static duk_ret_t duk_setObjectCylinderData(duk_context *ctx)
 static duk_ret_t duk_setObjectSphereData(duk_context *ctx)
 {
     const char *name = jsRequireString(ctx, 0, __func__);
-    Object3d *object = setObjectSphereData(name, duk_get_number(ctx, 1), duk_get_int(ctx, 2), duk_get_int(ctx, 3));
+    int slices = 0, stacks = 0;
+    if (!facetArguments(ctx, 2, __func__, &slices, &stacks)) {
+        return 0;
+    }
+    Object3d *object = setObjectSphereData(name, jsGetNumber(ctx, 1), slices, stacks);
     pushObject(ctx, object, object->name, "SPHERE");
     return 1;
 }
@@ -334,28 +287,17 @@ static duk_ret_t duk_drawObject(duk_context *ctx)
     if (!object) {
         return 0;
     }
-    const char *cameraName = count > 1 ? duk_get_string(ctx, 1) : DEFAULT_CAMERA;
-    float time = count > 2 ? floatArgument(ctx, 2) : 0;
-    int clearDepth = count > 3 ? duk_get_int(ctx, 3) : 0;
+    const char *cameraName = count > 1 ? jsGetString(ctx, 1) : DEFAULT_CAMERA;
+    float time = count > 2 ? jsGetFloat(ctx, 2) : 0;
+    int clearDepth = count > 3 ? jsGetInt(ctx, 3) : 0;
     drawObject(object, cameraName, clearDepth, time);
     return 0;
-}
-
-// Reads an optional object argument for a camera setter; 0 when a given one is refused.
-static int optionalObjectArgument(duk_context *ctx, const char *function, Object3d **object)
-{
-    *object = nullptr;
-    if (argumentAbsent(ctx, 0)) {
-        return 1;
-    }
-    *object = objectArgument(ctx, 0, function);
-    return *object != nullptr;
 }
 
 static duk_ret_t duk_setCameraPositionObject(duk_context *ctx)
 {
     Object3d *object = nullptr;
-    if (optionalObjectArgument(ctx, __func__, &object)) {
+    if (jsOptObject(ctx, 0, HANDLE_KIND_OBJECT, __func__, &object)) {
         setCameraPositionObject(object);
     }
     return 0;
@@ -364,7 +306,7 @@ static duk_ret_t duk_setCameraPositionObject(duk_context *ctx)
 static duk_ret_t duk_setCameraTargetObject(duk_context *ctx)
 {
     Object3d *object = nullptr;
-    if (optionalObjectArgument(ctx, __func__, &object)) {
+    if (jsOptObject(ctx, 0, HANDLE_KIND_OBJECT, __func__, &object)) {
         setCameraTargetObject(object);
     }
     return 0;
@@ -372,26 +314,26 @@ static duk_ret_t duk_setCameraTargetObject(duk_context *ctx)
 
 static duk_ret_t duk_setCameraPerspective(duk_context *ctx)
 {
-    setCameraPerspective(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2),
-                         duk_get_number(ctx, 3));
+    setCameraPerspective(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2),
+                         jsGetNumber(ctx, 3));
     return 0;
 }
 
 static duk_ret_t duk_setCameraPosition(duk_context *ctx)
 {
-    setCameraPosition(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    setCameraPosition(jsGetFloat(ctx, 0), jsGetFloat(ctx, 1), jsGetFloat(ctx, 2));
     return 0;
 }
 
 static duk_ret_t duk_setCameraLookAt(duk_context *ctx)
 {
-    setCameraLookAt(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    setCameraLookAt(jsGetFloat(ctx, 0), jsGetFloat(ctx, 1), jsGetFloat(ctx, 2));
     return 0;
 }
 
 static duk_ret_t duk_setCameraUpVector(duk_context *ctx)
 {
-    setCameraUpVector(floatArgument(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2));
+    setCameraUpVector(jsGetFloat(ctx, 0), jsGetFloat(ctx, 1), jsGetFloat(ctx, 2));
     return 0;
 }
 
@@ -441,7 +383,7 @@ static duk_ret_t duk_fboInit(duk_context *ctx)
 static duk_ret_t duk_fboBind(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (optionalFboArgument(ctx, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
         fboBind(fbo);
     }
     return 0;
@@ -460,7 +402,7 @@ static duk_ret_t duk_fboStoreDepth(duk_context *ctx)
 {
     Fbo *fbo = fboArgument(ctx, 0, __func__);
     if (fbo) {
-        fboStoreDepth(fbo, duk_get_int(ctx, 1));
+        fboStoreDepth(fbo, jsGetInt(ctx, 1));
     }
     return 0;
 }
@@ -473,7 +415,7 @@ static duk_ret_t duk_fboSetDimensions(duk_context *ctx)
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    unsigned width = duk_get_uint(ctx, 1), height = duk_get_uint(ctx, 2);
+    unsigned width = jsGetUint(ctx, 1), height = jsGetUint(ctx, 2);
     if (width == 0 || height == 0 || (maxSize > 0 && (width > (unsigned)maxSize || height > (unsigned)maxSize))) {
         debugLog(LOG_ERROR, "fboSetDimensions: size %ux%u is outside 1..%d, call ignored!", width, height, maxSize);
         return 0;
@@ -501,7 +443,7 @@ static duk_ret_t duk_fboSetRenderDimensions(duk_context *ctx)
     if (!fbo) {
         return 0;
     }
-    double widthPercent = duk_get_number(ctx, 1), heightPercent = duk_get_number(ctx, 2);
+    double widthPercent = jsGetNumber(ctx, 1), heightPercent = jsGetNumber(ctx, 2);
     if (!validFraction(widthPercent) || !validFraction(heightPercent)) {
         debugLog(LOG_ERROR, "fboSetRenderDimensions: fractions %g, %g are outside (0, 1], call ignored!",
                  widthPercent, heightPercent);
@@ -528,7 +470,7 @@ static duk_ret_t duk_fboGetHeight(duk_context *ctx)
 static duk_ret_t duk_fboUpdateViewport(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (optionalFboArgument(ctx, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
         fboUpdateViewport(fbo);
     }
     return 0;
@@ -537,7 +479,7 @@ static duk_ret_t duk_fboUpdateViewport(duk_context *ctx)
 static duk_ret_t duk_fboBindTextures(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (optionalFboArgument(ctx, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
         fboBindTextures(fbo);
     }
     return 0;
@@ -583,7 +525,7 @@ static duk_ret_t setTextureInt(duk_context *ctx, const char *function, void (*se
 {
     Texture *texture = textureArgument(ctx, 0, function);
     if (texture) {
-        set(texture, duk_get_int(ctx, 1));
+        set(texture, jsGetInt(ctx, 1));
     }
     return 0;
 }
@@ -620,7 +562,7 @@ static duk_ret_t duk_setTextureBlendFunc(duk_context *ctx)
 {
     Texture *texture = textureArgument(ctx, 0, __func__);
     if (texture) {
-        setTextureBlendFunc(texture, duk_get_uint(ctx, 1), duk_get_uint(ctx, 2));
+        setTextureBlendFunc(texture, jsGetUint(ctx, 1), jsGetUint(ctx, 2));
     }
     return 0;
 }
@@ -630,7 +572,7 @@ static duk_ret_t setTextureSize(duk_context *ctx, const char *function, void (*s
 {
     Texture *texture = textureArgument(ctx, 0, function);
     if (texture) {
-        set(texture, duk_get_int(ctx, 1), duk_get_int(ctx, 2));
+        set(texture, jsGetInt(ctx, 1), jsGetInt(ctx, 2));
     }
     return 0;
 }
@@ -649,8 +591,8 @@ static duk_ret_t duk_setTextureUvDimensions(duk_context *ctx)
 {
     Texture *texture = textureArgument(ctx, 0, __func__);
     if (texture) {
-        setTextureUvDimensions(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3),
-                               duk_get_number(ctx, 4));
+        setTextureUvDimensions(texture, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), jsGetNumber(ctx, 3),
+                               jsGetNumber(ctx, 4));
     }
     return 0;
 }
@@ -661,7 +603,7 @@ static duk_ret_t setTextureVector(duk_context *ctx, const char *function,
 {
     Texture *texture = textureArgument(ctx, 0, function);
     if (texture) {
-        set(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3));
+        set(texture, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), jsGetNumber(ctx, 3));
     }
     return 0;
 }
@@ -680,7 +622,7 @@ static duk_ret_t duk_setTextureScale(duk_context *ctx)
 {
     Texture *texture = textureArgument(ctx, 0, __func__);
     if (texture) {
-        setTextureScale(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+        setTextureScale(texture, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2));
     }
     return 0;
 }
@@ -689,8 +631,8 @@ static duk_ret_t duk_setTextureRotation(duk_context *ctx)
 {
     Texture *texture = textureArgument(ctx, 0, __func__);
     if (texture) {
-        setTextureRotation(texture, duk_get_number(ctx, 1), duk_get_number(ctx, 2), duk_get_number(ctx, 3),
-                           duk_get_number(ctx, 4), duk_get_number(ctx, 5), duk_get_number(ctx, 6));
+        setTextureRotation(texture, jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), jsGetNumber(ctx, 3),
+                           jsGetNumber(ctx, 4), jsGetNumber(ctx, 5), jsGetNumber(ctx, 6));
     }
     return 0;
 }
@@ -701,20 +643,20 @@ static duk_ret_t duk_setTextureUnitTexture(duk_context *ctx)
     if (!texture) {
         return 0;
     }
-    if (!duk_is_number(ctx, 1) || duk_get_number(ctx, 1) < 0 || duk_get_number(ctx, 1) >= MAX_TEXTURE_UNITS) {
-        refuseArgument(ctx, 1, __func__, "a texture unit from 0 to 3");
+    if (!duk_is_number(ctx, 1) || jsGetNumber(ctx, 1) < 0 || jsGetNumber(ctx, 1) >= MAX_TEXTURE_UNITS) {
+        jsRefuseArgument(ctx, 1, __func__, "a texture unit from 0 to 3");
         return 0;
     }
     Texture *textureDst = textureArgument(ctx, 2, __func__);
     if (textureDst) {
-        setTextureUnitTexture(texture, duk_get_uint(ctx, 1), textureDst);
+        setTextureUnitTexture(texture, jsGetUint(ctx, 1), textureDst);
     }
     return 0;
 }
 
 static duk_ret_t duk_perspective2dBegin(duk_context *ctx)
 {
-    perspective2dBegin(duk_get_int(ctx, 0), duk_get_int(ctx, 1));
+    perspective2dBegin(jsGetInt(ctx, 0), jsGetInt(ctx, 1));
     return 0;
 }
 
@@ -747,41 +689,67 @@ static const JsFunction TEXTURE_FUNCTIONS[] = {
 
 static duk_ret_t duk_setLight4f(duk_context *ctx)
 {
-    setLight4f(duk_get_uint(ctx, 0), duk_get_uint(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
-               floatArgument(ctx, 4), floatArgument(ctx, 5));
+    setLight4f(jsGetUint(ctx, 0), jsGetUint(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3),
+               jsGetFloat(ctx, 4), jsGetFloat(ctx, 5));
     return 0;
 }
 
 static duk_ret_t duk_setLight4ub(duk_context *ctx)
 {
-    setLight4ub(duk_get_uint(ctx, 0), duk_get_uint(ctx, 1), duk_get_uint(ctx, 2), duk_get_uint(ctx, 3),
-                duk_get_uint(ctx, 4), duk_get_uint(ctx, 5));
+    setLight4ub(jsGetUint(ctx, 0), jsGetUint(ctx, 1), jsGetUint(ctx, 2), jsGetUint(ctx, 3),
+                jsGetUint(ctx, 4), jsGetUint(ctx, 5));
     return 0;
+}
+
+// Reads a light id from 0 to LIGHT_COUNT - 1; anything else (negative, too large, not a number) is
+// refused with the lighting module's line. 1 when read.
+static int lightIdArgument(duk_context *ctx, duk_idx_t index, unsigned *id)
+{
+    double value = jsGetNumber(ctx, index);
+    if (!(value >= 0 && value < LIGHT_COUNT)) {
+        char text[JS_ARGUMENT_TEXT_SIZE];
+        debugLog(LOG_ERROR, "Incorrect light id '%s'! Maximum lights:'%d'", jsArgumentText(ctx, index, text),
+                 (int)LIGHT_COUNT);
+        return 0;
+    }
+    *id = (unsigned)value;
+    return 1;
 }
 
 static duk_ret_t duk_lightInit(duk_context *ctx)
 {
-    lightInit(duk_get_uint(ctx, 0));
+    unsigned id = 0;
+    if (lightIdArgument(ctx, 0, &id)) {
+        lightInit(id);
+    }
     return 0;
 }
 
 static duk_ret_t duk_lightSetOn(duk_context *ctx)
 {
-    lightSetOn(duk_get_uint(ctx, 0));
+    unsigned id = 0;
+    if (lightIdArgument(ctx, 0, &id)) {
+        lightSetOn(id);
+    }
     return 0;
 }
 
 static duk_ret_t duk_lightSetOff(duk_context *ctx)
 {
-    lightSetOff(duk_get_uint(ctx, 0));
+    unsigned id = 0;
+    if (lightIdArgument(ctx, 0, &id)) {
+        lightSetOff(id);
+    }
     return 0;
 }
 
 // Reads a light index and a colour, and hands them to a colour setter.
 static duk_ret_t setLightColor(duk_context *ctx, void (*set)(unsigned, float, float, float, float))
 {
-    set(duk_get_uint(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3),
-        floatArgument(ctx, 4));
+    unsigned id = 0;
+    if (lightIdArgument(ctx, 0, &id)) {
+        set(id, jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3), jsGetFloat(ctx, 4));
+    }
     return 0;
 }
 
@@ -802,19 +770,19 @@ static duk_ret_t duk_lightSetSpecularColor(duk_context *ctx)
 
 static duk_ret_t duk_lightSetPosition(duk_context *ctx)
 {
-    lightSetPosition(duk_get_uint(ctx, 0), floatArgument(ctx, 1), floatArgument(ctx, 2), floatArgument(ctx, 3));
+    unsigned id = 0;
+    if (lightIdArgument(ctx, 0, &id)) {
+        lightSetPosition(id, jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3));
+    }
     return 0;
 }
 
 static duk_ret_t duk_lightSetPositionObject(duk_context *ctx)
 {
-    if (argumentAbsent(ctx, 1)) {
-        lightSetPositionObject(duk_get_uint(ctx, 0), nullptr);
-        return 0;
-    }
-    Object3d *object = objectArgument(ctx, 1, __func__);
-    if (object) {
-        lightSetPositionObject(duk_get_uint(ctx, 0), object);
+    unsigned id = 0;
+    Object3d *object = nullptr;
+    if (lightIdArgument(ctx, 0, &id) && jsOptObject(ctx, 1, HANDLE_KIND_OBJECT, __func__, &object)) {
+        lightSetPositionObject(id, object);
     }
     return 0;
 }

@@ -9,19 +9,13 @@
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/javascript.h"
 
-constexpr int TEXT_ARGUMENT_SIZE = 64;  // bytes of an argument's text in refusal messages
-
 // Returns 1 when the arguments from first to first + count - 1 are finite numbers; else logs the
 // first that is not and returns 0.
 static int numberArguments(duk_context *ctx, duk_idx_t first, duk_idx_t count, const char *function)
 {
     for (duk_idx_t index = first; index < first + count; index++) {
-        if (!duk_is_number(ctx, index) || !std::isfinite(duk_get_number(ctx, index))) {
-            char text[TEXT_ARGUMENT_SIZE];
-            snprintf(text, sizeof(text), "%s",
-                     index < duk_get_top(ctx) ? duk_safe_to_string(ctx, index) : "undefined");
-            const char *name = strncmp(function, "duk_", 4) == 0 ? function + 4 : function;
-            debugLog(LOG_ERROR, "%s: argument %d '%s' is not a finite number, call ignored!", name, (int)index + 1, text);
+        if (!duk_is_number(ctx, index) || !std::isfinite(jsGetNumber(ctx, index))) {
+            jsRefuseArgument(ctx, index, function, "a finite number");
             return 0;
         }
     }
@@ -37,7 +31,7 @@ static duk_int_t wholeMeasure(double value)
 static duk_ret_t duk_setTextPivot(duk_context *ctx)
 {
     if (numberArguments(ctx, 0, 3, __func__)) {
-        setTextPivot(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+        setTextPivot(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2));
     }
     return 0;
 }
@@ -45,7 +39,7 @@ static duk_ret_t duk_setTextPivot(duk_context *ctx)
 static duk_ret_t duk_setTextRotation(duk_context *ctx)
 {
     if (numberArguments(ctx, 0, 3, __func__)) {
-        setTextRotation(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+        setTextRotation(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2));
     }
     return 0;
 }
@@ -53,7 +47,7 @@ static duk_ret_t duk_setTextRotation(duk_context *ctx)
 static duk_ret_t duk_setTextPosition(duk_context *ctx)
 {
     if (numberArguments(ctx, 0, 3, __func__)) {
-        setTextPosition(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2));
+        setTextPosition(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2));
     }
     return 0;
 }
@@ -61,7 +55,7 @@ static duk_ret_t duk_setTextPosition(duk_context *ctx)
 static duk_ret_t duk_setTextSize(duk_context *ctx)
 {
     if (numberArguments(ctx, 0, 2, __func__)) {
-        setTextSize(duk_get_number(ctx, 0), duk_get_number(ctx, 1));
+        setTextSize(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1));
     }
     return 0;
 }
@@ -75,7 +69,7 @@ static duk_ret_t duk_setTextDefaults(duk_context *)
 static duk_ret_t duk_alignTextCenter(duk_context *ctx)
 {
     if (numberArguments(ctx, 0, 1, __func__)) {
-        alignTextCenter(duk_get_int(ctx, 0));
+        alignTextCenter(jsGetInt(ctx, 0));
     }
     return 0;
 }

@@ -64,27 +64,27 @@ double interpolateEased(double t, double start, double end, int order)
 
 static duk_ret_t duk_interpolateLinear(duk_context *ctx)
 {
-    double t = duk_get_number(ctx, 0), start = duk_get_number(ctx, 1), end = duk_get_number(ctx, 2);
+    double t = jsGetNumber(ctx, 0), start = jsGetNumber(ctx, 1), end = jsGetNumber(ctx, 2);
     duk_push_number(ctx, start + (end - start) * t);
     return 1;
 }
 
 static duk_ret_t duk_interpolateSmoothStep(duk_context *ctx)
 {
-    duk_push_number(ctx, interpolateEased(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2), 1));
+    duk_push_number(ctx, interpolateEased(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), 1));
     return 1;
 }
 
 static duk_ret_t duk_interpolateSmootherStep(duk_context *ctx)
 {
-    duk_push_number(ctx, interpolateEased(duk_get_number(ctx, 0), duk_get_number(ctx, 1), duk_get_number(ctx, 2), 2));
+    duk_push_number(ctx, interpolateEased(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1), jsGetNumber(ctx, 2), 2));
     return 1;
 }
 
 static duk_ret_t duk_interpolate(duk_context *ctx)
 {
-    double t = duk_get_number(ctx, 0), start = duk_get_number(ctx, 1), end = duk_get_number(ctx, 2);
-    int type = duk_get_top(ctx) > 3 ? duk_get_int(ctx, 3) : 0;
+    double t = jsGetNumber(ctx, 0), start = jsGetNumber(ctx, 1), end = jsGetNumber(ctx, 2);
+    int type = duk_get_top(ctx) > 3 ? jsGetInt(ctx, 3) : 0;
     t = t > 1 ? 1 : (t > 0 ? t : 0);
     if (type == 1 || type == 2) {
         duk_push_number(ctx, interpolateEased(t, start, end, type));
@@ -100,7 +100,7 @@ namespace script {
 static duk_ret_t duk_random(duk_context *ctx)
 {
     if (duk_get_top(ctx) > 0) {
-        srand(duk_get_uint(ctx, 0));
+        srand(jsGetUint(ctx, 0));
     }
     duk_push_number(ctx, (rand() % RANDOM_STEPS) / (double)RANDOM_STEPS);
     return 1;
@@ -168,7 +168,7 @@ static duk_ret_t duk_addPlayerScene(duk_context *ctx)
     // NOTE: a missing parent (null or undefined) declares a top-level scene.
     const char *parentName = duk_is_null_or_undefined(ctx, 0) ? nullptr : jsRequireString(ctx, 0, __func__);
     const char *name = jsRequireString(ctx, 1, __func__);
-    const char *effectName = duk_is_string(ctx, 2) ? duk_get_string(ctx, 2) : "undefined";
+    const char *effectName = duk_is_string(ctx, 2) ? jsGetString(ctx, 2) : "undefined";
     const char *start = jsRequireString(ctx, 3, __func__);
     const char *end = jsRequireString(ctx, 4, __func__);
     addPlayerScene(parentName ? getPlayerScene(parentName) : nullptr, name, effectName, start, end);
@@ -192,7 +192,7 @@ void bindingsPlayerRegister(duk_context *ctx)
 
 static duk_ret_t duk_convertTimeToSeconds(duk_context *ctx)
 {
-    duk_push_number(ctx, convertTimeToSeconds(duk_get_string(ctx, 0)));
+    duk_push_number(ctx, convertTimeToSeconds(jsGetString(ctx, 0)));
     return 1;
 }
 
@@ -204,7 +204,7 @@ static duk_ret_t duk_timerGetBeatsPerMinute(duk_context *ctx)
 
 static duk_ret_t duk_timerSetBeatsPerMinute(duk_context *ctx)
 {
-    timerSetBeatsPerMinute(duk_get_number(ctx, 0));
+    timerSetBeatsPerMinute(jsGetNumber(ctx, 0));
     return 0;
 }
 

@@ -8,7 +8,6 @@
 
 constexpr int MAX_PARAMETER_VALUES = 16;  // values of the largest parameter (a 4 x 4 matrix)
 constexpr int MAX_MAP_COMPONENTS = 4;     // values of one evaluator control point at most
-constexpr int VALUE_TEXT_SIZE = 64;       // bytes of a script value described in a log line
 // Names beyond OpenGL 1.1 that GL may still answer with several values.
 constexpr GLenum GL_CURRENT_SECONDARY_COLOR_VALUE = 0x8459;
 constexpr GLenum GL_TEXTURE_SWIZZLE_RGBA_VALUE = 0x8E46;
@@ -54,36 +53,9 @@ static const int MAP_COMPONENTS[] = {4, 1, 3, 1, 2, 3, 4, 3, 4};
 static_assert(sizeof MAP_COMPONENTS / sizeof MAP_COMPONENTS[0] == GL_MAP1_VERTEX_4 - GL_MAP1_COLOR_4 + 1,
               "GL_MAP1_COLOR_4 … GL_MAP1_VERTEX_4");
 
-// Describes a script value for a log line: its text for primitives, its type otherwise.
-static const char *describeValue(duk_context *ctx, duk_idx_t index, char *text)
-{
-    switch (duk_get_type(ctx, index)) {
-    case DUK_TYPE_NONE:
-    case DUK_TYPE_UNDEFINED:
-        return "undefined";
-    case DUK_TYPE_NULL:
-        return "null";
-    case DUK_TYPE_BOOLEAN:
-        return duk_get_boolean(ctx, index) ? "true" : "false";
-    case DUK_TYPE_NUMBER:
-        snprintf(text, VALUE_TEXT_SIZE, "%.17g", duk_get_number(ctx, index));
-        return text;
-    case DUK_TYPE_STRING:
-        snprintf(text, VALUE_TEXT_SIZE, "'%s'", duk_get_string(ctx, index));
-        return text;
-    case DUK_TYPE_OBJECT:
-        return duk_is_function(ctx, index) ? "a function" : "an object";
-    default:
-        return "a value of another type";
-    }
-}
-
-// Logs the refusal of a call whose array argument is something else.
 void openGlRefuseArray(duk_context *ctx, duk_idx_t index)
 {
-    char text[VALUE_TEXT_SIZE];
-    debugLog(LOG_ERROR, "%s: argument %d is not an array but %s, call ignored", openGlFunctionName(ctx),
-             (int)index + 1, describeValue(ctx, index, text));
+    jsRefuseArgument(ctx, index, openGlFunctionName(ctx), "an array");
 }
 
 // Logs the refusal of a call whose array sizes changed while the script arrays were read.
@@ -96,12 +68,7 @@ void openGlRefuseChangedSize(duk_context *ctx, duk_idx_t index)
 // Refuses script-given counts outside 0 … maximum.
 int openGlCheckedCount(duk_context *ctx, const char *what, int count, int maximum)
 {
-    if (count < 0 || count > maximum) {
-        debugLog(LOG_ERROR, "%s: %s %d is out of range 0 to %d, call ignored", openGlFunctionName(ctx), what,
-                 count, maximum);
-        return -1;
-    }
-    return count;
+    return (int)jsCheckCount(openGlFunctionName(ctx), what, count, maximum);
 }
 
 // Returns a computed element count when it is within the engine's limit, else logs it and returns -1.
@@ -181,16 +148,16 @@ static int64_t mapSpan(int order, int stride, int components)
 // Sizes glMap1*(target, u1, u2, stride, order, points).
 int openGlMap1Points(duk_context *ctx)
 {
-    int components = mapComponents(duk_get_uint(ctx, 0));
-    return checkedElements(ctx, mapSpan(duk_get_int(ctx, 4), duk_get_int(ctx, 3), components) + components);
+    int components = mapComponents(jsGetUint(ctx, 0));
+    return checkedElements(ctx, mapSpan(jsGetInt(ctx, 4), jsGetInt(ctx, 3), components) + components);
 }
 
 // Sizes glMap2*(target, u1, u2, ustride, uorder, v1, v2, vstride, vorder, points).
 int openGlMap2Points(duk_context *ctx)
 {
-    int components = mapComponents(duk_get_uint(ctx, 0));
-    int64_t uSpan = mapSpan(duk_get_int(ctx, 4), duk_get_int(ctx, 3), components);
-    int64_t vSpan = mapSpan(duk_get_int(ctx, 8), duk_get_int(ctx, 7), components);
+    int components = mapComponents(jsGetUint(ctx, 0));
+    int64_t uSpan = mapSpan(jsGetInt(ctx, 4), jsGetInt(ctx, 3), components);
+    int64_t vSpan = mapSpan(jsGetInt(ctx, 8), jsGetInt(ctx, 7), components);
     return checkedElements(ctx, uSpan + vSpan + components);
 }
 

@@ -18,7 +18,7 @@
 #include "system/javascript/javascript.h"
 
 constexpr int GL_INLINE_ELEMENTS = 16;  // elements of an array argument kept on the C stack
-constexpr int MAX_SCRIPT_ARRAY_ELEMENTS = 1 << 20;  // elements of the largest buffer a script may size
+constexpr int MAX_SCRIPT_ARRAY_ELEMENTS = JS_MAX_COUNT;  // elements of the largest buffer a script may size
 constexpr size_t GL_FUNCTION_COUNT_A_TO_L = 152;  // script functions glAccum … glLogicOp
 constexpr size_t GL_FUNCTION_COUNT_M_TO_Z = 166;  // script functions glMap1d … glViewport
 constexpr size_t GL_FUNCTION_COUNT = 318;         // every OpenGL 1.1 script function
@@ -63,9 +63,13 @@ int openGlBitmapBytes(duk_context *ctx, int width, int height, bool pack);
 // glSelectBuffer and glFeedbackBuffer: buffers that GL keeps after the call.
 duk_ret_t duk_glSelectBuffer(duk_context *ctx);
 duk_ret_t duk_glFeedbackBuffer(duk_context *ctx);
-// glDrawArrays and glArrayElement: refused while an enabled client array has no data.
+// glDrawArrays and glArrayElement: refused while an enabled client array has no data, or for
+// more vertices than a script may draw at once.
 duk_ret_t duk_glDrawArrays(duk_context *ctx);
 duk_ret_t duk_glArrayElement(duk_context *ctx);
+// glEvalMesh1 and glEvalMesh2: grids beyond what a script may size are refused.
+duk_ret_t duk_glEvalMesh1(duk_context *ctx);
+duk_ret_t duk_glEvalMesh2(duk_context *ctx);
 // glGenLists and glDeleteLists: ranges beyond what a script may size are refused.
 duk_ret_t duk_glGenLists(duk_context *ctx);
 duk_ret_t duk_glDeleteLists(duk_context *ctx);
@@ -101,13 +105,13 @@ struct Elements : ArrayRule<BOOLEAN_MASK> {
 // The array holds the values of the parameter name at position NAME (glLightfv, glGetTexEnviv …).
 template <int NAME>
 struct ByParameterName : ArrayRule<> {
-    static int count(duk_context *ctx, duk_idx_t) { return openGlParameterValues(duk_get_uint(ctx, NAME)); }
+    static int count(duk_context *ctx, duk_idx_t) { return openGlParameterValues(jsGetUint(ctx, NAME)); }
 };
 
 // The array receives the state named at position 0 (glGetBooleanv … glGetIntegerv).
 template <unsigned BOOLEAN_MASK = 0>
 struct ByStateName : ArrayRule<BOOLEAN_MASK> {
-    static int count(duk_context *ctx, duk_idx_t) { return openGlStateValues(duk_get_uint(ctx, 0)); }
+    static int count(duk_context *ctx, duk_idx_t) { return openGlStateValues(jsGetUint(ctx, 0)); }
 };
 
 // Every array holds n texture names or values, n at position 0.
@@ -115,7 +119,7 @@ template <unsigned BOOLEAN_MASK = 0>
 struct TextureNames : ArrayRule<BOOLEAN_MASK> {
     static int count(duk_context *ctx, duk_idx_t)
     {
-        return openGlCheckedCount(ctx, "n", duk_get_int(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS);
+        return openGlCheckedCount(ctx, "n", jsGetInt(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS);
     }
 };
 
@@ -123,13 +127,13 @@ struct TextureNames : ArrayRule<BOOLEAN_MASK> {
 struct PixelMapIn : ArrayRule<> {
     static int count(duk_context *ctx, duk_idx_t)
     {
-        return openGlCheckedCount(ctx, "mapsize", duk_get_int(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS);
+        return openGlCheckedCount(ctx, "mapsize", jsGetInt(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS);
     }
 };
 
 // glGetPixelMap*: the current size of the map at position 0.
 struct PixelMapOut : ArrayRule<> {
-    static int count(duk_context *ctx, duk_idx_t) { return openGlPixelMapValues(duk_get_uint(ctx, 0)); }
+    static int count(duk_context *ctx, duk_idx_t) { return openGlPixelMapValues(jsGetUint(ctx, 0)); }
 };
 
 // glMap1*: the control points that order and stride span.
@@ -146,7 +150,7 @@ struct Map2Points : ArrayRule<> {
 struct MapValues : ArrayRule<> {
     static int count(duk_context *ctx, duk_idx_t)
     {
-        return openGlMapValues(duk_get_uint(ctx, 0), duk_get_uint(ctx, 1));
+        return openGlMapValues(jsGetUint(ctx, 0), jsGetUint(ctx, 1));
     }
 };
 
@@ -154,7 +158,7 @@ struct MapValues : ArrayRule<> {
 struct BitmapBytes : ArrayRule<> {
     static int count(duk_context *ctx, duk_idx_t)
     {
-        return openGlBitmapBytes(ctx, duk_get_int(ctx, 0), duk_get_int(ctx, 1), false);
+        return openGlBitmapBytes(ctx, jsGetInt(ctx, 0), jsGetInt(ctx, 1), false);
     }
 };
 
@@ -186,30 +190,18 @@ template <typename T, bool BOOLEAN>
 inline T scriptToGl(duk_context *ctx, duk_idx_t index)
 {
     if constexpr (BOOLEAN) {
-        return duk_get_boolean(ctx, index) ? GL_TRUE : GL_FALSE;
+        return jsGetBoolean(ctx, index) ? GL_TRUE : GL_FALSE;
     } else if constexpr (std::is_same_v<T, float>) {
-        return narrowToFloat(duk_get_number(ctx, index));
+        return jsGetFloat(ctx, index);
     } else if constexpr (std::is_same_v<T, double>) {
-        return duk_get_number(ctx, index);
+        return jsGetNumber(ctx, index);
     } else if constexpr (std::is_unsigned_v<T>) {
-        return (T)duk_get_uint(ctx, index);
+        return (T)jsGetUint(ctx, index);
     } else {
-        return (T)duk_get_int(ctx, index);
+        return (T)jsGetInt(ctx, index);
     }
 }
 
-// Reads an array element at index: like an argument, except that a GLboolean element may also be a number.
-template <typename T, bool BOOLEAN>
-inline T elementToGl(duk_context *ctx, duk_idx_t index)
-{
-    if constexpr (BOOLEAN) {
-        if (duk_is_number(ctx, index)) {
-            double value = duk_get_number(ctx, index);
-            return value != 0 && !std::isnan(value) ? GL_TRUE : GL_FALSE;
-        }
-    }
-    return scriptToGl<T, BOOLEAN>(ctx, index);
-}
 
 // Pushes a GL value: GLboolean as a script boolean, every other type as a number.
 template <typename T, bool BOOLEAN>
@@ -282,7 +274,7 @@ struct GlArgument<E *, BOOLEAN> {
         int length = (int)std::min<duk_size_t>(duk_get_length(ctx, index), (duk_size_t)count);
         for (int i = 0; i < length; i++) {
             duk_get_prop_index(ctx, index, i);
-            elements[i] = elementToGl<Element, BOOLEAN>(ctx, -1);
+            elements[i] = scriptToGl<Element, BOOLEAN>(ctx, -1);
             duk_pop(ctx);
         }
         return true;

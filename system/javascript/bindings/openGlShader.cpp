@@ -14,35 +14,6 @@ constexpr int ENGINE_TEXTURE_UNITS = 32;   // GL_TEXTURE0 ... GL_TEXTURE31
 constexpr unsigned GL_TEXTURE0_VALUE = 33984;
 constexpr unsigned GL_REFLECTION_MAP_VALUE = 34066;
 
-// A script number as GLuint: truncated, clamped to 0 ... 4294967295, NaN as 0.
-static GLuint toUnsigned(duk_context *ctx, duk_idx_t index)
-{
-    double value = duk_get_number(ctx, index);
-    if (!(value > 0)) {
-        return 0;
-    }
-    return value >= 4294967295.0 ? 4294967295u : (GLuint)value;
-}
-
-// A script number as GLint: truncated, clamped to the int range, NaN as 0.
-static GLint toSigned(duk_context *ctx, duk_idx_t index)
-{
-    double value = duk_get_number(ctx, index);
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return 2147483647;
-    }
-    return value <= -2147483648.0 ? (GLint)-2147483648LL : (GLint)value;
-}
-
-// A script number as GLfloat.
-static GLfloat toFloat(duk_context *ctx, duk_idx_t index)
-{
-    return (GLfloat)duk_get_number(ctx, index);
-}
-
 // Returns 1 when the uniform setters can be called; else reports once.
 static int uniformsReady(const char *operation)
 {
@@ -91,7 +62,7 @@ static duk_ret_t duk_getUniformLocation(duk_context *ctx)
 // Sets an integer uniform from location and 1 to 4 values.
 static void setUniformInts(duk_context *ctx, GLint location, int values)
 {
-    GLint v[4] = {toSigned(ctx, 1), toSigned(ctx, 2), toSigned(ctx, 3), toSigned(ctx, 4)};
+    GLint v[4] = {jsGetInt(ctx, 1), jsGetInt(ctx, 2), jsGetInt(ctx, 3), jsGetInt(ctx, 4)};
     switch (values) {
     case 1:
         glUniform1iARB(location, v[0]);
@@ -111,7 +82,7 @@ static void setUniformInts(duk_context *ctx, GLint location, int values)
 // Sets a float uniform from location and 1 to 4 values.
 static void setUniformFloats(duk_context *ctx, GLint location, int values)
 {
-    GLfloat v[4] = {toFloat(ctx, 1), toFloat(ctx, 2), toFloat(ctx, 3), toFloat(ctx, 4)};
+    GLfloat v[4] = {jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3), jsGetFloat(ctx, 4)};
     switch (values) {
     case 1:
         glUniform1fARB(location, v[0]);
@@ -147,7 +118,7 @@ static duk_ret_t setUniformByCount(duk_context *ctx, int integers, const char *f
         return 0;
     }
     if (uniformsReady(function)) {
-        setUniform(ctx, (GLint)toUnsigned(ctx, 0), count - 1, integers);
+        setUniform(ctx, (GLint)jsGetUint(ctx, 0), count - 1, integers);
     }
     return 0;
 }
@@ -167,14 +138,14 @@ template <int VALUES, int INTEGERS>
 static duk_ret_t fixedUniform(duk_context *ctx)
 {
     if (uniformsReady(INTEGERS ? "glUniformi" : "glUniformf")) {
-        setUniform(ctx, toSigned(ctx, 0), VALUES, INTEGERS);
+        setUniform(ctx, jsGetInt(ctx, 0), VALUES, INTEGERS);
     }
     return 0;
 }
 
 static duk_ret_t duk_glActiveTexture(duk_context *ctx)
 {
-    glActiveTexture(toUnsigned(ctx, 0));
+    glActiveTexture(jsGetUint(ctx, 0));
     return 0;
 }
 

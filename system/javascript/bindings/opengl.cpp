@@ -75,7 +75,7 @@ static int keptBufferSize(duk_context *ctx, duk_idx_t sizeIndex, duk_idx_t buffe
         openGlRefuseArray(ctx, bufferIndex);
         return -1;
     }
-    return openGlCheckedCount(ctx, "size", duk_get_int(ctx, sizeIndex), MAX_SCRIPT_ARRAY_ELEMENTS);
+    return openGlCheckedCount(ctx, "size", jsGetInt(ctx, sizeIndex), MAX_SCRIPT_ARRAY_ELEMENTS);
 }
 
 // Offers GL a new buffer through give and keeps it when GL took it; GL refuses a new buffer
@@ -111,7 +111,7 @@ duk_ret_t duk_glFeedbackBuffer(duk_context *ctx)
     if (size < 0) {
         return 0;
     }
-    GLenum type = duk_get_uint(ctx, 1);
+    GLenum type = jsGetUint(ctx, 1);
     keepBuffer(kept.feedbackBuffer, size, GL_FEEDBACK_BUFFER_POINTER,
                [size, type](GLfloat *buffer) { glFeedbackBuffer(size, type, buffer); });
     return 0;
@@ -159,7 +159,37 @@ static int clientArraysHaveData(duk_context *ctx)
 // Draws from the client arrays when they all have data.
 duk_ret_t duk_glDrawArrays(duk_context *ctx)
 {
+    if (jsCheckCount(openGlFunctionName(ctx), "count", jsGetInt(ctx, 2), JS_MAX_COUNT) < 0 ||
+        jsCheckCount(openGlFunctionName(ctx), "first", jsGetInt(ctx, 1), JS_MAX_COUNT) < 0) {
+        return 0;
+    }
     return clientArraysHaveData(ctx) ? glBinding<glDrawArrays, Plain>(ctx) : 0;
+}
+
+// Returns the points of a grid range i1 … i2 (both included; an empty range has none).
+static long long gridPoints(duk_context *ctx, duk_idx_t first)
+{
+    long long i1 = jsGetInt(ctx, first), i2 = jsGetInt(ctx, first + 1);
+    return i2 >= i1 ? i2 - i1 + 1 : 0;
+}
+
+// Evaluates a one-dimensional grid of at most as many points as a script may draw at once.
+duk_ret_t duk_glEvalMesh1(duk_context *ctx)
+{
+    if (jsCheckCount(openGlFunctionName(ctx), "grid points", gridPoints(ctx, 1), JS_MAX_COUNT) < 0) {
+        return 0;
+    }
+    return glBinding<glEvalMesh1, Plain>(ctx);
+}
+
+// Evaluates a two-dimensional grid of at most as many points as a script may draw at once.
+duk_ret_t duk_glEvalMesh2(duk_context *ctx)
+{
+    if (jsCheckCount(openGlFunctionName(ctx), "grid points", gridPoints(ctx, 1) * gridPoints(ctx, 3),
+                     JS_MAX_COUNT) < 0) {
+        return 0;
+    }
+    return glBinding<glEvalMesh2, Plain>(ctx);
 }
 
 // Draws one element of the client arrays when they all have data.
@@ -171,7 +201,7 @@ duk_ret_t duk_glArrayElement(duk_context *ctx)
 // Creates display list names, at most as many as a script may size; GL would set each one up.
 duk_ret_t duk_glGenLists(duk_context *ctx)
 {
-    if (openGlCheckedCount(ctx, "range", duk_get_int(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
+    if (openGlCheckedCount(ctx, "range", jsGetInt(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
         duk_push_uint(ctx, 0);
         return 1;
     }
@@ -181,7 +211,7 @@ duk_ret_t duk_glGenLists(duk_context *ctx)
 // Deletes a range of display lists, at most as many as a script may size; GL visits each one.
 duk_ret_t duk_glDeleteLists(duk_context *ctx)
 {
-    if (openGlCheckedCount(ctx, "range", duk_get_int(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
+    if (openGlCheckedCount(ctx, "range", jsGetInt(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
         return 0;
     }
     return glBinding<glDeleteLists, Plain>(ctx);

@@ -28,14 +28,14 @@ static duk_ret_t duk_soundAddSongToPlaylist(duk_context *ctx)
     duk_idx_t count = duk_get_top(ctx);
     const char *file = jsRequireString(ctx, 0, __func__);
     const char *title = count >= 2 ? jsRequireString(ctx, 1, __func__) : "";
-    int length = count >= 3 ? duk_get_int(ctx, 2) : 0;
+    int length = count >= 3 ? jsGetInt(ctx, 2) : 0;
     duk_push_int(ctx, soundAddSongToPlaylist(file, title, length));
     return 1;
 }
 
 static duk_ret_t duk_soundLoadSong(duk_context *ctx)
 {
-    soundLoadSong(duk_get_int(ctx, 0));
+    soundLoadSong(jsGetInt(ctx, 0));
     return 0;
 }
 
@@ -47,7 +47,7 @@ static duk_ret_t duk_soundGetSongCurrentPlayTime(duk_context *ctx)
 
 static duk_ret_t duk_soundPlaySong(duk_context *ctx)
 {
-    soundPlaySong(duk_get_int(ctx, 0));
+    soundPlaySong(jsGetInt(ctx, 0));
     return 0;
 }
 
@@ -65,7 +65,7 @@ static duk_ret_t duk_soundStop(duk_context *)
 
 static duk_ret_t duk_soundMute(duk_context *ctx)
 {
-    soundMute(duk_get_int(ctx, 0));
+    soundMute(jsGetInt(ctx, 0));
     return 0;
 }
 
@@ -101,25 +101,25 @@ static duk_ret_t duk_soundGetCurrentSong(duk_context *ctx)
 
 static duk_ret_t duk_soundGetSongLength(duk_context *ctx)
 {
-    duk_push_int(ctx, soundGetSongLength(duk_get_int(ctx, 0)));
+    duk_push_int(ctx, soundGetSongLength(jsGetInt(ctx, 0)));
     return 1;
 }
 
 static duk_ret_t duk_soundGetSongFilename(duk_context *ctx)
 {
-    duk_push_string(ctx, soundGetSongFilename(duk_get_int(ctx, 0)));
+    duk_push_string(ctx, soundGetSongFilename(jsGetInt(ctx, 0)));
     return 1;
 }
 
 static duk_ret_t duk_soundGetSongName(duk_context *ctx)
 {
-    duk_push_string(ctx, soundGetSongName(duk_get_int(ctx, 0)));
+    duk_push_string(ctx, soundGetSongName(jsGetInt(ctx, 0)));
     return 1;
 }
 
 static duk_ret_t duk_soundGetTrackNumber(duk_context *ctx)
 {
-    duk_push_int(ctx, soundGetTrackNumber(duk_get_int(ctx, 0)));
+    duk_push_int(ctx, soundGetTrackNumber(jsGetInt(ctx, 0)));
     return 1;
 }
 
@@ -137,7 +137,7 @@ static duk_ret_t duk_soundClearPlaylist(duk_context *)
 
 static duk_ret_t duk_soundSetPosition(duk_context *ctx)
 {
-    soundSetPosition((float)duk_get_number(ctx, 0));
+    soundSetPosition((float)jsGetNumber(ctx, 0));
     return 0;
 }
 
@@ -173,7 +173,7 @@ void bindingsSoundRegister(duk_context *ctx)
 
 static duk_ret_t duk_syncEditorSetRowsPerBeat(duk_context *ctx)
 {
-    syncEditorSetRowsPerBeat(duk_get_int(ctx, 0));
+    syncEditorSetRowsPerBeat(jsGetInt(ctx, 0));
     return 0;
 }
 
@@ -188,8 +188,7 @@ static duk_ret_t duk_syncEditorGetTrack(duk_context *ctx)
     const char *name = jsRequireString(ctx, 0, __func__);
     sync_track *track = syncEditorGetTrack(name);
     duk_push_object(ctx);
-    duk_push_pointer(ctx, track);
-    duk_put_prop_string(ctx, -2, "ptr");
+    jsPutHandle(ctx, track ? track->handle : 0);
     duk_push_string(ctx, name);
     duk_put_prop_string(ctx, -2, "name");
     return 1;
@@ -197,7 +196,8 @@ static duk_ret_t duk_syncEditorGetTrack(duk_context *ctx)
 
 static duk_ret_t duk_syncEditorGetTrackCurrentValue(duk_context *ctx)
 {
-    duk_push_number(ctx, syncEditorGetTrackCurrentValue((const sync_track *)duk_get_pointer(ctx, 0)));
+    const sync_track *track = jsCheckObject<sync_track>(ctx, 0, HANDLE_KIND_SYNC_TRACK, __func__);
+    duk_push_number(ctx, track ? syncEditorGetTrackCurrentValue(track) : 0.0);
     return 1;
 }
 

@@ -12,7 +12,7 @@ static duk_ret_t duk_windowSetTitle(duk_context *ctx)
 
 static duk_ret_t duk_setWindowScreenAreaAspectRatio(duk_context *ctx)
 {
-    setWindowScreenAreaAspectRatio(duk_get_number(ctx, 0), duk_get_number(ctx, 1));
+    setWindowScreenAreaAspectRatio(jsGetNumber(ctx, 0), jsGetNumber(ctx, 1));
     return 0;
 }
 
@@ -24,7 +24,7 @@ static duk_ret_t duk_getWindowScreenAreaAspectRatio(duk_context *ctx)
 
 static duk_ret_t duk_setScreenDimensions(duk_context *ctx)
 {
-    setScreenDimensions(duk_get_int(ctx, 0), duk_get_int(ctx, 1));
+    setScreenDimensions(jsGetInt(ctx, 0), jsGetInt(ctx, 1));
     return 0;
 }
 

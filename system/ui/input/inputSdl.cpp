@@ -10,17 +10,15 @@
 constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
 constexpr float RETURN_DEBOUNCE_SECONDS = 0.25f;
 constexpr float MOUSE_DEBOUNCE_SECONDS = 0.1f;
-constexpr int DEFAULT_PICK_RADIUS = 4;  // pixels
-constexpr int DEFAULT_LINE_WIDTH = 3;   // pixels
 constexpr float SEEK_STEP_SECONDS = 1.0f;
 
 enum Debounced { DEBOUNCE_RETURN, DEBOUNCE_Z, DEBOUNCE_DELETE, DEBOUNCE_F1, DEBOUNCE_F2, DEBOUNCE_MOUSE, DEBOUNCE_COUNT };
 
 static struct {
     InputState state;
-    float lastAccept[DEBOUNCE_COUNT];  // demo seconds
-    float now;                         // demo time sampled at the start of the call
-} input = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, DEFAULT_PICK_RADIUS, DEFAULT_LINE_WIDTH}, {}, 0};
+    float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
+    float now = 0;                          // demo time sampled at the start of the call
+} input;
 
 // Accepts a debounced control when its interval has passed since the last accepted one.
 static int debounce(Debounced control, float interval)
@@ -140,8 +138,6 @@ static int requestExit()
 void inputInit()
 {
     input = {};
-    input.state.splineEditorPickRadius = DEFAULT_PICK_RADIUS;
-    input.state.splineEditorLineWidth = DEFAULT_LINE_WIDTH;
 }
 
 int isUserExit()

@@ -17,21 +17,18 @@ constexpr int DEFAULT_HEIGHT = 720;      // pixels
 constexpr double DEFAULT_ASPECT = 16.0 / 9.0;
 
 static struct {
-    int windowWidth, windowHeight;
-    int screenWidth, screenHeight;
-    double aspectRatio;
-    int screenAreaX, screenAreaY;
-    int fullscreen;
-    Memory *viewportFbo;
-    char title[TITLE_SIZE];
-} window = {DEFAULT_WIDTH, DEFAULT_HEIGHT, DEFAULT_WIDTH, DEFAULT_HEIGHT, DEFAULT_ASPECT, 0, 0, 0, nullptr, ""};
+    int windowWidth = DEFAULT_WIDTH, windowHeight = DEFAULT_HEIGHT;
+    int screenWidth = DEFAULT_WIDTH, screenHeight = DEFAULT_HEIGHT;
+    double aspectRatio = DEFAULT_ASPECT;
+    int screenAreaX = 0, screenAreaY = 0;
+    int fullscreen = 0;
+    Memory *viewportFbo = nullptr;
+    char title[TITLE_SIZE] = "";
+} window;
 
 void windowReset()
 {
     window = {};
-    window.windowWidth = window.screenWidth = DEFAULT_WIDTH;
-    window.windowHeight = window.screenHeight = DEFAULT_HEIGHT;
-    window.aspectRatio = DEFAULT_ASPECT;
 }
 
 void windowSetDimensions(int width, int height)

@@ -198,6 +198,10 @@ TEST_F(FboTest, EarlyReleasesAreHarmlessToTheRegistry)
     fboDeinit(fbo);
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "Deinitializing FBO 'feedback'"), 1) << log;
+    // The attachments go with the frame buffer, not at the next deep release.
+    EXPECT_EQ(countOccurrences(log, "Cleaning 'feedback.color.fbo'"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "Cleaning 'feedback.depth.fbo'"), 1) << log;
+    EXPECT_EQ(getTextureFromMemory("feedback.color.fbo"), nullptr);
     EXPECT_EQ(getFboFromMemory("feedback"), nullptr);
     EXPECT_FALSE(fboIsLive(fbo));
     viewReset();
@@ -210,8 +214,7 @@ TEST_F(FboTest, EarlyReleasesAreHarmlessToTheRegistry)
     memoryDeinit();
     log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "Deinitializing FBO 'feedback'"), 1) << log;
-    EXPECT_EQ(countOccurrences(log, "Cleaning 'feedback.color.fbo'"), 1) << log;
-    EXPECT_EQ(countOccurrences(log, "Cleaning 'feedback.depth.fbo'"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "Cleaning 'feedback."), 0) << log;
 }
 
 TEST_F(FboTest, MissingExtensionRefusesEachOperationOnce)

@@ -121,7 +121,7 @@ TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
         {"fboDeinit(null)", "fboDeinit: argument 1 'null'"},
         {"fboGetWidth()", "fboGetWidth: argument 1 'undefined'"},
         {"drawObject()", "drawObject: called without an object, call ignored!"},
-        {"drawObject(123)", "drawObject: argument 1 '123' is not a 3D object pointer"},
+        {"drawObject(123)", "drawObject: argument 1 '123' is not a live 3D object pointer"},
         {"drawObject(t.ptr)", "drawObject: argument 1 '0x"},
         {"setObjectPosition(null, 1, 2, 3)", "setObjectPosition: argument 1 'null'"},
         {"setObjectRotation(s, 1, 2, 3, 1, 1, 1)", "setObjectRotation: argument 1 '[object Object]'"},
@@ -139,7 +139,7 @@ TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
     }
     EXPECT_EQ(run("getObjectFromMemory('nothing')"), "undefined");
     EXPECT_EQ(run("fboGetWidth(null)"), "0");
-    EXPECT_EQ(getCamera()->positionObject, nullptr);
+    EXPECT_EQ(getCamera()->positionObject, 0u);
     // A refused fraction leaves the frame buffer as it was.
     EXPECT_EQ(getFboFromMemory("scene")->widthPercent, 1.0);
     EXPECT_EQ(run("imageLoadImage(42)").rfind("error: TypeError: imageLoadImage: argument 1 must be a string", 0), 0u);

@@ -113,8 +113,8 @@ TEST_F(ProjectionTest, ViewResetAddsThePositionAndTargetObjects)
     setCameraPositionObject(mover);
     setCameraTargetObject(target);
     memoryDeinitType(MEMORY_TYPE_OBJECT);
-    EXPECT_EQ(getCamera()->positionObject, nullptr);
-    EXPECT_EQ(getCamera()->targetObject, nullptr);
+    EXPECT_EQ(handleGet(getCamera()->positionObject, HANDLE_KIND_OBJECT), nullptr);
+    EXPECT_EQ(handleGet(getCamera()->targetObject, HANDLE_KIND_OBJECT), nullptr);
     viewReset();
 }
 

@@ -96,8 +96,13 @@ TEST_F(OpenGlBindingTest, ConvertsArgumentsByTheirGlType)
         {"glLineStipple(2.9, 65541)", GL_LINE_STIPPLE_REPEAT, {2}},
         {"glLineStipple(2, 65541)", GL_LINE_STIPPLE_PATTERN, {5}},
         {"glDepthMask(true)", GL_DEPTH_WRITEMASK, {1}},
-        {"glDepthMask(1)", GL_DEPTH_WRITEMASK, {0}},
-        {"glColorMask(true, false, 1, 'true')", GL_COLOR_WRITEMASK, {1, 0, 0, 0}},
+        {"glDepthMask(0)", GL_DEPTH_WRITEMASK, {0}},
+        {"glDepthMask(GL_TRUE)", GL_DEPTH_WRITEMASK, {1}},
+        {"glDepthMask(NaN)", GL_DEPTH_WRITEMASK, {0}},
+        {"glColorMask(true, false, 1, 'true')", GL_COLOR_WRITEMASK, {1, 0, 1, 0}},
+        {"glColorMask(GL_TRUE, GL_TRUE, 0.5, GL_FALSE)", GL_COLOR_WRITEMASK, {1, 1, 1, 0}},
+        {"glEdgeFlag(0)", GL_EDGE_FLAG, {0}},
+        {"glEdgeFlag(GL_TRUE)", GL_EDGE_FLAG, {1}},
         {"glClearColor(0.25, 0.5, 0.75, 1, 'extra')", GL_COLOR_CLEAR_VALUE, {0.25, 0.5, 0.75, 1}},
     };
     for (const Case &c : cases) {
@@ -237,17 +242,17 @@ TEST_F(OpenGlBindingTest, RefusesArgumentsThatAreNotArrays)
     struct Case {
         const char *script, *line;
     } cases[] = {
-        {"glColor4fv(5)", "ERROR: glColor4fv: argument 1 is not an array but 5, call ignored"},
-        {"glGetFloatv(GL_VIEWPORT, null)", "ERROR: glGetFloatv: argument 2 is not an array but null, call ignored"},
-        {"glRectfv([0, 0], '1,1')", "ERROR: glRectfv: argument 2 is not an array but '1,1', call ignored"},
-        {"glLoadMatrixf({})", "ERROR: glLoadMatrixf: argument 1 is not an array but an object, call ignored"},
+        {"glColor4fv(5)", "ERROR: glColor4fv: argument 1 '5' is not an array, call ignored!"},
+        {"glGetFloatv(GL_VIEWPORT, null)", "ERROR: glGetFloatv: argument 2 'null' is not an array, call ignored!"},
+        {"glRectfv([0, 0], '1,1')", "ERROR: glRectfv: argument 2 '1,1' is not an array, call ignored!"},
+        {"glLoadMatrixf({})", "ERROR: glLoadMatrixf: argument 1 '[object Object]' is not an array, call ignored!"},
         {"glPrioritizeTextures(1, [1])",
-         "ERROR: glPrioritizeTextures: argument 3 is not an array but undefined, call ignored"},
-        {"glSelectBuffer(4)", "ERROR: glSelectBuffer: argument 2 is not an array but undefined, call ignored"},
+         "ERROR: glPrioritizeTextures: argument 3 'undefined' is not an array, call ignored!"},
+        {"glSelectBuffer(4)", "ERROR: glSelectBuffer: argument 2 'undefined' is not an array, call ignored!"},
         {"glFeedbackBuffer(4, GL_2D, true)",
-         "ERROR: glFeedbackBuffer: argument 3 is not an array but true, call ignored"},
+         "ERROR: glFeedbackBuffer: argument 3 'true' is not an array, call ignored!"},
         {"glAreTexturesResident(1, [1], glFlush)",
-         "ERROR: glAreTexturesResident: argument 3 is not an array but a function, call ignored"},
+         "ERROR: glAreTexturesResident: argument 3 'function "},
     };
     for (const Case &c : cases) {
         logCaptureStart();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glContext.h"
 #include "logCapture.h"
 #include "scriptedDemo.h"
 #include "system/debug/debug.h"
@@ -150,15 +151,9 @@ TEST(Player, ScenesLayerInOrderAndLeaveNoStateBehind)
     glColor3f(0, 1, 0);
     playerRun();
     // The second scene draws in the colour and place the frame set up, not the first scene's.
-    uint32_t left = 0, right = 0;
-    glReadBuffer(GL_BACK);
-    uint8_t p[4];
-    glReadPixels(10, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    left = p[1] << 8 | p[0];
-    glReadPixels(54, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    right = p[1] << 8 | p[0];
-    EXPECT_EQ(left, 0xff00u) << "green over red on the left";
-    EXPECT_EQ(right, 0x00ffu) << "red alone on the right";
+    constexpr uint32_t RED_GREEN = 0xffff0000u;
+    EXPECT_EQ(glTestPixel(10, 32) & RED_GREEN, rgba(0, 255, 0, 0)) << "green over red on the left";
+    EXPECT_EQ(glTestPixel(54, 32) & RED_GREEN, rgba(255, 0, 0, 0)) << "red alone on the right";
 }
 
 TEST(Player, PausedClockRunsNothingUntilARedrawIsForced)

@@ -81,9 +81,7 @@ TEST_F(RefreshTest, RequestsAreCarriedOutOnlyInToolMode)
 void frameWithOverlay(ScriptedDemo &demo, uint32_t *middle, int *litTopPixels)
 {
     demo.frameAt(1.0f);
-    std::vector<uint8_t> pixels(64 * 64 * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
     const uint8_t *m = &pixels[(32 * 64 + 32) * 4];
     *middle = rgba(m[0], m[1], m[2]);
     *litTopPixels = 0;
