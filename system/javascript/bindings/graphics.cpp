@@ -814,4 +814,5 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
     bindingsTextRegister(ctx);
+    bindingsModelsRegister(ctx);
 }

@@ -7,3 +7,5 @@
 void bindingsGraphicsRegister(duk_context *ctx);
 // Registers the bitmap text functions (part of the graphics group).
 void bindingsTextRegister(duk_context *ctx);
+// Registers the 3DS model functions (part of the graphics group).
+void bindingsModelsRegister(duk_context *ctx);

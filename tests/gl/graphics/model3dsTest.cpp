@@ -1,3 +1,4 @@
+#include <duktape.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/object/vbo.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/graphics.h"
 
 namespace fs = std::filesystem;
 
@@ -372,6 +374,58 @@ TEST_F(Model3dsTest, UnknownCameraDrawsNothingAndSaysSoOnce)
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "no camera 'Nowhere' in the model"), 1) << log;
     expectPixels("nothing drawn", {{32, 32, BLACK}});
+}
+
+// Evaluates code in a heap with the graphics functions; returns its result or "error: ...".
+std::string runScript(duk_context *ctx, const std::string &code)
+{
+    std::string result = duk_peval_string(ctx, code.c_str()) != 0 ? "error: " : "";
+    result += duk_safe_to_string(ctx, -1);
+    duk_pop(ctx);
+    return result;
+}
+
+TEST_F(Model3dsTest, ScriptFunctionsLoadDrawAndReplace)
+{
+    writeSolidPng(root / "data" / "red.png", 255, 0, 0);
+    writeSolidPng(root / "data" / "green.png", 0, 255, 0);
+    writeModel("red.3ds", squareModel("red.png"));
+    std::ofstream(dataPath("broken.3ds"), std::ios::binary) << "MM broken";
+    duk_context *ctx = duk_create_heap_default();
+    duk_push_global_object(ctx);
+    bindingsGraphicsRegister(ctx);
+    duk_pop(ctx);
+    logCaptureStart();
+    struct Case {
+        const char *code, *result;
+    } cases[] = {
+        {"var m = loadObject('red.3ds'); [typeof m.ptr, m.filename].join()", "pointer,red.3ds"},
+        {"loadObject('red.3ds').ptr === m.ptr", "true"},
+        {"loadObject('broken.3ds')", "null"},
+        {"replaceObjectTexture(m.ptr, 'red.png', 'green.png')", "1"},
+        {"replaceObjectTexture(m.ptr, 'red.png', 42)", "0"},
+        {"replaceObjectTexture({}, 'red.png', 'green.png')", "0"},
+        {"replaceObjectTexture(setObjectCubeData('box').ptr, 'red.png', 'green.png')", "0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(runScript(ctx, c.code), c.result) << c.code;
+    }
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "replaceObjectTexture: argument 3 '42' is not a texture name"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "Loading of 3DS file '" + dataPath("broken.3ds") + "' failed."), 1) << log;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    EXPECT_EQ(runScript(ctx, "drawObject(m.ptr, 'Camera01', 0, 0)"), "undefined");
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    viewReset();
+    expectPixels("drawn from the script", {{32, 32, GREEN}});
+    duk_destroy_heap(ctx);
 }
 
 }  // namespace
