@@ -5,7 +5,7 @@ var Demo = {
         windowSetTitle("Quiet Harbor");
         setWindowScreenAreaAspectRatio(16, 9);
         setPlaylistMusic("data/music/harbor.ogg");
-        setPlaylistLength("0:28");
+        setPlaylistLength("0:34");
         syncEditorSetRowsPerBeat(4);
     },
 
@@ -28,5 +28,8 @@ var Demo = {
         addPlayerScene("", "shapes", "shapes", "0:12", "0:20");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
         addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
+        addPlayerScene("", "aurora.beacon", "aurora", "0:28", "0:34");
+        addPlayerEffect("beacon", "data/js/effects/beacon.js");
+        addPlayerScene("", "beacon", "beacon", "0:28", "0:34");
     }
 };

@@ -50,19 +50,19 @@ static void addRoof(Lib3dsFile *file, const char *name, float radius, float z0, 
     modelWriterAddMesh(file, name, points.data(), (int)points.size(), nullptr, faces.data(), (int)faces.size());
 }
 
-// The demo's beacon: a tiled tower under a red roof with a turning lamp, lit by two lights.
+// The demo's beacon: a tiled tower with a turning starry lamp under a red roof, lit by two lights.
 static Lib3dsFile *makeBeacon()
 {
     Lib3dsFile *file = modelWriterNew(DEMO_FRAMES);
     modelWriterAddMaterial(file, "walls", 0.9f, 0.9f, 0.9f, "tiles.png");
     modelWriterAddMaterial(file, "roof", 0.8f, 0.15f, 0.1f, nullptr);
-    modelWriterAddMaterial(file, "lamp", 1.0f, 0.9f, 0.5f, nullptr);
+    modelWriterAddMaterial(file, "lamp", 1.0f, 0.9f, 0.5f, "star.png");
     addTower(file, "tower", 0.5f, 0, 2.4f, "walls");
-    addRoof(file, "roof", 0.7f, 2.4f, 3.2f, "roof");
-    addTower(file, "lamp", 0.25f, -0.2f, 0.2f, "lamp");
+    addRoof(file, "roof", 0.7f, 2.8f, 3.6f, "roof");
+    addTower(file, "lamp", 0.4f, -0.2f, 0.2f, "lamp");
     modelWriterAddNode(file, "tower", 0, 0xFFFF, {0, 0, 0}, {0, 0, 0}, DEMO_FRAMES, 0);
     modelWriterAddNode(file, "roof", 1, 0, {0, 0, 0}, {0, 0, 0}, DEMO_FRAMES, 0);
-    modelWriterAddNode(file, "lamp", 2, 0, {0, 0, 2.7f}, {0, 0, 2.7f}, DEMO_FRAMES, 360);
+    modelWriterAddNode(file, "lamp", 2, 0, {0, 0, 2.6f}, {0, 0, 2.6f}, DEMO_FRAMES, 360);
     modelWriterAddCamera(file, "Camera01", {5, -6, 3}, {0, 0, 1.4f}, 45);
     modelWriterAddLight(file, "sun", {6, -8, 8}, 0.9f);
     modelWriterAddLight(file, "fill", {-6, 4, 2}, 0.35f);

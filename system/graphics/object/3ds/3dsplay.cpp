@@ -179,7 +179,7 @@ Object3d *load_model_3ds(const char *path)
     char reason[MODEL_CHECK_REASON_SIZE];
     Lib3dsFile *file = modelReadFile(path, reason);
     if (!file) {
-        debugLog(LOG_ERROR, "Loading of 3DS file '%s' failed. %s", path, reason);
+        debugLog(LOG_ERROR, "Loading of 3DS file '%s' failed. Reason: %s", path, reason);
         return nullptr;
     }
     object = createModelObject(path, file);
