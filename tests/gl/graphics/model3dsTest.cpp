@@ -8,8 +8,10 @@
 #include <lib3ds/camera.h>
 #include <lib3ds/file.h>
 #include <lib3ds/light.h>
+#include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -374,6 +376,57 @@ TEST_F(Model3dsTest, UnknownCameraDrawsNothingAndSaysSoOnce)
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "no camera 'Nowhere' in the model"), 1) << log;
     expectPixels("nothing drawn", {{32, 32, BLACK}});
+}
+
+TEST_F(Model3dsTest, DummyNodesDrawOnlyTheirChildren)
+{
+    Lib3dsFile *file = squareModel(nullptr);
+    // A mesh as large as the view under the dummy's name would cover every corner if it were drawn.
+    ModelPoint big[] = {{-9, -9, -0.5f}, {9, -9, -0.5f}, {9, 9, -0.5f}, {-9, 9, -0.5f}};
+    ModelFace faces[] = {{0, 1, 2, "paint"}, {0, 2, 3, "paint"}};
+    modelWriterAddMesh(file, "$$$DUMMY", big, 4, nullptr, faces, 2);
+    modelWriterAddNode(file, "$$$DUMMY", 0, 0xFFFF, {0, 0, 0}, {0, 0, 0}, 1, 0);
+    modelWriterAddNode(file, "square", 1, 0, {0, 0, 0}, {0, 0, 0}, 1, 0);
+    modelWriterAddCamera(file, "Camera01", {0, 0, 6}, {0, 0, 0}, 45);
+    writeModel("dummy.3ds", file);
+    Object3d *object = load("dummy.3ds");
+    ASSERT_NE(object, nullptr);
+    draw(object);
+    expectPixels("child only", {{32, 32, LIT}, {2, 2, BLACK}, {61, 61, BLACK}});
+}
+
+TEST_F(Model3dsTest, UnsupportedMaterialFeaturesAreReportedOnce)
+{
+    Object3d object = {};
+    object.name = (char *)"features";
+    Lib3dsMaterial *material = lib3ds_material_new();
+    strcpy(material->name, "odd");
+    struct Case {
+        void (*set)(Lib3dsMaterial *m);
+        const char *line;
+    } cases[] = {
+        {[](Lib3dsMaterial *m) { m->use_blur = 1, m->blur = 0.5f; }, "material 'odd' - Blur is not supported! value:'0.50'"},
+        {[](Lib3dsMaterial *m) { m->soften = 1; }, "material 'odd' - Soften is not supported!"},
+        {[](Lib3dsMaterial *m) { m->self_illum = 1, strcpy(m->self_illum_map.name, "glow.png"); },
+         "material 'odd': self_illum texture not supported! name:'glow.png', mask:''"},
+        {[](Lib3dsMaterial *m) { strcpy(m->bump_map.name, "bumps.png"); },
+         "material 'odd': bump texture not supported! name:'bumps.png', mask:''"},
+        {[](Lib3dsMaterial *m) { strcpy(m->texture1_map.name, "t.png"), strcpy(m->texture1_mask.name, "m.png"); },
+         "material 'odd': texture1 texture mask not supported! name:'t.png', mask:'m.png'"},
+    };
+    for (const Case &c : cases) {
+        c.set(material);
+    }
+    logCaptureStart();
+    loadMaterialTextures(&object, material);
+    std::string log = logCaptureStop();
+    for (const Case &c : cases) {
+        EXPECT_EQ(countOccurrences(log, std::string("Object 'features': ") + c.line), 1) << c.line << "\n" << log;
+    }
+    // The texture that cannot be loaded leaves its slot empty for the next attempt.
+    EXPECT_EQ(material->texture1_map.user.p, nullptr);
+    EXPECT_EQ(object.texturesInUse, 1);
+    lib3ds_material_free(material);
 }
 
 // Evaluates code in a heap with the graphics functions; returns its result or "error: ...".

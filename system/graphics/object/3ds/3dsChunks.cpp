@@ -144,10 +144,11 @@ static int refuse(Walk &walk, uint16_t id, size_t at, const char *format, ...)
     return 0;
 }
 
-static int isOneOf(uint16_t id, const uint16_t *ids, size_t count)
+template <size_t N>
+static int isOneOf(uint32_t id, const uint16_t (&ids)[N])
 {
-    for (size_t i = 0; i < count; i++) {
-        if (ids[i] == id) {
+    for (uint16_t one : ids) {
+        if (one == id) {
             return 1;
         }
     }
@@ -159,17 +160,17 @@ static const Container *findContainer(uint32_t parent, uint16_t id)
 {
     static const Container magic = {PARENT_FILE, 0, PREFIX_FIXED, 0};
     static const Container plain = {0, 0, PREFIX_FIXED, 0};
-    if (parent == PARENT_FILE && isOneOf(id, MAGICS, sizeof(MAGICS) / sizeof(MAGICS[0]))) {
+    if (parent == PARENT_FILE && isOneOf(id, MAGICS)) {
         return &magic;
     }
-    if (isOneOf((uint16_t)parent, MAGICS, 3) && parent != PARENT_FILE && (id == LIB3DS_MDATA || id == LIB3DS_KFDATA)) {
+    if (isOneOf(parent, MAGICS) && (id == LIB3DS_MDATA || id == LIB3DS_KFDATA)) {
         return &plain;
     }
-    if (parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS, sizeof(NODE_TAGS) / sizeof(NODE_TAGS[0]))) {
+    if (parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS)) {
         return &plain;
     }
     if (parent == LIB3DS_MAT_ENTRY &&
-        isOneOf(id, MATERIAL_CONTAINERS, sizeof(MATERIAL_CONTAINERS) / sizeof(MATERIAL_CONTAINERS[0]))) {
+        isOneOf(id, MATERIAL_CONTAINERS)) {
         return &plain;
     }
     for (const Container &container : CONTAINERS) {
@@ -231,7 +232,7 @@ static int countContainer(Walk &walk, uint32_t parent, uint16_t id, size_t at)
         limit = {&walk.objects, MODEL_OBJECTS_MAX, "named objects"};
     } else if (id == LIB3DS_MAT_ENTRY) {
         limit = {&walk.materials, MODEL_MATERIALS_MAX, "materials"};
-    } else if (parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS, sizeof(NODE_TAGS) / sizeof(NODE_TAGS[0]))) {
+    } else if (parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS)) {
         limit = {&walk.nodes, MODEL_NODES_MAX, "nodes"};
         // The reader numbers the nodes in file order until a node id chunk says otherwise.
         // NOTE: a node without a header keeps the reader's zeroed parent id: node 0.
@@ -271,7 +272,7 @@ static int checkContainer(Walk &walk, uint32_t parent, const Container &containe
     if (!walkChildren(walk, id, data + prefix, end)) {
         return 0;
     }
-    int isNode = parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS, sizeof(NODE_TAGS) / sizeof(NODE_TAGS[0]));
+    int isNode = parent == LIB3DS_KFDATA && isOneOf(id, NODE_TAGS);
     return isNode ? placeNode(walk, id, begin) : 1;
 }
 
@@ -428,8 +429,7 @@ static int checkNames(Walk &walk, const NamedLeaf &leaf, size_t begin, size_t en
 static int checkLeaf(Walk &walk, uint32_t parent, uint16_t id, size_t begin, size_t end)
 {
     for (const NamedLeaf &leaf : NAMED_LEAVES) {
-        bool mapName = leaf.parent == 0 && parent != LIB3DS_MAT_ENTRY && parent != PARENT_FILE &&
-                       isOneOf((uint16_t)parent, MATERIAL_CONTAINERS, sizeof(MATERIAL_CONTAINERS) / sizeof(MATERIAL_CONTAINERS[0]));
+        bool mapName = leaf.parent == 0 && isOneOf(parent, MATERIAL_CONTAINERS);
         if (leaf.id == id && (leaf.parent == parent || mapName)) {
             return checkNames(walk, leaf, begin, end);
         }
@@ -450,7 +450,7 @@ static int checkLeaf(Walk &walk, uint32_t parent, uint16_t id, size_t begin, siz
         // NOTE: counted in the layout's own walk, which is the only place views occur.
         return 1;
     }
-    if (isOneOf((uint16_t)parent, NODE_TAGS, sizeof(NODE_TAGS) / sizeof(NODE_TAGS[0]))) {
+    if (isOneOf(parent, NODE_TAGS)) {
         if (id == LIB3DS_NODE_ID || id == LIB3DS_NODE_HDR) {
             return readNodeHeader(walk, id, begin, end);
         }

@@ -1,7 +1,6 @@
 // Loading, texture handling and release of 3DS models.
 #include "system/graphics/object/3ds/3dsplay.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -202,12 +201,13 @@ Object3d *load_model_3ds(const char *path)
     return object;
 }
 
-// One unsupported material feature: whether it is on, its message and its value (or none).
+// One unsupported material feature: whether it is on, its message, its value (or none) and its map (or none).
 struct MaterialFeature {
     bool used;
     const char *message;
     bool hasValue;
     float value;
+    Lib3dsTextureMap *map, *mask;
 };
 
 void loadMaterialTextures(Object3d *object, Lib3dsMaterial *material)
@@ -215,14 +215,15 @@ void loadMaterialTextures(Object3d *object, Lib3dsMaterial *material)
     engineAssert(object && material);
     Lib3dsMaterial *m = material;
     const MaterialFeature features[] = {
-        {m->use_blur != 0, "Blur is not supported!", true, m->blur},
-        {m->use_falloff != 0, "Falloff is not supported!", true, m->falloff},
-        {m->self_illum != 0, "Self illumination is not supported!", true, m->self_ilpct},
-        {m->soften != 0, "Soften is not supported!", false, 0},
-        {m->face_map != 0, "Face map is not supported!", false, 0},
-        {m->map_decal != 0, "Map decal is not supported!", false, 0},
-        {m->use_wire != 0, "Wire is not supported!", true, m->wire_size},
-        {m->use_wire_abs != 0, "Wire abs is not supported!", true, m->wire_size},
+        {m->use_blur != 0, "Blur is not supported!", true, m->blur, nullptr, nullptr},
+        {m->use_falloff != 0, "Falloff is not supported!", true, m->falloff, nullptr, nullptr},
+        {m->self_illum != 0, "Self illumination is not supported!", true, m->self_ilpct, &m->self_illum_map,
+         &m->self_illum_mask},
+        {m->soften != 0, "Soften is not supported!", false, 0, nullptr, nullptr},
+        {m->face_map != 0, "Face map is not supported!", false, 0, nullptr, nullptr},
+        {m->map_decal != 0, "Map decal is not supported!", false, 0, nullptr, nullptr},
+        {m->use_wire != 0, "Wire is not supported!", true, m->wire_size, nullptr, nullptr},
+        {m->use_wire_abs != 0, "Wire abs is not supported!", true, m->wire_size, nullptr, nullptr},
     };
     for (const MaterialFeature &feature : features) {
         if (!feature.used) {
@@ -234,8 +235,8 @@ void loadMaterialTextures(Object3d *object, Lib3dsMaterial *material)
         } else {
             debugLog(LOG_WARNING, "Object '%s': material '%s' - %s", object->name, m->name, feature.message);
         }
-        if (&feature == &features[2]) {
-            handleTexture(object, &object->texturesInUse, m, &m->self_illum_map, &m->self_illum_mask, "self_illum", 0);
+        if (feature.map) {
+            handleTexture(object, &object->texturesInUse, m, feature.map, feature.mask, "self_illum", 0);
         }
     }
     struct {
