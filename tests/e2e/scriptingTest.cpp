@@ -78,16 +78,23 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
     DemoTree tree;
     std::filesystem::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"),
                           std::filesystem::copy_options::recursive);
+    // The picture a second into the harbour scene, then a quit request.
     tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:02"});
     ASSERT_TRUE(tree.waitForOutput("Demo started."));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     uint32_t sky = demoWindowPixel(160, 20), sun = demoWindowPixel(160, 97);
-    EXPECT_EQ(tree.wait(60), 0);
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(30), 0);
     std::string log = tree.output();
     EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;
-    EXPECT_NE(log.find("Demo ended, deinitialization started."), std::string::npos);
     EXPECT_GT(sky & 0x0000ff00, 0x2000u) << "a night-blue sky, not black: " << std::hex << sky;
     EXPECT_GT(sun >> 24, 0x80u) << "the setting sun glows: " << std::hex << sun;
+    // The last seconds, played to the end of the demo.
+    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:26"});
+    EXPECT_EQ(tree.wait(60), 0);
+    log = tree.output();
+    EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;
+    EXPECT_NE(log.find("Demo ended, deinitialization started."), std::string::npos);
 }
 
 }  // namespace

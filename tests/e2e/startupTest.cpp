@@ -86,4 +86,20 @@ TEST(Startup, QuietRunPrintsNothingAndSwitchesLogOncePerPass)
     EXPECT_EQ(countOccurrences(verbose.output, "Requested threads: 0"), 2);
 }
 
+// The command line's mute holds against a settings script that unmutes, at start-up and again
+// when the player runs the settings.
+TEST(Startup, MuteSwitchWinsOverTheSettingsScript)
+{
+    DemoTree tree;
+    tree.write("data/js/engine.js",
+               "var Settings = { processDemoScript: function () { soundMute(0); setPlaylistLength('0:00'); },"
+               " processPlayer: function () {} };"
+               "var Effect = { init: function (name) {}, run: function (name) {}, deinit: function (name) {} };"
+               "var Utils = { debugPrintStackTrace: function () {} };");
+    DemoResult result = tree.run({"--verbose", "--noMenu", "--muteSound", "--resolution", "64x64"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(countOccurrences(result.output, "Sound stays muted: --muteSound was given"), 2) << result.output;
+    EXPECT_EQ(result.output.find("Mix_OpenAudio success"), std::string::npos) << result.output;
+}
+
 }  // namespace

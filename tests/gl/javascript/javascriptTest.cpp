@@ -115,4 +115,19 @@ TEST_F(ScriptFunctions, FixedCountPadsMissingArgumentsWithUndefined)
     EXPECT_EQ(evalNumber("getScreenWidth()"), 0);
 }
 
+// An empty effect file is empty code: nothing to report, and the one stack trace of the run is
+// still there for a real error.
+TEST(ScriptHost, EmptyFileEvaluatesAsEmptyCode)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/empty.js", "");
+    demo.writeDemo("", "addPlayerEffect('empty', 'data/js/effects/empty.js');"
+                       "addPlayerScene('', 'empty', 'empty', '0:00', '0:10');");
+    logCaptureStart();
+    demo.start();
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: "), 0) << log;
+    EXPECT_FALSE(jsHasReportedError());
+}
+
 }  // namespace
