@@ -99,6 +99,7 @@ static int writeSeeds(const std::string &dir)
         {"texturedSquare.3ds", makeSquare(true, false, true)},
         {"animatedSquare.3ds", makeSquare(true, true, true)},
         {"beacon.3ds", makeBeacon()},
+        {"everyPart.3ds", modelWriterEveryPart()},
     };
     int failures = 0;
     for (const Seed &seed : seeds) {

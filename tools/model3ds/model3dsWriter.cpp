@@ -10,6 +10,7 @@
 #include <lib3ds/mesh.h>
 #include <lib3ds/node.h>
 #include <lib3ds/tracks.h>
+#include <lib3ds/viewport.h>
 
 // Copies a name into a fixed-size field, cut to fit.
 static void copyName(char *field, size_t size, const char *name)
@@ -150,4 +151,81 @@ Lib3dsNode *modelWriterAddNode(Lib3dsFile *file, const char *meshName, int id, i
 int modelWriterSave(Lib3dsFile *file, const char *path)
 {
     return lib3ds_file_save(file, path) ? 1 : 0;
+}
+
+// Switches on the settings a file can carry: background, atmosphere, shadows and viewports.
+static void addEverySetting(Lib3dsFile *file)
+{
+    file->background.solid.use = 1;
+    file->background.gradient.use = 1;
+    file->background.bitmap.use = 1;
+    strcpy(file->background.bitmap.name, "sky.png");
+    file->atmosphere.fog.use = 1;
+    file->atmosphere.layer_fog.use = 1;
+    file->atmosphere.dist_cue.use = 1;
+    file->shadow.map_size = 512;
+    lib3ds_viewport_set_views(&file->viewport, 2);
+    strcpy(file->viewport.layout.viewL[1].camera, "Camera01");
+    file->viewport.default_view.type = LIB3DS_VIEW_TYPE_CAMERA;
+    strcpy(file->viewport.default_view.camera, "Camera01");
+    lib3ds_viewport_set_views(&file->viewport_keyf, 1);
+}
+
+// Adds the material "all" with every flag and every map and mask.
+static void addEveryMaterialPart(Lib3dsFile *file)
+{
+    Lib3dsMaterial *material = lib3ds_material_new();
+    strcpy(material->name, "all");
+    material->use_blur = material->use_falloff = material->self_illum = material->soften = 1;
+    material->face_map = material->two_sided = material->map_decal = material->additive = 1;
+    material->use_wire = material->use_wire_abs = 1;
+    Lib3dsTextureMap *maps[] = {
+        &material->texture1_map,  &material->texture1_mask,  &material->texture2_map,   &material->texture2_mask,
+        &material->opacity_map,   &material->opacity_mask,   &material->bump_map,       &material->bump_mask,
+        &material->specular_map,  &material->specular_mask,  &material->shininess_map,  &material->shininess_mask,
+        &material->self_illum_map, &material->self_illum_mask, &material->reflection_map, &material->reflection_mask,
+    };
+    for (Lib3dsTextureMap *map : maps) {
+        strcpy(map->name, "map.png");
+        map->percent = 0.5f;
+    }
+    material->autorefl_map.flags = LIB3DS_USE_REFL_MAP;
+    lib3ds_file_insert_material(file, material);
+}
+
+// Adds nodes of every kind beside the mesh's: ambient, camera and its target, light and spot.
+static void addEveryNodeKind(Lib3dsFile *file)
+{
+    Lib3dsNode *nodes[] = {lib3ds_node_new_ambient(), lib3ds_node_new_camera(), lib3ds_node_new_target(),
+                           lib3ds_node_new_light(),   lib3ds_node_new_spot()};
+    const char *names[] = {"$AMBIENT$", "Camera01", "Camera01", "spot", "spot"};
+    for (int i = 0; i < 5; i++) {
+        strcpy(nodes[i]->name, names[i]);
+        nodes[i]->node_id = (Lib3dsWord)(i + 1);
+        nodes[i]->parent_id = i == 2 ? 1 : 0xFFFF;
+        lib3ds_file_insert_node(file, nodes[i]);
+    }
+}
+
+Lib3dsFile *modelWriterEveryPart()
+{
+    Lib3dsFile *file = modelWriterNew(30);
+    addEverySetting(file);
+    addEveryMaterialPart(file);
+    ModelPoint points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    ModelTexel texels[] = {{0, 0}, {1, 0}, {0, 1}};
+    ModelFace faces[] = {{0, 1, 2, "all"}};
+    Lib3dsMesh *mesh = modelWriterAddMesh(file, "tri", points, 3, texels, faces, 1);
+    lib3ds_mesh_new_flag_list(mesh, 3);
+    strcpy(mesh->box_map.front, "front.png");
+    mesh->map_data.maptype = LIB3DS_MAP_PLANAR;
+    modelWriterAddCamera(file, "Camera01", {0, -4, 2}, {0, 0, 0}, 50);
+    Lib3dsLight *spot = lib3ds_light_new("spot");
+    spot->spot_light = 1;
+    // NOTE: no projector: the model library writes its chunk shorter than the name it holds.
+    spot->shadowed = spot->see_cone = spot->rectangular_spot = 1;
+    lib3ds_file_insert_light(file, spot);
+    modelWriterAddNode(file, "tri", 0, 0xFFFF, {0, 0, 0}, {1, 0, 0}, 30, 90);
+    addEveryNodeKind(file);
+    return file;
 }

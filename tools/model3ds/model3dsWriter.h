@@ -38,5 +38,8 @@ void modelWriterAddLight(Lib3dsFile *file, const char *name, ModelPoint position
 // over frames 0 to lastFrame, and turning by degrees about z on the way.
 Lib3dsNode *modelWriterAddNode(Lib3dsFile *file, const char *meshName, int id, int parentId, ModelPoint from,
                                ModelPoint to, int lastFrame, float degrees);
+// Returns a model with nearly every part the model library writes: settings, viewports, every map of a
+// material, a spot light, and nodes of every kind.
+Lib3dsFile *modelWriterEveryPart();
 // Saves the model; 1 on success.
 int modelWriterSave(Lib3dsFile *file, const char *path);

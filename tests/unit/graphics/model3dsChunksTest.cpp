@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <lib3ds/chunk.h>
 #include <lib3ds/file.h>
+#include <lib3ds/material.h>
+#include <lib3ds/node.h>
 
 #include "model3dsWriter.h"
 #include "system/graphics/object/3ds/3dsChunks.h"
@@ -117,12 +119,26 @@ TEST(Model3dsChunksTest, ModelsOfTheModelLibraryPassAndRead)
     EXPECT_NE(file->cameras, nullptr);
     lib3ds_file_free(file);
     // The seeds of the fuzz target are models of the same library.
-    for (const char *seed : {"square.3ds", "texturedSquare.3ds", "animatedSquare.3ds", "beacon.3ds"}) {
+    for (const char *seed : {"square.3ds", "texturedSquare.3ds", "animatedSquare.3ds", "beacon.3ds", "everyPart.3ds"}) {
         std::ifstream stream(std::string(SOURCE_DIR) + "/fuzz/3ds/corpus/" + seed, std::ios::binary);
         Bytes seedBytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(seedBytes.empty()) << seed;
         EXPECT_EQ(check(seedBytes), "") << seed;
     }
+}
+
+TEST(Model3dsChunksTest, EveryPartTheModelLibraryWritesPassesAndReadsBack)
+{
+    Bytes bytes = modelBytes(modelWriterEveryPart());
+    EXPECT_EQ(check(bytes), "");
+    Lib3dsFile *file = modelReadChecked(bytes.data(), bytes.size());
+    ASSERT_NE(file, nullptr);
+    Lib3dsMaterial *material = lib3ds_file_material_by_name(file, "all");
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->reflection_mask.name, "map.png");
+    EXPECT_NE(lib3ds_file_node_by_name(file, "spot", LIB3DS_SPOT_NODE), nullptr);
+    EXPECT_NE(lib3ds_file_node_by_name(file, "Camera01", LIB3DS_TARGET_NODE), nullptr);
+    lib3ds_file_free(file);
 }
 
 TEST(Model3dsChunksTest, HostileLengthsAndCountsAreRefusedNamingTheChunk)
