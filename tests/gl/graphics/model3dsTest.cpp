@@ -405,7 +405,8 @@ TEST_F(Model3dsTest, UnsupportedMaterialFeaturesAreReportedOnce)
         void (*set)(Lib3dsMaterial *m);
         const char *line;
     } cases[] = {
-        {[](Lib3dsMaterial *m) { m->use_blur = 1, m->blur = 0.5f; }, "material 'odd' - Blur is not supported! value:'0.50'"},
+        {[](Lib3dsMaterial *m) { m->use_blur = 1, m->blur = 0.5f; },
+         "material 'odd' - Blur is not supported! value:'0.50'"},
         {[](Lib3dsMaterial *m) { m->soften = 1; }, "material 'odd' - Soften is not supported!"},
         {[](Lib3dsMaterial *m) { m->self_illum = 1, strcpy(m->self_illum_map.name, "glow.png"); },
          "material 'odd': self_illum texture not supported! name:'glow.png', mask:''"},

@@ -305,7 +305,8 @@ static int checkMaterialGroup(Walk &walk, size_t begin, size_t end)
     size_t data = begin + CHUNK_HEADER_SIZE;
     size_t name = nameBytes(walk, data, end);
     if (name == 0) {
-        return refuse(walk, LIB3DS_MSH_MAT_GROUP, begin, "its material name has no end within %zu bytes", NAME_SIZE_MAX);
+        return refuse(walk, LIB3DS_MSH_MAT_GROUP, begin, "its material name has no end within %zu bytes",
+                      NAME_SIZE_MAX);
     }
     data += name;
     if (end - data < 2) {
