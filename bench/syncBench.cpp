@@ -22,7 +22,7 @@ constexpr int QUERY_COUNT = 4096;     // fractional rows read in turn
 
 // A track of BENCH_KEYS linear keys and the rows at which it is read.
 struct BenchTrack {
-    sync_track track = {(char *)"bench", nullptr, 0};
+    sync_track track = {(char *)"bench", nullptr, 0, 0};
     std::vector<double> rows;
     BenchTrack()
     {

@@ -20,6 +20,8 @@ var Demo = {
         addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
         addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
         addPlayerScene("", "moonrise", "moonrise", "0:00", "0:12");
+        addPlayerEffect("fireworks", "data/js/effects/fireworks.js");
+        addPlayerScene("", "fireworks", "fireworks", "0:06", "#0:12");
         evalFile("data/js/shaders.js");
         DemoShaders.declare();
         addPlayerEffect("aurora", "data/js/effects/aurora.js");
@@ -28,6 +30,8 @@ var Demo = {
         addPlayerScene("", "shapes", "shapes", "0:12", "0:20");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
         addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
+        addPlayerEffect("sketch", "data/js/effects/sketch.js");
+        addPlayerScene("", "sketch", "sketch", "0:20", "0:08");
         addPlayerScene("", "aurora.beacon", "aurora", "0:28", "0:34");
         addPlayerEffect("beacon", "data/js/effects/beacon.js");
         addPlayerScene("", "beacon", "beacon", "0:28", "0:34");

@@ -5,6 +5,7 @@
 
 #include "system/debug/debug.h"
 #include "system/graphics/object/object3d.h"
+#include "system/graphics/texture.h"
 #include "system/ui/window/window.h"
 
 static struct {
@@ -30,6 +31,7 @@ void getClearColor(float *rgba)
 
 void perspective2dBegin(int width, int height)
 {
+    textureFlushState();
     if (graphics.perspective2dCount != 0) {
         graphics.perspective2dCount++;
         return;
@@ -47,6 +49,7 @@ void perspective2dBegin(int width, int height)
 
 void perspective2dEnd()
 {
+    textureFlushState();
     if (graphics.perspective2dCount == 1) {
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -83,6 +86,7 @@ void cameraInit()
 
 void viewReset()
 {
+    textureFlushState();
     const Camera *camera = &graphics.camera;
     windowUpdateViewport();
     glMatrixMode(GL_PROJECTION);

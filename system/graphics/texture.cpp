@@ -1,6 +1,7 @@
 #include "system/graphics/texture.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -167,6 +168,17 @@ void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *
     texture->unitTextures[unitIndex] = textureDst->id;
 }
 
+// Returns 1 when the texture uses an extra unit besides its own on unit 0.
+static int usesExtraUnits(const Texture *texture)
+{
+    for (unsigned unit = 1; unit < MAX_TEXTURE_UNITS; unit++) {
+        if (texture->unitTextures[unit]) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Enables and binds every unit that has a texture, unit 0 last so that it stays active.
 static void bindUnits(const Texture *texture)
 {
@@ -180,10 +192,10 @@ static void bindUnits(const Texture *texture)
 }
 
 // Unbinds and disables every unit that bindUnits bound.
-static void unbindUnits(const Texture *texture)
+static void unbindUnits(const uint32_t *unitTextures)
 {
     for (int unit = MAX_TEXTURE_UNITS - 1; unit >= 0; unit--) {
-        if (texture->unitTextures[unit]) {
+        if (unitTextures[unit]) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, 0);
             glDisable(GL_TEXTURE_2D);
@@ -221,48 +233,137 @@ static QuadPlacement placeQuad(const Texture *texture)
     return quad;
 }
 
-void drawTexture(const Texture *texture)
+// NOTE: drawTexture leaves its GL state in place after the draw, so that a run of textures
+// drawn one after another changes only what differs between them; textureFlushState puts the
+// state back as each draw would have left it. Every script function other than the texture
+// ones, and the player around each scene, flush first.
+static struct {
+    int pending = 0;                               // a draw's state is still in place
+    int flat = 0;                                  // the draw was on a 2D canvas
+    int canvas = 0;                                // the draw entered the 2D canvas itself
+    int canvasWidth = 0, canvasHeight = 0;         // the canvas it entered
+    uint32_t unitTextures[MAX_TEXTURE_UNITS] = {};  // what it bound
+    unsigned blendSrc = 0, blendDst = 0;           // the blend factors it set
+} drawState;
+
+void textureStateReset()
 {
-    engineAssert(texture != nullptr);
-    glBlendFunc(texture->blendSrc, texture->blendDst);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    bindUnits(texture);
-    if (!texture->perspective3d) {
-        perspective2dBegin(texture->canvasWidth, texture->canvasHeight);
+    drawState = {};
+}
+
+void textureFlushState()
+{
+    if (!drawState.pending) {
+        return;
     }
-    QuadPlacement quad = placeQuad(texture);
-    double gx = texture->pivot.x - quad.w / 2, gy = texture->pivot.y - quad.h / 2, gz = texture->pivot.z;
-    glPushMatrix();
-    glTranslated(quad.x0 - gx, quad.y0 - gy, texture->position.z - gz);
-    // NOTE: a zero axis factor makes a zero rotation axis, which turns nothing; such a rotation is skipped.
-    if (texture->rotationAxis.x != 0) {
-        glRotated(texture->rotation.x, -texture->rotationAxis.x, 0, 0);
+    drawState.pending = 0;
+    if (drawState.canvas) {
+        perspective2dEnd();
     }
-    if (texture->rotationAxis.y != 0) {
-        glRotated(texture->rotation.y, 0, -texture->rotationAxis.y, 0);
+    unbindUnits(drawState.unitTextures);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// Returns 1 when the state left in place serves this texture after at most a new binding and
+// new blend factors: unit 0 only, and the same projection (the same canvas when the draw entered it).
+static int stateServes(const Texture *texture)
+{
+    if (!drawState.pending || !drawState.unitTextures[0] || !texture->unitTextures[0] || usesExtraUnits(texture)) {
+        return 0;
     }
-    if (texture->rotationAxis.z != 0) {
-        glRotated(texture->rotation.z, 0, 0, -texture->rotationAxis.z);
+    int flat = !texture->perspective3d;
+    if (flat != drawState.flat) {
+        return 0;
     }
+    if (!flat) {
+        return perspective2dGetCount() == 0;
+    }
+    if (!drawState.canvas) {
+        return perspective2dGetCount() > 0;  // still inside the caller's canvas
+    }
+    return perspective2dGetCount() == 1 && drawState.canvasWidth == texture->canvasWidth &&
+           drawState.canvasHeight == texture->canvasHeight;
+}
+
+// Sets the state for drawing texture, changing only what differs from the state in place.
+static void applyState(const Texture *texture)
+{
+    if (stateServes(texture)) {
+        if (drawState.blendSrc != texture->blendSrc || drawState.blendDst != texture->blendDst) {
+            glBlendFunc(texture->blendSrc, texture->blendDst);
+        }
+        if (drawState.unitTextures[0] != texture->unitTextures[0]) {
+            glBindTexture(GL_TEXTURE_2D, texture->unitTextures[0]);
+        }
+    } else {
+        textureFlushState();
+        glBlendFunc(texture->blendSrc, texture->blendDst);
+        glEnable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        bindUnits(texture);
+        // Inside a caller's canvas the draw uses that canvas, as a nested begin would.
+        drawState.canvas = !texture->perspective3d && perspective2dGetCount() == 0;
+        if (drawState.canvas) {
+            perspective2dBegin(texture->canvasWidth, texture->canvasHeight);
+        }
+        drawState.canvasWidth = texture->canvasWidth;
+        drawState.canvasHeight = texture->canvasHeight;
+    }
+    drawState.pending = 1;
+    drawState.flat = !texture->perspective3d;
+    drawState.blendSrc = texture->blendSrc;
+    drawState.blendDst = texture->blendDst;
+    memcpy(drawState.unitTextures, texture->unitTextures, sizeof(drawState.unitTextures));
+}
+
+// Sends the quad's four corners, offset by (dx, dy, dz) without touching the matrices.
+static void emitQuad(const Texture *texture, double gx, double gy, double gz, double w, double h, double dx,
+                     double dy, double dz)
+{
     float uMin = (float)texture->uMin, vMin = (float)texture->vMin;
     float uMax = (float)texture->uMax, vMax = (float)texture->vMax;
     glBegin(GL_QUADS);
     glMultiTexCoord2f(GL_TEXTURE0, uMax, vMax);
-    glVertex3d(gx + quad.w, gy + quad.h, gz);
+    glVertex3d(dx + gx + w, dy + gy + h, dz + gz);
     glMultiTexCoord2f(GL_TEXTURE0, uMin, vMax);
-    glVertex3d(gx, gy + quad.h, gz);
+    glVertex3d(dx + gx, dy + gy + h, dz + gz);
     glMultiTexCoord2f(GL_TEXTURE0, uMin, vMin);
-    glVertex3d(gx, gy, gz);
+    glVertex3d(dx + gx, dy + gy, dz + gz);
     glMultiTexCoord2f(GL_TEXTURE0, uMax, vMin);
-    glVertex3d(gx + quad.w, gy, gz);
+    glVertex3d(dx + gx + w, dy + gy, dz + gz);
     glEnd();
-    glPopMatrix();
-    if (!texture->perspective3d) {
-        perspective2dEnd();
+}
+
+void drawTexture(const Texture *texture)
+{
+    engineAssert(texture != nullptr);
+    applyState(texture);
+    QuadPlacement quad = placeQuad(texture);
+    double gx = texture->pivot.x - quad.w / 2, gy = texture->pivot.y - quad.h / 2, gz = texture->pivot.z;
+    double dx = quad.x0 - gx, dy = quad.y0 - gy, dz = texture->position.z - gz;
+    const TextureVector &axis = texture->rotationAxis;
+    // NOTE: a zero axis factor makes a zero rotation axis, which turns nothing; such a rotation is
+    // skipped, and a quad with no rotation at all is moved into place without the matrix stack.
+    if (axis.x == 0 && axis.y == 0 && axis.z == 0) {
+        emitQuad(texture, gx, gy, gz, quad.w, quad.h, dx, dy, dz);
+    } else {
+        glPushMatrix();
+        glTranslated(dx, dy, dz);
+        if (axis.x != 0) {
+            glRotated(texture->rotation.x, -axis.x, 0, 0);
+        }
+        if (axis.y != 0) {
+            glRotated(texture->rotation.y, 0, -axis.y, 0);
+        }
+        if (axis.z != 0) {
+            glRotated(texture->rotation.z, 0, 0, -axis.z);
+        }
+        emitQuad(texture, gx, gy, gz, quad.w, quad.h, 0, 0, 0);
+        glPopMatrix();
     }
-    unbindUnits(texture);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    if (usesExtraUnits(texture)) {
+        textureFlushState();
+    }
 }

@@ -69,5 +69,11 @@ void setTextureRotation(Texture *texture, double angleX, double angleY, double a
                         double axisZ);
 // Binds textureDst's GL texture on unit unitIndex while texture is drawn.
 void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *textureDst);
-// Draws the texture as one quad on its 2D canvas or in the 3D scene.
+// Draws the texture as one quad on its 2D canvas or in the 3D scene; the GL state it sets stays
+// in place until the next draw or textureFlushState.
 void drawTexture(const Texture *texture);
+// Puts back the GL state the last drawTexture left in place (blending, texturing, bindings, the
+// 3D view), as every draw leaves it; called before any other GL work.
+void textureFlushState();
+// Forgets the state a draw left in place without touching GL (for a new GL context).
+void textureStateReset();

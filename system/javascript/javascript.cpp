@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/debug/debug.h"
+#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
@@ -14,6 +15,13 @@
 
 constexpr const char *ENGINE_SCRIPT = "data/js/engine.js";
 constexpr const char *HOST_SOURCE_NAME = "system/javascript/javascript";
+constexpr int MAX_BINDINGS = 1024;  // script functions of every group, each registered once
+
+// Every binding registered, by the number its script function carries as magic.
+static struct {
+    const JsFunction *functions[MAX_BINDINGS] = {};
+    int count = 0;
+} bindings;
 
 static struct {
     duk_context *jsContext = nullptr;
@@ -177,10 +185,42 @@ void jsRunPlayerScripts()
     jsEvalString("Settings.processPlayer();");
 }
 
+// Returns the number of a binding in the table of every binding ever registered, adding it
+// the first time; the tables are static, so a binding keeps its number for the whole run.
+static int bindingNumber(const JsFunction *function)
+{
+    for (int number = 0; number < bindings.count; number++) {
+        if (bindings.functions[number] == function) {
+            return number;
+        }
+    }
+    engineAssert(bindings.count < MAX_BINDINGS);
+    bindings.functions[bindings.count] = function;
+    return bindings.count++;
+}
+
+// Every script function runs through here: GL work other than drawing textures first settles
+// the state that drawTexture leaves in place between consecutive draws.
+static duk_ret_t dispatchBinding(duk_context *ctx)
+{
+    const JsFunction *function = bindings.functions[duk_get_current_magic(ctx)];
+    if (!function->keepsTextureState) {
+        textureFlushState();
+    }
+    return function->function(ctx);
+}
+
+const char *jsCurrentFunctionName(duk_context *ctx)
+{
+    int number = duk_get_current_magic(ctx);
+    return number >= 0 && number < bindings.count ? bindings.functions[number]->name : "script function";
+}
+
 void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
-        duk_push_c_function(ctx, functions[i].function, functions[i].argumentCount);
+        duk_push_c_function(ctx, dispatchBinding, functions[i].argumentCount);
+        duk_set_magic(ctx, -1, bindingNumber(&functions[i]));
         duk_put_prop_string(ctx, -2, functions[i].name);
     }
 }

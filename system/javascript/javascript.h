@@ -12,6 +12,7 @@ struct JsFunction {
     const char *name;
     duk_c_function function;
     duk_idx_t argumentCount;
+    int keepsTextureState = 0;  // 1: draws textures or changes no GL state, so drawTexture's state may stay
 };
 
 // Starts the interpreter, registers the script functions and runs the settings; -1 without a heap.
@@ -30,7 +31,10 @@ void jsCallClassMethod(const char *className, const char *methodName, const char
 void jsCollectGarbage();
 // Evaluates the script library, the settings and the player's declarations.
 void jsRunPlayerScripts();
-// Registers a table of functions as properties of the object on top of the stack.
+// Returns the script name of the binding running in ctx.
+const char *jsCurrentFunctionName(duk_context *ctx);
+// Registers a table of functions as properties of the object on top of the stack; each call
+// goes through the host, which first settles the GL state that drawTexture left when needed.
 void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count);
 // Registers a whole table of functions (its size taken from the array).
 template <size_t N>

@@ -13,6 +13,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/lighting.h"
 #include "system/graphics/shader/shader.h"
+#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/thread/thread.h"
@@ -112,6 +113,7 @@ static void drawMessageOverlay()
     drawText2d();
     setTextDefaults();
     perspective2dEnd();
+    textureFlushState();
     glPopAttrib();
     glPopMatrix();
 }
@@ -313,6 +315,7 @@ static void runScene(PlayerScene *scene, float t)
             }
         }
     }
+    textureFlushState();
     unwindAttribStacks(serverDepth, clientDepth);
     glPopClientAttrib();
     glPopAttrib();
@@ -349,6 +352,7 @@ void playerRefresh()
         return;
     }
     if (drawn) {
+        textureFlushState();
         windowSwapBuffers();
     }
     if (timerIsPaused()) {

@@ -3,6 +3,7 @@
 #include "scene_globals.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/texture.h"
 #include "system/player/player.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -19,4 +20,5 @@ void resetEngineModules(int verbose)
     inputInit();
     sceneGlobalsReset();
     playerReset();
+    textureStateReset();
 }

@@ -109,12 +109,14 @@ static Texture *uploadGlyph(const ImageData *cell)
         return imageCreateTextureByImageData(cell);
     }
     threadGlobalMutexLock();
+    GLint previous = 0;  // the caller's binding, given back after the upload
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     PixelState saved;
     pixelStateBegin(&saved);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cell->width, cell->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, cell->pixels);
     pixelStateEnd(&saved);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadGlobalMutexUnlock();
     texture->width = texture->customWidth = cell->width;
     texture->height = texture->customHeight = cell->height;
@@ -299,6 +301,7 @@ static void placeText(double x, double y, double z, double px, double py, double
 // Sets the blending and texturing the glyphs are drawn with.
 static void beginGlyphState()
 {
+    textureFlushState();
     glPushMatrix();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);

@@ -31,6 +31,8 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
     engineAssert(imageData->filename && strlen(imageData->filename) > 0);
     threadGlobalMutexLock();
     GLuint id = 0;
+    GLint previous = 0;  // the caller's binding, given back after the upload
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -43,7 +45,7 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
         pixelStateEnd(&saved);
     }
     textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadGlobalMutexUnlock();
     return texture;
 }
@@ -99,6 +101,8 @@ Texture *imageCreateTexture(const char *name, int filter, unsigned format, int w
     engineAssert(name);
     Texture *texture = textureInit();
     GLuint id = 0;
+    GLint previous = 0;  // the caller's binding, given back after the upload
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
@@ -112,6 +116,6 @@ Texture *imageCreateTexture(const char *name, int filter, unsigned format, int w
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
     }
     textureSetImage(texture, name, id, width, height);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     return texture;
 }

@@ -13,6 +13,7 @@
 #include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/basic3dshapes.h"
 #include "system/graphics/object/lighting.h"
+#include "system/graphics/texture.h"
 
 // The registry's view of 3D objects: released by objectDeinit, found by name.
 static void releaseObject(void *ptr)
@@ -201,6 +202,7 @@ static void drawGeometry(Object3d *object)
 
 void drawObject(Object3d *object, const char *cameraName, int clearDepth, float time)
 {
+    textureFlushState();
     engineAssert(object != nullptr);
     // NOTE: the script's string may be freed by its interpreter, so the object keeps a copy.
     if (cameraName && (!object->cameraName || strcmp(object->cameraName, cameraName) != 0)) {

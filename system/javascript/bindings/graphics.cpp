@@ -669,20 +669,20 @@ static duk_ret_t duk_perspective2dEnd(duk_context *)
 static const JsFunction TEXTURE_FUNCTIONS[] = {
     {"imageLoadImage", duk_imageLoadImage, 1},
     {"imageLoadImageAsync", duk_imageLoadImageAsync, 1},
-    {"drawTexture", duk_drawTexture, 1},
-    {"setTextureCenterAlignment", duk_setTextureCenterAlignment, 2},
-    {"setTexturePerspective3d", duk_setTexturePerspective3d, 2},
-    {"setTextureDefaults", duk_setTextureDefaults, 1},
-    {"setTextureSizeToScreenSize", duk_setTextureSizeToScreenSize, 1},
-    {"setTextureBlendFunc", duk_setTextureBlendFunc, 3},
-    {"setCustomDimensionToTexture", duk_setCustomDimensionToTexture, 3},
-    {"setTextureCanvasDimensions", duk_setTextureCanvasDimensions, 3},
-    {"setTextureUvDimensions", duk_setTextureUvDimensions, 5},
-    {"setTexturePivot", duk_setTexturePivot, 4},
-    {"setTexturePosition", duk_setTexturePosition, 4},
-    {"setTextureScale", duk_setTextureScale, 3},
-    {"setTextureRotation", duk_setTextureRotation, 7},
-    {"setTextureUnitTexture", duk_setTextureUnitTexture, 3},
+    {"drawTexture", duk_drawTexture, 1, 1},
+    {"setTextureCenterAlignment", duk_setTextureCenterAlignment, 2, 1},
+    {"setTexturePerspective3d", duk_setTexturePerspective3d, 2, 1},
+    {"setTextureDefaults", duk_setTextureDefaults, 1, 1},
+    {"setTextureSizeToScreenSize", duk_setTextureSizeToScreenSize, 1, 1},
+    {"setTextureBlendFunc", duk_setTextureBlendFunc, 3, 1},
+    {"setCustomDimensionToTexture", duk_setCustomDimensionToTexture, 3, 1},
+    {"setTextureCanvasDimensions", duk_setTextureCanvasDimensions, 3, 1},
+    {"setTextureUvDimensions", duk_setTextureUvDimensions, 5, 1},
+    {"setTexturePivot", duk_setTexturePivot, 4, 1},
+    {"setTexturePosition", duk_setTexturePosition, 4, 1},
+    {"setTextureScale", duk_setTextureScale, 3, 1},
+    {"setTextureRotation", duk_setTextureRotation, 7, 1},
+    {"setTextureUnitTexture", duk_setTextureUnitTexture, 3, 1},
     {"perspective2dBegin", duk_perspective2dBegin, 2},
     {"perspective2dEnd", duk_perspective2dEnd, 0},
 };
@@ -815,4 +815,5 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
     bindingsTextRegister(ctx);
     bindingsModelsRegister(ctx);
+    bindingsParticlesRegister(ctx);
 }

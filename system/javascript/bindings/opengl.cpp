@@ -24,25 +24,13 @@ static const struct {
 // Version flags scripts can test like the constants.
 static const char *const GL_VERSION_NAMES[] = {"GL_VERSION_1_1", "GL_VERSION_1_2", "GL_VERSION_1_3"};
 
-// Registers every OpenGL 1.1 function on the object on top of the stack; its number (the
-// function's magic) names it in log lines.
-static void registerFunctions(duk_context *ctx)
-{
-    int number = 0;
-    for (const auto &table : GL_FUNCTION_TABLES) {
-        for (size_t i = 0; i < table.count; i++, number++) {
-            duk_push_c_function(ctx, table.functions[i].function, table.functions[i].argumentCount);
-            duk_set_magic(ctx, -1, number);
-            duk_put_prop_string(ctx, -2, table.functions[i].name);
-        }
-    }
-}
-
 // Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
 void bindingsOpenGlRegister(duk_context *ctx)
 {
     duk_push_global_object(ctx);
-    registerFunctions(ctx);
+    for (const auto &table : GL_FUNCTION_TABLES) {
+        jsRegisterFunctions(ctx, table.functions, table.count);
+    }
     for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
         duk_push_uint(ctx, GL_CONSTANTS[i].value);
         duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);
@@ -54,17 +42,10 @@ void bindingsOpenGlRegister(duk_context *ctx)
     duk_pop(ctx);
 }
 
-// Finds the running function's name by the number it was registered with.
+// Returns the running function's name.
 const char *openGlFunctionName(duk_context *ctx)
 {
-    int number = duk_get_current_magic(ctx);
-    for (const auto &table : GL_FUNCTION_TABLES) {
-        if (number >= 0 && (size_t)number < table.count) {
-            return table.functions[number].name;
-        }
-        number -= (int)table.count;
-    }
-    return "OpenGL function";
+    return jsCurrentFunctionName(ctx);
 }
 
 // Returns the buffer size argument at index when it is valid and the buffer argument is an

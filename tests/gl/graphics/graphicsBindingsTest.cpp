@@ -8,6 +8,7 @@
 #include "system/graphics/fbo.h"
 #include "system/graphics/object/object3d.h"
 #include "system/javascript/bindings/graphics.h"
+#include "system/javascript/bindings/opengl.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ protected:
         duk_push_global_object(ctx);
         bindingsGraphicsRegister(ctx);
         duk_pop(ctx);
+        bindingsOpenGlRegister(ctx);
     }
 
     void TearDown() override
@@ -80,6 +82,28 @@ TEST_F(GraphicsBindingsTest, ScriptDrawsAnImageInTwoDimensions)
         "setTextureScale(t.ptr, 0.5, 0.5); perspective2dBegin(64, 64); drawTexture(t.ptr); perspective2dEnd();");
     EXPECT_EQ(perspective2dGetCount(), 0);
     expectPixels("drawn", {{17, 17, LIT}, {30, 30, LIT}, {15, 15, BLACK}, {32, 32, BLACK}});
+}
+
+// Draws in a row keep their state between them, yet every other script function sees the state
+// as a single draw leaves it: no blending, no texturing, the 3D view.
+TEST_F(GraphicsBindingsTest, DrawsInARowLeaveTheStateAsOneDrawDoes)
+{
+    // The same picture under a second name is a second texture.
+    const std::string second = std::string(SOURCE_DIR) + "/tests/fixtures/./pngsuite/basn2c08.png";
+    run("var a = imageLoadImage('" + second + "'), b = imageLoadImage('" + IMAGE +
+        "'); setTexturePosition(a.ptr, 16, 16, 0); setTextureScale(a.ptr, 0.5, 0.5);"
+        "setTextureCanvasDimensions(a.ptr, 64, 64); setTextureCanvasDimensions(b.ptr, 64, 64);"
+        "setTexturePosition(b.ptr, 40, 40, 0); setTextureScale(b.ptr, 0.25, 0.25);"
+        "setTextureBlendFunc(b.ptr, GL_ONE, GL_ZERO);");
+    EXPECT_EQ(run("drawTexture(a.ptr); drawTexture(b.ptr); drawTexture(a.ptr);"
+                  "[glIsEnabled(GL_BLEND), glIsEnabled(GL_TEXTURE_2D)].join()"),
+              "false,false");
+    EXPECT_EQ(perspective2dGetCount(), 0);
+    // A plain rectangle right after a draw is not textured.
+    run("drawTexture(a.ptr); glMatrixMode(GL_PROJECTION); glPushMatrix(); glLoadIdentity(); glOrtho(0, 64, 0, 64, -1, 1);"
+        "glMatrixMode(GL_MODELVIEW); glPushMatrix(); glLoadIdentity(); glColor3f(0, 1, 0); glRectf(20, 2, 30, 12);"
+        "glPopMatrix(); glMatrixMode(GL_PROJECTION); glPopMatrix(); glMatrixMode(GL_MODELVIEW); glColor3f(1, 1, 1);");
+    expectPixels("drawn", {{17, 17, LIT}, {44, 44, LIT}, {25, 7, rgba(0, 255, 0)}, {36, 20, BLACK}});
 }
 
 TEST_F(GraphicsBindingsTest, UnknownShapeTypeMakesAnUndrawnShape)

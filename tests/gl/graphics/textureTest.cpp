@@ -120,6 +120,8 @@ TEST_F(TextureTest, DrawTexturePlacesTheQuadOnTheCanvas)
         drawTexture(texture);
         expectPixels(c.label, c.pixels);
     }
+    // Once flushed, the state is as every draw leaves it.
+    textureFlushState();
     EXPECT_EQ(perspective2dGetCount(), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

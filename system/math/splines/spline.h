@@ -1,0 +1,47 @@
+// Spline files: freehand line drawings as lists of 2D control points, loaded into a container
+// and drawn, wholly or from a begin to an end fraction, as smooth cubic Hermite line strips.
+#pragma once
+
+#include <cstddef>
+
+#include "system/datatypes/handle.h"
+
+constexpr int SPLINE_SEGMENTS = 10;                // samples per span of a loaded spline
+constexpr float SPLINE_DEFAULT_LINE_WIDTH = 3.0f;  // pixels, for a width field below 1
+constexpr int SPLINE_POINTS_MAX = 1 << 20;         // control points of one spline in a file
+constexpr size_t SPLINE_FILE_MAX = 64u << 20;      // bytes of a spline file
+
+struct SplinePoint {
+    float x, y, z;
+};
+
+struct Spline {
+    int pointCount;
+    int segments;     // samples per span
+    float lineWidth;  // pixels
+    SplinePoint *points;
+};
+
+struct SplineGroup {
+    int splineCount;
+    Spline *splines;
+};
+
+struct SplineContainer {
+    int splineGroupCount;
+    int total;  // sum over every loaded point of its spline's segments
+    SplineGroup *splineGroups;
+    Handle handle;  // how scripts refer to the container
+};
+
+// Fills out with spans * segments samples of the curve through the spans + 1 points
+// (span after span, each from its control point; the last point itself is not sampled).
+void evaluateSpline(SplinePoint *out, int spans, int segments, const SplinePoint *points);
+// Loads a spline file into a registered container; null (one level-3 line) when the file cannot be used.
+SplineContainer *loadSplineContainerFromFile(const char *path);
+// Builds a registered container from the bytes of a spline file; null (one level-3 line naming name) when unusable.
+SplineContainer *splineContainerFromData(const char *name, const unsigned char *data, size_t length);
+// Releases what a container owns and its handle (the registry's release function; frees not the record).
+void deinitSplineContainer(void *container);
+// Draws the part of the container from fraction begin to fraction end (each clamped to 0..1; NaN is 0).
+void drawSplineContainer(const SplineContainer *container, float begin, float end);
