@@ -12,7 +12,7 @@ mkdir -p "$out/corpus"
 nice clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" "$root/fuzz/3ds/model3dsFuzz.cpp" \
   "$root/system/graphics/object/3ds/3dsChunks.cpp" "$root/system/graphics/object/3ds/3dsRead.cpp" \
-  -l3ds -o "$out/model3dsFuzz"
+  -l3ds -o "$out/fuzz_3ds"
 # The model library is not instrumented; what it leaks when it refuses a file is its own.
-exec nice "$out/model3dsFuzz" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+exec nice "$out/fuzz_3ds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
   -detect_leaks=0 -print_final_stats=1 "$@" "$out/corpus" "$root/fuzz/3ds/corpus"
