@@ -5,7 +5,7 @@ var Demo = {
         windowSetTitle("Quiet Harbor");
         setWindowScreenAreaAspectRatio(16, 9);
         setPlaylistMusic("data/music/harbor.ogg");
-        setPlaylistLength("0:28");
+        setPlaylistLength("0:34");
         syncEditorSetRowsPerBeat(4);
     },
 
@@ -32,5 +32,8 @@ var Demo = {
         addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
         addPlayerEffect("sketch", "data/js/effects/sketch.js");
         addPlayerScene("", "sketch", "sketch", "0:20", "0:08");
+        addPlayerScene("", "aurora.beacon", "aurora", "0:28", "0:34");
+        addPlayerEffect("beacon", "data/js/effects/beacon.js");
+        addPlayerScene("", "beacon", "beacon", "0:28", "0:34");
     }
 };

@@ -130,7 +130,7 @@ TEST(Render, BundledDemoEffectsRunAndEndCleanly)
     // The bundled effects, one second each, with the shader programs they use.
     tree.write("data/js/demo.js", R"(
 var Demo = {
-    settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:03"); },
+    settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:04"); },
     timeline: function () {
         evalFile("data/js/shaders.js");
         DemoShaders.declare();
@@ -142,13 +142,17 @@ var Demo = {
         addPlayerScene("", "shapes", "shapes", "0:01", "0:02");
         addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
         addPlayerScene("", "afterglow", "afterglow", "0:02", "0:03");
+        addPlayerEffect("beacon", "data/js/effects/beacon.js");
+        addPlayerScene("", "beacon", "beacon", "0:03", "0:04");
     }
 };)");
     DemoResult result = tree.run({"--noMenu", "--muteSound", "--verbose", "--resolution", "320x180"});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     for (const char *line : {"Loaded image '", "Initializing FBO 'afterglow' (640x360)",
-                             "Deinitializing FBO 'afterglow'", "Cleaning 'afterglow.color.fbo'"}) {
+                             "Deinitializing FBO 'afterglow'", "Cleaning 'afterglow.color.fbo'",
+                             "data/models/beacon.3ds bounding box - min x:-0.70, y:-0.70, z:0.00 max x:0.70, y:0.70, z:3.60",
+                             "Generating vertex data. file:'", "node:'lamp', faces:'24'"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line;
     }
 }

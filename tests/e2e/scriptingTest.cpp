@@ -90,7 +90,7 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
     EXPECT_GT(sky & 0x0000ff00, 0x2000u) << "a night-blue sky, not black: " << std::hex << sky;
     EXPECT_GT(sun >> 24, 0x80u) << "the setting sun glows: " << std::hex << sun;
     // The last seconds, played to the end of the demo.
-    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:26"});
+    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:32"});
     EXPECT_EQ(tree.wait(60), 0);
     log = tree.output();
     EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;

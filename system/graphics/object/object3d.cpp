@@ -5,11 +5,12 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <lib3ds/file.h>
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/io/io.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/basic3dshapes.h"
 #include "system/graphics/object/lighting.h"
 #include "system/graphics/texture.h"
@@ -50,8 +51,7 @@ ObjectVector objectHandlePosition(Handle handle)
     return object ? object->position : ObjectVector{0, 0, 0};
 }
 
-// Sets the defaults of a new object.
-static void objectSetDefaults(Object3d *object)
+void objectSetDefaults(Object3d *object)
 {
     memset(object, 0, sizeof(Object3d));
     object->useCamera = 1;
@@ -77,6 +77,18 @@ Object3d *loadObjectBasicShape(const char *name, int type)
     object->data.quadric = gluNewQuadric();
     engineAssert(object->data.quadric);
     return memoryAllocateObject(object);
+}
+
+Object3d *loadObject(const char *path)
+{
+    engineAssert(path);
+    return load_model_3ds(getFilePath(path));
+}
+
+int replaceObjectTexture(Object3d *object, const char *oldName, const char *newName)
+{
+    engineAssert(object);
+    return replace_model_3ds_material_texture(object, oldName, newName);
 }
 
 int objectIsLive(const Object3d *object)
@@ -164,7 +176,11 @@ static void drawGeometry(Object3d *object)
 {
     switch (object->type) {
     case OBJECT_TYPE_MODEL:
-        refuseDrawing(object, object->data.file ? "3DS model drawing is not available" : "no 3DS model is loaded");
+        if (object->data.file) {
+            display3ds(object);
+        } else {
+            refuseDrawing(object, "no 3DS model is loaded");
+        }
         break;
     case OBJECT_TYPE_CYLINDER:
         drawObjectCylinder(object);
@@ -184,7 +200,7 @@ static void drawGeometry(Object3d *object)
     }
 }
 
-void drawObject(Object3d *object, const char *cameraName, int clearDepth, float)
+void drawObject(Object3d *object, const char *cameraName, int clearDepth, float time)
 {
     textureFlushState();
     engineAssert(object != nullptr);
@@ -202,7 +218,9 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float)
     glCullFace(GL_BACK);
     glDisable(GL_NORMALIZE);
     glPolygonOffset(1.0, 2.0);
-    if (object->type != OBJECT_TYPE_MODEL) {
+    if (object->type == OBJECT_TYPE_MODEL && object->data.file) {
+        model3dsEvaluate(object, time);
+    } else if (object->type != OBJECT_TYPE_MODEL) {
         engineAssert(object->data.quadric);
     }
     glEnable(GL_DEPTH_TEST);
@@ -231,7 +249,7 @@ void objectDeinit(Object3d *object)
     }
     debugLog(LOG_PLAIN, "Cleaning '%s'", object->name);
     if (object->data.file) {
-        lib3ds_file_free(object->data.file);
+        free_model_3ds(object->data.file);
         object->data.file = nullptr;
     }
     if (object->data.quadric) {

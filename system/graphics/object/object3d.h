@@ -68,6 +68,8 @@ struct Object3d {
     Handle handle;        // what scripts, lights and the camera hold; ends when the object is released
 };
 
+// Sets the defaults of a new object record.
+void objectSetDefaults(Object3d *object);
 // Returns the object of that name, or a new basic shape of the given type with its quadric.
 Object3d *loadObjectBasicShape(const char *name, int type);
 // Returns 1 when object is a 3D object record that has not been released.
@@ -78,6 +80,10 @@ Object3d *memoryAllocateObject(Object3d *object);
 Object3d *getObjectFromMemory(const char *name);
 // Returns the position of the live object behind handle, or {0, 0, 0} when there is none.
 ObjectVector objectHandlePosition(Handle handle);
+// Resolves path and returns its 3DS model (the object of that name when there is one); null when refused.
+Object3d *loadObject(const char *path);
+// Gives the model's maps that use texture oldName the texture newName; returns how many changed.
+int replaceObjectTexture(Object3d *object, const char *oldName, const char *newName);
 // Sets whether a model uses its own lights and materials.
 void useObjectLighting(Object3d *object, int flag);
 // Sets whether a model uses its own camera.

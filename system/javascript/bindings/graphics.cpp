@@ -814,5 +814,6 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
     bindingsTextRegister(ctx);
+    bindingsModelsRegister(ctx);
     bindingsParticlesRegister(ctx);
 }

@@ -7,5 +7,7 @@
 void bindingsGraphicsRegister(duk_context *ctx);
 // Registers the bitmap text functions (part of the graphics group).
 void bindingsTextRegister(duk_context *ctx);
+// Registers the 3DS model functions (part of the graphics group).
+void bindingsModelsRegister(duk_context *ctx);
 // Registers the spline and particle functions (part of the graphics group).
 void bindingsParticlesRegister(duk_context *ctx);

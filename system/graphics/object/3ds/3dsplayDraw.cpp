@@ -1,0 +1,530 @@
+// Drawing of 3DS models: camera, lights, nodes, and each mesh compiled once into a display
+// list, or put into vertex buffers drawn run by run when no list can be made.
+#include <cmath>
+#include <initializer_list>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <lib3ds/camera.h>
+#include <lib3ds/file.h>
+#include <lib3ds/light.h>
+#include <lib3ds/material.h>
+#include <lib3ds/matrix.h>
+#include <lib3ds/mesh.h>
+#include <lib3ds/node.h>
+
+#include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
+#include "system/graphics/graphics.h"
+#include "system/graphics/object/3ds/3dsplay.h"
+#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/vbo.h"
+#include "system/graphics/texture.h"
+#include "system/ui/window/window.h"
+
+constexpr float MODEL_NEAR = 1.0f;        // near plane of a model camera
+constexpr float MODEL_FAR = 10000.0f;     // far plane of a model camera
+constexpr float SHININESS_MAX = 128.0f;   // the largest specular exponent GL takes
+constexpr double ROLL_REACH = 0.6;        // how close a target must be for the half-turn roll
+constexpr const char *DUMMY_NODE = "$$$DUMMY";
+
+// Look-ups by name of one model's meshes and materials, made on its first draw.
+struct ModelIndex {
+    std::unordered_map<std::string, Lib3dsMesh *> meshes;
+    std::unordered_map<std::string, Lib3dsMaterial *> materials;
+};
+
+static struct {
+    std::unordered_map<const Lib3dsFile *, ModelIndex> indexes;
+    int forceVertexBuffers;  // meshes compiled from now on use vertex buffers
+} modelDraw;
+
+// Returns the index of a model, making it on first use (the first of equal names wins).
+static ModelIndex &modelIndex(Lib3dsFile *file)
+{
+    auto found = modelDraw.indexes.find(file);
+    if (found != modelDraw.indexes.end()) {
+        return found->second;
+    }
+    ModelIndex &index = modelDraw.indexes[file];
+    for (Lib3dsMesh *mesh = file->meshes; mesh; mesh = mesh->next) {
+        index.meshes.emplace(mesh->name, mesh);
+    }
+    for (Lib3dsMaterial *material = file->materials; material; material = material->next) {
+        index.materials.emplace(material->name, material);
+    }
+    return index;
+}
+
+void model3dsForget(const Lib3dsFile *file)
+{
+    modelDraw.indexes.erase(file);
+}
+
+void model3dsForceVertexBuffers(int force)
+{
+    modelDraw.forceVertexBuffers = force;
+}
+
+void model3dsEvaluate(Object3d *object, float time)
+{
+    Lib3dsFile *file = object->data.file;
+    float t = 0;
+    // NOTE: a model without frames, or a time that is not a number, shows its first frame.
+    if (file->frames > 0 && std::isfinite(time)) {
+        t = fmodf(time, (float)file->frames);
+    }
+    lib3ds_file_eval(file, t);
+}
+
+// The textures a found material draws with.
+struct MaterialTextures {
+    Texture *texture1, *texture2, *reflection;
+    bool any() const { return texture1 || texture2 || reflection; }
+};
+
+static MaterialTextures materialTextures(const Lib3dsMaterial *material)
+{
+    return {model3dsMapTexture(&material->texture1_map), model3dsMapTexture(&material->texture2_map),
+            model3dsMapTexture(&material->reflection_map)};
+}
+
+// Sets the state of a run of faces of a found material: colours, blending and textures.
+static void beginFoundRun(Object3d *object, const Lib3dsMaterial *material)
+{
+    glDisable(GL_CULL_FACE);
+    if (object->useLighting) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material->ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material->diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, material->specular);
+        float exponent = powf(2.0f, 10.0f * material->shininess);
+        // NOTE: GL refuses exponents above 128, and a shininess of 1 asks for 1024.
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::isfinite(exponent) && exponent < SHININESS_MAX
+                                                         ? fmaxf(exponent, 0.0f)
+                                                         : SHININESS_MAX);
+    }
+    MaterialTextures textures = materialTextures(material);
+    object->texturesInUse = textures.any();
+    glColor4f(1, 1, 1, 1);
+    if (!object->texturesInUse) {
+        glColor3f(material->ambient[0], material->ambient[1], material->ambient[2]);
+    }
+    if (material->additive) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glEnable(GL_BLEND);
+        glColor4f(1, 1, 1, 1 - material->transparency);
+    }
+    if (textures.reflection) {
+        glBindTexture(GL_TEXTURE_2D, textures.reflection->id);
+        glEnable(GL_TEXTURE_2D);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+        glEnable(GL_TEXTURE_GEN_T);
+        glEnable(GL_TEXTURE_GEN_S);
+    } else {
+        for (Texture *texture : {textures.texture1, textures.texture2}) {
+            if (texture) {
+                glBindTexture(GL_TEXTURE_2D, texture->id);
+                glEnable(GL_TEXTURE_2D);
+            }
+        }
+    }
+}
+
+// Undoes the texturing and blending of a run of faces of a found material.
+static void endFoundRun(Object3d *object, const Lib3dsMaterial *material)
+{
+    MaterialTextures textures = materialTextures(material);
+    if (textures.any()) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        if (textures.reflection) {
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+        }
+    }
+    object->texturesInUse = 0;
+    if (material->additive) {
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+    }
+}
+
+// Sets the grey material of faces that name a material the file does not have.
+static void beginMissingRun(Object3d *object)
+{
+    if (!object->useLighting) {
+        return;
+    }
+    static const GLfloat AMBIENT[] = {0.7f, 0.7f, 0.7f, 1}, DIFFUSE[] = {0.7f, 0.7f, 0.7f, 1},
+                         SPECULAR[] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, AMBIENT);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, DIFFUSE);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, SPECULAR);
+    glMaterialf(GL_FRONT, GL_SHININESS, 32);
+}
+
+// Finds the material of a face: none for an empty name, missing for a name the file lacks.
+static MeshRun faceMaterial(ModelIndex &index, const Lib3dsFace &face)
+{
+    if (!face.material[0]) {
+        return {0, 0, MATERIAL_NONE, nullptr};
+    }
+    auto found = index.materials.find(std::string(face.material, strnlen(face.material, sizeof(face.material))));
+    if (found == index.materials.end()) {
+        return {0, 0, MATERIAL_MISSING, nullptr};
+    }
+    return {0, 0, MATERIAL_FOUND, found->second};
+}
+
+// The corners of a mesh's faces: positions, smoothed normals and texture coordinates.
+struct MeshCorners {
+    std::vector<float> normals;  // 9 per face
+    Lib3dsMesh *mesh;
+
+    const float *position(unsigned face, int corner) const
+    {
+        return mesh->pointL[mesh->faceL[face].points[corner]].pos;
+    }
+    const float *normal(unsigned face, int corner) const { return &normals[(size_t)face * 9 + corner * 3]; }
+    // NOTE: a point without its own texture coordinate reads (0, 0).
+    void texel(unsigned face, int corner, float st[2]) const
+    {
+        unsigned point = mesh->faceL[face].points[corner];
+        st[0] = point < mesh->texels ? mesh->texelL[point][0] : 0;
+        st[1] = point < mesh->texels ? mesh->texelL[point][1] : 0;
+    }
+};
+
+// Writes the inverse of the mesh matrix into inverse (the identity for a matrix without one).
+static void meshInverse(Lib3dsMesh *mesh, Lib3dsMatrix inverse)
+{
+    lib3ds_matrix_copy(inverse, mesh->matrix);
+    if (!lib3ds_matrix_inv(inverse)) {
+        lib3ds_matrix_identity(inverse);
+    }
+}
+
+// Starts the state of a new run.
+static void beginRun(Object3d *object, const MeshRun &run)
+{
+    if (run.kind == MATERIAL_FOUND) {
+        beginFoundRun(object, run.material);
+    } else if (run.kind == MATERIAL_MISSING) {
+        beginMissingRun(object);
+    }
+}
+
+// Loads the textures of the materials of a mesh's runs, before anything is compiled.
+static void loadMeshTextures(Object3d *object, Lib3dsMesh *mesh)
+{
+    ModelIndex &index = modelIndex(object->data.file);
+    MeshRun previous = {0, 0, MATERIAL_NONE, nullptr};
+    for (unsigned face = 0; face < mesh->faces; face++) {
+        MeshRun run = faceMaterial(index, mesh->faceL[face]);
+        if (run.kind == MATERIAL_FOUND && run.material != previous.material) {
+            loadMaterialTextures(object, run.material);
+        }
+        previous = run;
+    }
+}
+
+// Records the faces into the open display list, one glBegin per run of a found material.
+static void compileFaces(Object3d *object, Lib3dsMesh *mesh, const MeshCorners &corners, MeshRenderData *data)
+{
+    ModelIndex &index = modelIndex(object->data.file);
+    MeshRun previous = {0, 0, MATERIAL_NONE, nullptr};
+    for (unsigned face = 0; face < mesh->faces; face++) {
+        MeshRun run = faceMaterial(index, mesh->faceL[face]);
+        if (run.kind != previous.kind || run.material != previous.material) {
+            if (previous.kind == MATERIAL_FOUND) {
+                glEnd();
+                endFoundRun(object, previous.material);
+            }
+            beginRun(object, run);
+            if (run.kind == MATERIAL_FOUND) {
+                glBegin(GL_TRIANGLES);
+            }
+            data->material = run.material;
+            previous = run;
+        }
+        if (run.kind != MATERIAL_FOUND) {
+            glBegin(GL_TRIANGLES);
+        }
+        for (int corner = 0; corner < 3; corner++) {
+            glNormal3fv(corners.normal(face, corner));
+            if (object->texturesInUse) {
+                float st[2];
+                corners.texel(face, corner, st);
+                glTexCoord2f(st[0], st[1]);
+            }
+            glVertex3fv(corners.position(face, corner));
+        }
+        if (run.kind != MATERIAL_FOUND) {
+            glEnd();
+        }
+    }
+    if (previous.kind == MATERIAL_FOUND) {
+        glEnd();
+        endFoundRun(object, previous.material);
+    }
+}
+
+// Puts the faces into vertex buffers and records the runs of faces that share a material.
+static void buildVertexBuffers(Object3d *object, Lib3dsMesh *mesh, const MeshCorners &corners, MeshRenderData *data)
+{
+    ModelIndex &index = modelIndex(object->data.file);
+    size_t vertices = (size_t)mesh->faces * 3;
+    std::vector<float> positions(vertices * 3), normals(vertices * 3), texels(vertices * 2);
+    for (unsigned face = 0; face < mesh->faces; face++) {
+        MeshRun run = faceMaterial(index, mesh->faceL[face]);
+        if (data->runs.empty() || run.kind != data->runs.back().kind || run.material != data->runs.back().material) {
+            run.first = face * 3;
+            data->runs.push_back(run);
+            data->material = run.material;
+        }
+        data->runs.back().count += 3;
+        for (int corner = 0; corner < 3; corner++) {
+            size_t vertex = (size_t)face * 3 + corner;
+            memcpy(&positions[vertex * 3], corners.position(face, corner), 3 * sizeof(float));
+            memcpy(&normals[vertex * 3], corners.normal(face, corner), 3 * sizeof(float));
+            corners.texel(face, corner, &texels[vertex * 2]);
+        }
+    }
+    object->texturesInUse = 0;
+    data->vbo = vboInit(nullptr);
+    engineAssert(data->vbo->id > 0);
+    if (vertices > 0) {
+        vboLoad(data->vbo, (uint32_t)vertices, positions.data(), texels.data(), normals.data());
+    }
+}
+
+// Makes a mesh's render data: a display list, else vertex buffers.
+static void generateRenderData(Object3d *object, Lib3dsNode *node, Lib3dsMesh *mesh)
+{
+    debugLog(LOG_PLAIN, "Generating vertex data. file:'%s', node:'%s', faces:'%d'", object->name, node->name,
+             (int)mesh->faces);
+    MeshRenderData *data = new MeshRenderData();
+    mesh->user.p = data;
+    if (!modelDraw.forceVertexBuffers) {
+        data->displayList = (int)glGenLists(1);
+    }
+    MeshCorners corners = {std::vector<float>((size_t)mesh->faces * 9), mesh};
+    // NOTE: image uploads must not land in a display list being compiled, so textures load first.
+    loadMeshTextures(object, mesh);
+    if (mesh->faces > 0) {
+        lib3ds_mesh_calculate_normals(mesh, (Lib3dsVector *)corners.normals.data());
+    }
+    if (data->displayList) {
+        glNewList((GLuint)data->displayList, GL_COMPILE);
+        Lib3dsMatrix inverse;
+        meshInverse(mesh, inverse);
+        glMultMatrixf(&inverse[0][0]);
+        compileFaces(object, mesh, corners, data);
+        glEndList();
+    } else if (openGlCanCall("3DS model vertex buffers", GL_GROUP_VBO, glGenBuffersARB, glBindBufferARB,
+                             glBufferDataARB)) {
+        buildVertexBuffers(object, mesh, corners, data);
+    }
+}
+
+// Draws a mesh from its vertex buffers, each run with its own material state.
+static void drawVertexBuffers(Object3d *object, Lib3dsMesh *mesh, MeshRenderData *data)
+{
+    if (!data->vbo || data->vbo->count == 0) {
+        return;
+    }
+    Lib3dsMatrix inverse;
+    meshInverse(mesh, inverse);
+    glMultMatrixf(&inverse[0][0]);
+    vboSetPointer(data->vbo, GL_VERTEX_ARRAY, 1);
+    vboSetPointer(data->vbo, GL_NORMAL_ARRAY, 1);
+    for (const MeshRun &run : data->runs) {
+        beginRun(object, run);
+        int textured = object->texturesInUse;
+        if (textured) {
+            vboSetPointer(data->vbo, GL_TEXTURE_COORD_ARRAY, 1);
+        }
+        glDrawArrays(GL_TRIANGLES, (GLint)run.first, (GLsizei)run.count);
+        if (textured) {
+            vboSetPointer(data->vbo, GL_TEXTURE_COORD_ARRAY, 0);
+        }
+        if (run.kind == MATERIAL_FOUND) {
+            endFoundRun(object, run.material);
+        }
+    }
+    vboSetPointer(data->vbo, GL_NORMAL_ARRAY, 0);
+    vboSetPointer(data->vbo, GL_VERTEX_ARRAY, 0);
+}
+
+// Returns the mesh an object node draws: by its morph name, else by its own name.
+static Lib3dsMesh *nodeMesh(Lib3dsFile *file, Lib3dsNode *node)
+{
+    ModelIndex &index = modelIndex(file);
+    for (const char *name : {node->data.object.morph, node->name}) {
+        auto found = index.meshes.find(std::string(name, strnlen(name, sizeof(node->name))));
+        if (found != index.meshes.end()) {
+            return found->second;
+        }
+    }
+    return nullptr;
+}
+
+void render_node(Object3d *object, Lib3dsNode *node)
+{
+    engineAssert(object && node);
+    for (Lib3dsNode *child = node->childs; child; child = child->next) {
+        render_node(object, child);
+    }
+    if (node->type != LIB3DS_OBJECT_NODE || strcmp(node->name, DUMMY_NODE) == 0) {
+        return;
+    }
+    Lib3dsMesh *mesh = nodeMesh(object->data.file, node);
+    if (!mesh) {
+        return;
+    }
+    if (!mesh->user.p) {
+        generateRenderData(object, node, mesh);
+    }
+    MeshRenderData *data = (MeshRenderData *)mesh->user.p;
+    const float *pivot = node->data.object.pivot;
+    glPushMatrix();
+    glMultMatrixf(&node->matrix[0][0]);
+    glTranslatef(-pivot[0], -pivot[1], -pivot[2]);
+    if (data->displayList) {
+        glCallList((GLuint)data->displayList);
+    } else {
+        drawVertexBuffers(object, mesh, data);
+    }
+    glPopMatrix();
+}
+
+// Where a model is seen from: eye, target and field of view.
+struct ModelView {
+    float eye[3], target[3];
+    float fov;
+};
+
+// Finds the view of the object's camera, from its nodes where it has them; 0 when the file lacks it.
+static int findView(Object3d *object, Lib3dsFile *file, ModelView *view)
+{
+    const char *name = object->cameraName ? object->cameraName : file->cameras ? file->cameras->name : "";
+    Lib3dsCamera *camera = lib3ds_file_camera_by_name(file, name);
+    if (!camera) {
+        if (!object->refusalReported) {
+            object->refusalReported = 1;
+            debugLog(LOG_ERROR, "Object '%s' not drawn: no camera '%s' in the model", object->name, name);
+        }
+        return 0;
+    }
+    Lib3dsNode *cameraNode = lib3ds_file_node_by_name(file, name, LIB3DS_CAMERA_NODE);
+    Lib3dsNode *targetNode = lib3ds_file_node_by_name(file, name, LIB3DS_TARGET_NODE);
+    view->fov = cameraNode ? cameraNode->data.camera.fov : camera->fov;
+    memcpy(view->eye, cameraNode ? cameraNode->data.camera.pos : camera->position, sizeof(view->eye));
+    memcpy(view->target, targetNode ? targetNode->data.target.pos : camera->target, sizeof(view->target));
+    return 1;
+}
+
+// Sets the projection of the model camera, or of the engine camera whose eye and target replace the model's.
+static void applyProjection(Object3d *object, ModelView *view)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    float aspect = (float)getWindowScreenAreaAspectRatio();
+    if (object->useCamera) {
+        gluPerspective(view->fov, aspect, MODEL_NEAR, MODEL_FAR);
+    } else {
+        const Camera *camera = getCamera();
+        view->eye[0] = camera->position.x;
+        view->eye[1] = camera->position.y;
+        view->eye[2] = camera->position.z;
+        view->target[0] = camera->lookAt.x;
+        view->target[1] = camera->lookAt.y;
+        view->target[2] = camera->lookAt.z;
+        gluPerspective((float)camera->fov, (float)camera->aspect, (float)camera->near, (float)camera->far);
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Multiplies the view of the model camera onto the modelview matrix (the model's z axis up).
+static void applyView(const ModelView &view)
+{
+    glRotatef(-90, 1, 0, 0);
+    const float *eye = view.eye, *target = view.target;
+    bool turned = target[0] > eye[0] && eye[0] + ROLL_REACH >= target[0] && target[1] > eye[1] &&
+                  eye[1] + ROLL_REACH >= target[1];
+    Lib3dsMatrix matrix;
+    lib3ds_matrix_camera(matrix, (float *)eye, (float *)target, turned ? (float)M_PI : 0.0f);
+    glMultMatrixf(&matrix[0][0]);
+}
+
+// Switches on the model's lights with their evaluated colours and positions; returns how many.
+static int applyLights(Lib3dsFile *file)
+{
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &maximum);
+    int count = 0;
+    for (Lib3dsLight *light = file->lights; light && count < maximum; light = light->next, count++) {
+        GLenum id = GL_LIGHT0 + count;
+        glEnable(id);
+        if (Lib3dsNode *node = lib3ds_file_node_by_name(file, light->name, LIB3DS_LIGHT_NODE)) {
+            memcpy(light->color, node->data.light.col, sizeof(light->color));
+            memcpy(light->position, node->data.light.pos, sizeof(light->position));
+        }
+        if (Lib3dsNode *spot = lib3ds_file_node_by_name(file, light->name, LIB3DS_SPOT_NODE)) {
+            memcpy(light->spot, spot->data.spot.pos, sizeof(light->spot));
+        }
+        GLfloat colour[4] = {light->color[0], light->color[1], light->color[2], 1};
+        GLfloat position[4] = {light->position[0], light->position[1], light->position[2], 1};
+        glLightfv(id, GL_AMBIENT, colour);
+        glLightfv(id, GL_DIFFUSE, colour);
+        glLightfv(id, GL_SPECULAR, colour);
+        glLightfv(id, GL_POSITION, position);
+        if (light->spot_light) {
+            GLfloat direction[4] = {light->spot[0] - light->position[0], light->spot[1] - light->position[1],
+                                    light->spot[2] - light->position[2], 1};
+            glLightfv(id, GL_SPOT_DIRECTION, direction);
+        }
+    }
+    return count;
+}
+
+void display3ds(Object3d *object)
+{
+    engineAssert(object != ((void *)0));
+    engineAssert(object->data.file != ((void *)0));
+    Lib3dsFile *file = object->data.file;
+    if (object->useLighting) {
+        glEnable(GL_LIGHTING);
+    }
+    glDisable(GL_BLEND);
+    if (file->background.solid.use) {
+        glClearColor(file->background.solid.col[0], file->background.solid.col[1], file->background.solid.col[2], 1);
+    }
+    glEnable(GL_POLYGON_SMOOTH);
+    if (object->useLighting) {
+        GLfloat ambient[4] = {file->ambient[0], file->ambient[1], file->ambient[2], 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    }
+    ModelView view;
+    if (!findView(object, file, &view)) {
+        glDisable(GL_LIGHTING);
+        return;
+    }
+    applyProjection(object, &view);
+    applyView(view);
+    int lights = object->useLighting ? applyLights(file) : 0;
+    for (Lib3dsNode *node = file->nodes; node; node = node->next) {
+        render_node(object, node);
+    }
+    if (object->useLighting) {
+        for (int i = 0; i < lights; i++) {
+            glDisable(GL_LIGHT0 + i);
+        }
+        glDisable(GL_LIGHTING);
+    }
+}

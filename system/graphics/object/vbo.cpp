@@ -1,0 +1,152 @@
+#include "system/graphics/object/vbo.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
+
+// One array kind: its client-array enum, bytes per element and the record's buffer for it.
+struct ArrayKind {
+    unsigned kind;
+    uint32_t elementBytes;
+    uint32_t Vbo::*buffer;
+};
+
+static const ArrayKind ARRAY_KINDS[] = {
+    {GL_VERTEX_ARRAY, 12, &Vbo::vertexBuffer},
+    {GL_NORMAL_ARRAY, 12, &Vbo::normalBuffer},
+    {GL_TEXTURE_COORD_ARRAY, 8, &Vbo::texCoordBuffer},
+};
+static_assert(sizeof(ARRAY_KINDS) / sizeof(ARRAY_KINDS[0]) == 3, "positions, normals and texture coordinates");
+
+// Returns the table entry of an array kind, or null.
+static const ArrayKind *findArrayKind(unsigned kind)
+{
+    for (const ArrayKind &entry : ARRAY_KINDS) {
+        if (entry.kind == kind) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void vboSetDefaults(Vbo *vbo)
+{
+    engineAssert(vbo);
+    *vbo = {};
+}
+
+Vbo *vboInit(Vbo *vbo)
+{
+    if (!vbo) {
+        vbo = (Vbo *)malloc(sizeof(Vbo));
+        engineAssert(vbo);
+    }
+    vboSetDefaults(vbo);
+    glGenBuffersARB(1, &vbo->id);
+    return vbo;
+}
+
+void vboLoadArray(uint32_t *bufferId, unsigned factor, uint32_t count, const void *buffer)
+{
+    engineAssert(bufferId);
+    engineAssert(buffer);
+    const ArrayKind *kind = findArrayKind(factor);
+    if (!kind) {
+        debugLog(LOG_ERROR, "Not supported array type:'%d'!", (int)factor);
+        return;
+    }
+    if (*bufferId == 0) {
+        glGenBuffersARB(1, bufferId);
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, *bufferId);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)count * kind->elementBytes, buffer, GL_STATIC_DRAW_ARB);
+}
+
+void vboLoad(Vbo *vbo, uint32_t count, const float *vertices, const float *texCoords, const float *normals)
+{
+    engineAssert(vbo);
+    if (count == 0) {
+        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id, (void *)vbo);
+        return;
+    }
+    if (vertices) {
+        vboLoadArray(&vbo->vertexBuffer, GL_VERTEX_ARRAY, count, vertices);
+    }
+    if (texCoords) {
+        vboLoadArray(&vbo->texCoordBuffer, GL_TEXTURE_COORD_ARRAY, count, texCoords);
+    }
+    if (normals) {
+        vboLoadArray(&vbo->normalBuffer, GL_NORMAL_ARRAY, count, normals);
+    }
+    if (!vertices && !texCoords && !normals) {
+        debugLog(LOG_WARNING, "At least one array buffer must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id,
+                 (void *)vbo);
+    }
+    if (vbo->count == 0) {
+        vbo->count = count;
+    }
+}
+
+void vboSetPointer(Vbo *vbo, unsigned arrayKind, int enable)
+{
+    engineAssert(vbo);
+    const ArrayKind *kind = findArrayKind(arrayKind);
+    if (!kind || vbo->*kind->buffer == 0) {
+        return;
+    }
+    if (!enable) {
+        glDisableClientState(arrayKind);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        return;
+    }
+    glEnableClientState(arrayKind);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->*kind->buffer);
+    if (arrayKind == GL_VERTEX_ARRAY) {
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    } else if (arrayKind == GL_NORMAL_ARRAY) {
+        glNormalPointer(GL_FLOAT, 0, nullptr);
+    } else {
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    }
+}
+
+void vboDrawArrays(Vbo *vbo)
+{
+    engineAssert(vbo);
+    engineAssert(vbo->count > 0);
+    glDrawArrays(GL_TRIANGLES, 0, (GLsizei)vbo->count);
+}
+
+void vboDraw(Vbo *vbo)
+{
+    static const unsigned ORDER[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY};
+    for (unsigned kind : ORDER) {
+        vboSetPointer(vbo, kind, 1);
+    }
+    vboDrawArrays(vbo);
+    for (unsigned kind : ORDER) {
+        vboSetPointer(vbo, kind, 0);
+    }
+}
+
+void vboSetFaceCount(Vbo *vbo, uint32_t n)
+{
+    engineAssert(vbo);
+    vbo->count = n;
+}
+
+void vboDeinit(Vbo *vbo)
+{
+    engineAssert(vbo);
+    engineAssert(vbo->id > 0);
+    for (uint32_t *name : {&vbo->vertexBuffer, &vbo->normalBuffer, &vbo->texCoordBuffer, &vbo->id}) {
+        if (*name) {
+            glDeleteBuffersARB(1, name);
+        }
+    }
+}

@@ -1,0 +1,33 @@
+// Vertex buffers: the positions, normals and texture coordinates of one mesh kept in GL
+// buffers and drawn as independent triangles through the client arrays.
+#pragma once
+
+#include <cstdint>
+
+struct Vbo {
+    uint32_t id;              // a buffer name that only identifies the record; > 0 when usable
+    uint32_t vertexBuffer;    // positions, 3 floats per element; 0 none
+    uint32_t normalBuffer;    // normals, 3 floats per element; 0 none
+    uint32_t texCoordBuffer;  // texture coordinates, 2 floats per element; 0 none
+    uint32_t count;           // elements drawn; 0 not yet set
+};
+
+// Sets every field to 0.
+void vboSetDefaults(Vbo *vbo);
+// Allocates a record when vbo is null, sets the defaults and generates its identity name.
+Vbo *vboInit(Vbo *vbo);
+// Uploads count elements of one array kind (GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY)
+// into the buffer named at bufferId, generating the name when it is 0.
+void vboLoadArray(uint32_t *bufferId, unsigned factor, uint32_t count, const void *buffer);
+// Uploads the given arrays (each may be null) of count elements; the first load sets the count.
+void vboLoad(Vbo *vbo, uint32_t count, const float *vertices, const float *texCoords, const float *normals);
+// Enables (enable nonzero) or disables one client array of the record; nothing for an array never loaded.
+void vboSetPointer(Vbo *vbo, unsigned arrayKind, int enable);
+// Draws count vertices as triangles from the enabled client arrays.
+void vboDrawArrays(Vbo *vbo);
+// Enables the three arrays, draws and disables them again.
+void vboDraw(Vbo *vbo);
+// Sets the number of vertices drawn.
+void vboSetFaceCount(Vbo *vbo, uint32_t n);
+// Deletes the record's GL buffers and its identity name; the record stays the caller's.
+void vboDeinit(Vbo *vbo);
