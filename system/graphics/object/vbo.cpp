@@ -115,6 +115,22 @@ void vboSetPointer(Vbo *vbo, unsigned arrayKind, int enable)
     }
 }
 
+void vboDisableClientArrays()
+{
+    static const GLenum ARRAYS[] = {GL_VERTEX_ARRAY,    GL_NORMAL_ARRAY,          GL_COLOR_ARRAY,
+                                    GL_INDEX_ARRAY,     GL_EDGE_FLAG_ARRAY,       GL_SECONDARY_COLOR_ARRAY,
+                                    GL_FOG_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY};
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+    for (GLint unit = units - 1; unit >= 0; unit--) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    for (GLenum array : ARRAYS) {
+        glDisableClientState(array);
+    }
+}
+
 void vboDrawArrays(Vbo *vbo)
 {
     engineAssert(vbo);
@@ -125,6 +141,7 @@ void vboDrawArrays(Vbo *vbo)
 void vboDraw(Vbo *vbo)
 {
     static const unsigned ORDER[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY};
+    vboDisableClientArrays();
     for (unsigned kind : ORDER) {
         vboSetPointer(vbo, kind, 1);
     }

@@ -25,6 +25,9 @@ void vboLoad(Vbo *vbo, uint32_t count, const float *vertices, const float *texCo
 void vboSetPointer(Vbo *vbo, unsigned arrayKind, int enable);
 // Draws count vertices as triangles from the enabled client arrays.
 void vboDrawArrays(Vbo *vbo);
+// Disables every client array, on every texture unit, with unit 0's left active: drawing from
+// buffers starts from there, whatever arrays a script left enabled.
+void vboDisableClientArrays();
 // Enables the three arrays, draws and disables them again.
 void vboDraw(Vbo *vbo);
 // Sets the number of vertices drawn.

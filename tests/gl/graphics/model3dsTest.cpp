@@ -262,8 +262,15 @@ TEST_F(Model3dsTest, DisplayListAndVertexBufferPathsGiveTheSamePixels)
     std::vector<uint32_t> fromList = screen();
     clear(0, 0, 0);
     model3dsForceVertexBuffers(1);
+    // Client arrays that a script left enabled without data are not drawn from.
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_EDGE_FLAG_ARRAY);
+    glClientActiveTexture(GL_TEXTURE1);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTexture(GL_TEXTURE0);
     draw(buffered);
     std::vector<uint32_t> fromBuffers = screen();
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
     MeshRenderData *listData = (MeshRenderData *)listed->data.file->meshes->user.p;
     MeshRenderData *bufferData = (MeshRenderData *)buffered->data.file->meshes->user.p;
     ASSERT_NE(listData, nullptr);

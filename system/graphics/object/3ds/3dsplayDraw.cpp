@@ -341,6 +341,7 @@ static void drawVertexBuffers(Object3d *object, Lib3dsMesh *mesh, MeshRenderData
     Lib3dsMatrix inverse;
     meshInverse(mesh, inverse);
     glMultMatrixf(&inverse[0][0]);
+    vboDisableClientArrays();
     vboSetPointer(data->vbo, GL_VERTEX_ARRAY, 1);
     vboSetPointer(data->vbo, GL_NORMAL_ARRAY, 1);
     for (const MeshRun &run : data->runs) {
