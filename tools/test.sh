@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+# then runs the threaded tests again under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEMOENGINE_SANITIZE=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/test
 tools/with-display.sh ctest --test-dir build/test --parallel 2 --output-on-failure --timeout 300 "$@"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMOENGINE_TSAN=ON -DDEMOENGINE_TESTS=ON
+cmake --build build/tsan --target thread_tests
+(cd build/tsan/tests && SDL_AUDIODRIVER=dummy ../../../tools/with-display.sh ./thread_tests)

@@ -46,6 +46,54 @@ const char *__lsan_default_suppressions()
            "leak:ld-linux-x86-64.so\n"
            "leak:_dlerror_run\n";
 }
+
+// Races inside the system's GL driver, X11, SDL and audio libraries (their own threads, which
+// are not instrumented); never our code.
+const char *__tsan_default_suppressions()
+{
+    return "race:libGL\n"
+           "race:libglapi\n"
+           "race:swrast_dri\n"
+           "race:libLLVM\n"
+           "race:libX\n"
+           "race:libxcb\n"
+           "race:libSDL\n"
+           "race:libasound\n"
+           "race:libpulse\n"
+           "mutex:libGL\n"
+           "mutex:libglapi\n"
+           "mutex:swrast_dri\n"
+           "mutex:libLLVM\n"
+           "mutex:libX\n"
+           "mutex:libxcb\n"
+           "mutex:libSDL\n"
+           "mutex:libasound\n"
+           "mutex:libpulse\n"
+           "deadlock:libGL\n"
+           "deadlock:libglapi\n"
+           "deadlock:swrast_dri\n"
+           "deadlock:libLLVM\n"
+           "deadlock:libX\n"
+           "deadlock:libxcb\n"
+           "deadlock:libSDL\n"
+           "deadlock:libasound\n"
+           "deadlock:libpulse\n"
+           "thread:libGL\n"
+           "thread:libglapi\n"
+           "thread:swrast_dri\n"
+           "thread:libLLVM\n"
+           "thread:libX\n"
+           "thread:libxcb\n"
+           "thread:libSDL\n"
+           "thread:libasound\n"
+           "thread:libpulse\n";
+}
+
+// Stop at the first race, with both stacks.
+const char *__tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
 }
 
 // The software GL driver is unloaded when the display closes, and its leaks then show
