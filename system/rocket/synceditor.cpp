@@ -91,8 +91,9 @@ void syncEditorUpdate()
     if (!syncEditor.connected) {
         return;
     }
+    // NOTE: a lost editor is looked for again without waiting, one attempt a second at most.
     if (sync_device_update(syncEditor.device, wholeRow(syncEditor.currentRow), &CALLBACKS, nullptr) != 0) {
-        sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+        sync_device_poll_connection(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
     }
     // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
     syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
@@ -100,8 +101,9 @@ void syncEditorUpdate()
 
 void syncEditorDeinit()
 {
+    // NOTE: only the tracks the editor changed are written; the others keep their files.
     if (syncEditor.device && syncEditor.connected) {
-        sync_device_save_tracks(syncEditor.device);
+        sync_device_save_changed_tracks(syncEditor.device);
     }
     sync_device_free(syncEditor.device);
     syncEditor = {nullptr, 0, DEFAULT_ROWS_PER_BEAT, 0.0};
