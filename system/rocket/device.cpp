@@ -100,7 +100,8 @@ sync_device *sync_device_new(const char *base_path)
     return d;
 }
 
-// Applies the batch of key edits to their tracks in one pass per track; 0, or -1 when a track can't take them (logged).
+// Applies the batch of key edits to their tracks in one pass per track; 0, or -1 when a track
+// can't take them (logged).
 static int applyEdits(sync_device *d)
 {
     sync_edit_batch *batch = d->batch;
@@ -341,7 +342,8 @@ int sync_device_connect(sync_device *d, const char *host, unsigned short port)
             closeConnection(d);
             break;
         }
-        sync_socket_wait(d->socket_fd, d->link == SYNC_LINK_CONNECTING, (int)std::min<long long>(left, CONNECT_WAIT_STEP_MS));
+        int wait = (int)std::min<long long>(left, CONNECT_WAIT_STEP_MS);
+        sync_socket_wait(d->socket_fd, d->link == SYNC_LINK_CONNECTING, wait);
         if (d->link == SYNC_LINK_CONNECTING) {
             advanceConnecting(d);
         }

@@ -306,7 +306,7 @@ TEST_F(ImageTest, OversizedFilesAreRefusedWithSmallPeakMemory)
     static bool installed = __sanitizer_install_malloc_and_free_hooks(AllocationWatch::onMalloc,
                                                                       AllocationWatch::onFree) != 0;
     ASSERT_TRUE(installed);
-    std::string pixel = pngChunk("IDAT", std::string("\x78\x01\x01\x05\x00\xfa\xff\x00\x01\x02\x03\x04\x00\x14\x00\x0b", 16), 16);
+    std::string pixel = pngChunk("IDAT", std::string(8, '\0'), 8);  // refused before any pixel is read
     std::string end = pngChunk("IEND", "", 0);
     // 792 bytes: a text chunk claiming 0x7fffffff bytes after a 1x1 header.
     std::string text = pngStart(1, 1) + pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(739, 'x'),
