@@ -3,6 +3,7 @@
 #include "scene_globals.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/image/image.h"
 #include "system/player/player.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -18,4 +19,5 @@ void resetEngineModules(int verbose)
     windowReset();
     inputInit();
     sceneGlobalsReset();
+    imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }
