@@ -1,8 +1,14 @@
 // Sync costs per frame: reading a track value by its binary search against a
-// plain linear scan of the same keys, and one sync editor update with nothing
-// pending, without an editor and connected to one.
+// plain linear scan of the same keys, one sync editor update with nothing
+// pending, without an editor and connected to one, and the longest update
+// while an editor sends a burst of keys, beside the cost of taking those keys
+// one insert at a time.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +18,7 @@
 #include "syncTestEditor.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
+#include "system/rocket/device.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/track.h"
 #include "system/timer/timer.h"
@@ -22,7 +29,7 @@ constexpr int QUERY_COUNT = 4096;     // fractional rows read in turn
 
 // A track of BENCH_KEYS linear keys and the rows at which it is read.
 struct BenchTrack {
-    sync_track track = {(char *)"bench", nullptr, 0, 0};
+    sync_track track = {(char *)"bench", nullptr, 0};
     std::vector<double> rows;
     BenchTrack()
     {
@@ -143,5 +150,93 @@ static void BM_SyncEditorUpdateConnectedIdle(benchmark::State &state)
     syncTestEditorStop(editor);
 }
 BENCHMARK(BM_SyncEditorUpdateConnectedIdle);
+
+constexpr int BURST_KEYS = 100000;  // keys of the editor's burst, rows descending
+
+// The set-key messages of the burst to track 0, rows descending so that each key lands before all others.
+static std::vector<uint8_t> burstMessages()
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < BURST_KEYS; i++) {
+        uint32_t row = (uint32_t)(BURST_KEYS - i), bits;
+        float value = (float)i;
+        memcpy(&bits, &value, sizeof(bits));
+        bytes.push_back(0);
+        for (uint32_t word : {0u, row, bits}) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                bytes.push_back((uint8_t)(word >> shift));
+            }
+        }
+        bytes.push_back(1);
+    }
+    return bytes;
+}
+
+// Device updates while the editor sends the burst; the counters give the longest update and their number.
+static void BM_KeyBurstLongestUpdate(benchmark::State &state)
+{
+    std::vector<uint8_t> bytes = burstMessages();
+    double longestMs = 0.0;
+    int updates = 0;
+    for (auto _ : state) {
+        SyncTestEditor *editor = syncTestEditorStart(0);
+        sync_device *device = sync_device_new("/nonexistent/sync");
+        sync_device_set_editor_mode(device, 1);
+        if (!editor || sync_device_connect(device, "127.0.0.1", syncTestEditorGetPort(editor)) != 0) {
+            state.SkipWithError("no connection to the test editor");
+            break;
+        }
+        sync_track *track = sync_device_get_track(device, "burst");
+        syncTestEditorWaitRequests(editor, 1, 5000);
+        std::thread sender([editor, &bytes] { syncTestEditorSendRaw(editor, bytes.data(), bytes.size()); });
+        updates = 0;
+        while (track->key_count < BURST_KEYS) {
+            auto begin = std::chrono::steady_clock::now();
+            sync_device_update(device, 0, nullptr, nullptr);
+            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - begin;
+            longestMs = std::max(longestMs, took.count());
+            updates++;
+        }
+        sender.join();
+        sync_device_free(device);
+        syncTestEditorStop(editor);
+    }
+    state.counters["longest_update_ms"] = longestMs;
+    state.counters["updates"] = updates;
+}
+BENCHMARK(BM_KeyBurstLongestUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same burst put in one key at a time, each insert moving every key after it.
+static void BM_KeyBurstOneInsertAtATime(benchmark::State &state)
+{
+    for (auto _ : state) {
+        sync_track track = {(char *)"burst", nullptr, 0, 0};
+        for (int i = 0; i < BURST_KEYS; i++) {
+            track_key key = {BURST_KEYS - i, (float)i, KEY_LERP};
+            sync_insert_key(&track, &key);
+        }
+        free(track.keys);
+    }
+}
+BENCHMARK(BM_KeyBurstOneInsertAtATime)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same burst applied in batches of one update's limit.
+static void BM_KeyBurstBatchedEdits(benchmark::State &state)
+{
+    std::vector<track_edit> batch(SYNC_UPDATE_COMMAND_LIMIT);
+    for (auto _ : state) {
+        sync_track track = {(char *)"burst", nullptr, 0, 0};
+        for (int first = 0; first < BURST_KEYS; first += SYNC_UPDATE_COMMAND_LIMIT) {
+            int count = std::min(SYNC_UPDATE_COMMAND_LIMIT, BURST_KEYS - first);
+            for (int i = 0; i < count; i++) {
+                int n = first + count - 1 - i;  // sorted by row within the batch
+                batch[i] = {{BURST_KEYS - n, (float)n, KEY_LERP}, 0};
+            }
+            sync_apply_edits(&track, batch.data(), count);
+        }
+        free(track.keys);
+    }
+}
+BENCHMARK(BM_KeyBurstBatchedEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "system/debug/debugOpenGl.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/image/image.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
@@ -109,14 +110,28 @@ static int applyThreadCount(const char *value)
     return 1;
 }
 
+static int applyMaxImagePixels(const char *value)
+{
+    char *end = nullptr;
+    unsigned long long pixels = value[0] >= '0' && value[0] <= '9' ? strtoull(value, &end, 10) : 0;
+    if (pixels == 0 || *end != '\0') {
+        printf("Invalid image pixel limit '%s': expected a positive whole number of pixels\n", value);
+        return 0;
+    }
+    debugLog(LOG_PLAIN, "Images are limited to %llu pixels", pixels);
+    imageSetMaxPixels(pixels);
+    return 1;
+}
+
 static const CommandLineSwitch SWITCHES[] = {
     {"--muteSound", 0, applyMuteSound},       {"--changePosition", 1, applyChangePosition},
     {"--resolution", 1, applyResolution},     {"--fullscreen", 1, applyFullscreen},
     {"--noMenu", 0, applyNoMenu},             {"--verbose", 0, applyVerbose},
     {"--tool", 0, applyTool},                 {"--splineEditor", 0, applySplineEditor},
     {"--file", 1, applyFile},                 {"--threadCount", 1, applyThreadCount},
+    {"--maxImagePixels", 1, applyMaxImagePixels},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 10, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 11, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)

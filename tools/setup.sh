@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the engine, its tests and its benchmarks need,
+# Installs the Debian packages the engine, its tests, benchmarks and fuzz targets need,
 # only those that are missing, so a second run is quick.
 set -euo pipefail
 
@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev lib3ds-dev duktape-dev
   libglu1-mesa-dev libgl1-mesa-dev libx11-dev
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -8,8 +8,20 @@
 #include "system/rocket/track.h"
 
 constexpr size_t SYNC_INPUT_SIZE = 4096;              // bytes of editor input kept between frames
-constexpr size_t SYNC_UPDATE_BYTE_LIMIT = 1 << 20;    // bytes of editor input taken in one update
-constexpr int SYNC_GREETING_TIMEOUT_MS = 1000;        // wait for the editor's greeting
+constexpr int SYNC_UPDATE_COMMAND_LIMIT = 4096;       // editor commands applied in one update; the rest wait
+constexpr int SYNC_GREETING_TIMEOUT_MS = 1000;        // a connection attempt is given up after this
+constexpr int SYNC_RETRY_INTERVAL_MS = 1000;          // shortest time between two connection attempts
+constexpr size_t SYNC_GREETING_SIZE = 12;             // bytes of the editor's greeting
+
+// Where the connection to the editor stands.
+enum sync_link_state {
+    SYNC_LINK_DOWN = 0,     // no connection; a new attempt waits for the retry interval
+    SYNC_LINK_CONNECTING,   // the TCP connection is being made
+    SYNC_LINK_GREETING,     // our greeting is sent; the editor's is awaited
+    SYNC_LINK_UP,           // greeted: commands flow
+};
+
+struct sync_edit_batch;  // the key edits of this update not yet applied to their tracks
 
 // The tracks in creation order; a track's index is its number on the wire.
 struct sync_track_set {
@@ -29,6 +41,11 @@ struct sync_device {
     sync_track_set data;               // the tracks
     int last_row;                      // last row reported to the editor, -1 none
     sync_socket socket_fd;             // connection to the editor, SYNC_SOCKET_NONE when none
+    sync_link_state link;              // where the connection stands
+    long long link_started_ms;         // when the last connection attempt began (monotonic), -1 never
+    unsigned char greeting[SYNC_GREETING_SIZE];  // the editor's greeting as far as it has arrived
+    size_t greeting_used;              // bytes of greeting arrived
+    sync_edit_batch *batch;            // owned; applied before anything reads the keys again
     const sync_io_callbacks *io_cb;    // how track files are read
     int editor_mode;                   // tracks come from the editor, not from their files
     unsigned char input[SYNC_INPUT_SIZE];  // editor input not yet handled
@@ -45,9 +62,19 @@ void sync_device_set_editor_mode(sync_device *d, int on);
 sync_track *sync_device_get_track(sync_device *d, const char *name);
 // Asks the editor for the track's keys (editor mode) or reads its file; 0, or -1 on failure.
 int get_track_data_editor(sync_device *d, sync_track *t);
-// Connects to the editor and asks it for every track again; 0, or -1 when nobody answers.
+// Connects to the editor, waiting at most SYNC_GREETING_TIMEOUT_MS, and asks it for every track again;
+// 0, or -1 when nobody answers. For start-up; frames use sync_device_poll_connection.
 int sync_device_connect(sync_device *d, const char *host, unsigned short port);
-// Applies every editor command that has arrived and reports the row; 0, or -1 without connection.
+// Takes the connection as far as it goes without waiting: starts an attempt when none runs and the last
+// began SYNC_RETRY_INTERVAL_MS ago, gives it up after SYNC_GREETING_TIMEOUT_MS; once greeted, every track
+// is emptied and asked of the editor again. Returns the state reached.
+sync_link_state sync_device_poll_connection(sync_device *d, const char *host, unsigned short port);
+// Applies at most SYNC_UPDATE_COMMAND_LIMIT editor commands that have arrived and reports the row;
+// 0, or -1 without connection.
 int sync_device_update(sync_device *d, int row, const sync_callbacks *cb, void *param);
-// Writes every track to its .track file.
+// Writes every track to its .track file, except that an empty track whose keys the editor did not
+// delete never replaces a file that holds keys (logged).
 void sync_device_save_tracks(sync_device *d);
+// Writes the tracks the editor changed (a key set or deleted) since they were last asked of it, under
+// the same rule; the others keep their files as they are.
+void sync_device_save_changed_tracks(sync_device *d);

@@ -8,46 +8,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-// Makes blocking calls on the socket give up after timeoutMs.
-static void setTimeouts(int fd, int timeoutMs)
-{
-    struct timeval timeout;
-    timeout.tv_sec = timeoutMs / 1000;
-    timeout.tv_usec = (timeoutMs % 1000) * 1000;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-}
-
-// Connects to one address and checks the greeting; the socket, or -1.
-static int connectAddress(const struct addrinfo *address, const void *hello, size_t helloSize,
-                          const void *answer, size_t answerSize, int timeoutMs)
-{
-    int fd = socket(address->ai_family, SOCK_STREAM, IPPROTO_TCP);
-    if (fd < 0) {
-        return -1;
-    }
-    setTimeouts(fd, timeoutMs);
-    // NOTE: the small per-frame messages leave at once instead of waiting for the editor's acknowledgement.
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-    unsigned char reply[64];
-    int greeted = answerSize <= sizeof(reply) && connect(fd, address->ai_addr, address->ai_addrlen) == 0 &&
-                  send(fd, hello, helloSize, MSG_NOSIGNAL) == (ssize_t)helloSize &&
-                  recv(fd, reply, answerSize, MSG_WAITALL) == (ssize_t)answerSize &&
-                  memcmp(reply, answer, answerSize) == 0;
-    if (!greeted || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-sync_socket sync_socket_connect(const char *host, unsigned short port, const void *hello, size_t helloSize,
-                                const void *answer, size_t answerSize, int timeoutMs)
+sync_socket sync_socket_begin_connect(const char *host, unsigned short port)
 {
     char service[8];
     snprintf(service, sizeof(service), "%u", (unsigned)port);
@@ -55,17 +20,46 @@ sync_socket sync_socket_connect(const char *host, unsigned short port, const voi
     memset(&hints, 0, sizeof(hints));
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     struct addrinfo *addresses = nullptr;
     if (getaddrinfo(host, service, &hints, &addresses) != 0) {
         return SYNC_SOCKET_NONE;
     }
-    int fd = -1;
-    for (const struct addrinfo *address = addresses; address && fd < 0; address = address->ai_next) {
-        fd = connectAddress(address, hello, helloSize, answer, answerSize, timeoutMs);
+    int fd = socket(addresses->ai_family, SOCK_STREAM, IPPROTO_TCP);
+    if (fd >= 0) {
+        // NOTE: the small per-frame messages leave at once instead of waiting for the editor's acknowledgement.
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+        int started = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0 &&
+                      (connect(fd, addresses->ai_addr, addresses->ai_addrlen) == 0 || errno == EINPROGRESS);
+        if (!started) {
+            close(fd);
+            fd = -1;
+        }
     }
     freeaddrinfo(addresses);
     return fd < 0 ? SYNC_SOCKET_NONE : (sync_socket)fd;
+}
+
+int sync_socket_connect_done(sync_socket s)
+{
+    struct pollfd entry = {(int)s, POLLOUT, 0};
+    int ready = poll(&entry, 1, 0);
+    if (ready == 0) {
+        return 0;
+    }
+    int error = 0;
+    socklen_t size = sizeof(error);
+    if (ready < 0 || getsockopt((int)s, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        return -1;
+    }
+    return 1;
+}
+
+void sync_socket_wait(sync_socket s, int writing, int timeoutMs)
+{
+    struct pollfd entry = {(int)s, (short)(writing ? POLLOUT : POLLIN), 0};
+    poll(&entry, 1, timeoutMs);
 }
 
 int sync_socket_send(sync_socket s, const void *data, size_t size)

@@ -13,11 +13,11 @@
 constexpr int DEFAULT_ROWS_PER_BEAT = 1;
 
 static struct {
-    sync_device *device;
-    int connected;      // the start-up connection succeeded; never cleared
-    int rowsPerBeat;
-    double currentRow;  // row of the current frame
-} syncEditor = {nullptr, 0, DEFAULT_ROWS_PER_BEAT, 0.0};
+    sync_device *device = nullptr;
+    int connected = 0;  // the start-up connection succeeded; never cleared
+    int rowsPerBeat = DEFAULT_ROWS_PER_BEAT;
+    double currentRow = 0.0;  // row of the current frame
+} syncEditor;
 
 // Tells the device whether the demo plays.
 static int onQueryPlaying(void *)
@@ -91,8 +91,9 @@ void syncEditorUpdate()
     if (!syncEditor.connected) {
         return;
     }
+    // NOTE: a lost editor is looked for again without waiting, one attempt a second at most.
     if (sync_device_update(syncEditor.device, wholeRow(syncEditor.currentRow), &CALLBACKS, nullptr) != 0) {
-        sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+        sync_device_poll_connection(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
     }
     // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
     syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
@@ -100,11 +101,12 @@ void syncEditorUpdate()
 
 void syncEditorDeinit()
 {
+    // NOTE: only the tracks the editor changed are written; the others keep their files.
     if (syncEditor.device && syncEditor.connected) {
-        sync_device_save_tracks(syncEditor.device);
+        sync_device_save_changed_tracks(syncEditor.device);
     }
     sync_device_free(syncEditor.device);
-    syncEditor = {nullptr, 0, DEFAULT_ROWS_PER_BEAT, 0.0};
+    syncEditor = {};
 }
 
 sync_track *syncEditorGetTrack(const char *name)

@@ -11,9 +11,9 @@ constexpr int SYNC_BASE_PATH_SIZE = 2048;                  // bytes of the base 
 
 // Creates the sync device and, in tool mode, connects to the editor; 1, or -1 when the device can't be made.
 int syncEditorInit();
-// Once per frame: the row from the clock, the editor's commands, the row reported back.
+// Once per frame: the row from the clock, the editor's commands, the row reported back; never waits.
 void syncEditorUpdate();
-// Saves the tracks when the editor was connected and frees the device.
+// Saves the tracks the editor changed, when it was connected, and frees the device.
 void syncEditorDeinit();
 // Returns the track of that name, created and loaded on first use.
 sync_track *syncEditorGetTrack(const char *name);

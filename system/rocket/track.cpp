@@ -120,6 +120,45 @@ int sync_del_key(sync_track *t, int row)
     return 0;
 }
 
+int sync_apply_edits(sync_track *t, const track_edit *edits, int count)
+{
+    size_t capacity = (size_t)t->key_count + (size_t)count;
+    track_key *merged = capacity ? (track_key *)malloc(sizeof(track_key) * capacity) : nullptr;
+    if (capacity && !merged) {
+        return -1;
+    }
+    // NOTE: one merge of the sorted keys with the sorted edits; an edit wins over the key at its row.
+    size_t used = 0;
+    int at = 0;
+    for (int e = 0; e < count; e++) {
+        engineAssert(e == 0 || edits[e - 1].key.row < edits[e].key.row);
+        int32_t row = edits[e].key.row;
+        while (at < t->key_count && t->keys[at].row < row) {
+            merged[used++] = t->keys[at++];
+        }
+        if (at < t->key_count && t->keys[at].row == row) {
+            at++;
+        }
+        if (!edits[e].remove) {
+            merged[used++] = edits[e].key;
+        }
+    }
+    while (at < t->key_count) {
+        merged[used++] = t->keys[at++];
+    }
+    if (used > (size_t)MAX_TRACK_KEYS) {
+        free(merged);
+        return -1;
+    }
+    free(t->keys);
+    t->keys = used ? merged : nullptr;
+    t->key_count = (int)used;
+    if (!used) {
+        free(merged);
+    }
+    return 0;
+}
+
 void sync_clear_keys(sync_track *t)
 {
     free(t->keys);
@@ -232,6 +271,21 @@ int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io
     t->keys = copy;
     t->key_count = (int)keys.size();
     return 0;
+}
+
+int sync_track_file_has_keys(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        return 0;
+    }
+    unsigned char bytes[TRACK_FILE_HEADER_SIZE + 1];
+    size_t got = fread(bytes, 1, sizeof(bytes), file);
+    fclose(file);
+    if (got == TRACK_FILE_HEADER_SIZE && readWord(bytes) == 0) {
+        return 0;
+    }
+    return got > 0 ? 1 : 0;
 }
 
 // Writes the whole track to an open file; 0, or -1 when a write fails.

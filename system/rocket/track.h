@@ -20,6 +20,10 @@ constexpr int TRACK_PATH_SIZE = 4096;       // bytes of a track file path, termi
 constexpr size_t TRACK_FILE_KEY_SIZE = 9;   // bytes of one key in a .track file
 constexpr size_t TRACK_FILE_HEADER_SIZE = 4;  // bytes of the key count in a .track file
 
+// What the editor did to a track since its keys last came from a new connection (bits of sync_track.edits).
+constexpr int TRACK_KEY_SET = 1;      // the editor set a key
+constexpr int TRACK_KEY_DELETED = 2;  // the editor deleted a key
+
 // One keyframe.
 struct track_key {
     int32_t row;    // row at which the key sits
@@ -29,10 +33,17 @@ struct track_key {
 
 // One named curve; keys sorted by strictly increasing row.
 struct sync_track {
-    char *name;        // own copy
-    track_key *keys;   // heap array, reallocated on every insert and delete; null when empty
-    int key_count;     // keys in use
-    Handle handle;     // what scripts hold; ends when the device frees the track
+    char *name = nullptr;       // own copy
+    track_key *keys = nullptr;  // heap array, reallocated on every insert and delete; null when empty
+    int key_count = 0;          // keys in use
+    Handle handle = 0;          // what scripts hold; ends when the device frees the track
+    int edits = 0;              // TRACK_KEY_SET and TRACK_KEY_DELETED bits; 0 while the editor changed nothing
+};
+
+// One edit of a batch: a key to put in place, or the row of a key to remove.
+struct track_edit {
+    track_key key;  // the key to set; only its row when removing
+    int remove;     // non-zero: remove the key at key.row (a row without key is left alone)
 };
 
 // The file functions through which track files are read.
@@ -48,6 +59,9 @@ int sync_find_key(const sync_track *t, int row);
 double sync_get_val(const sync_track *t, double row);
 // Puts a key in place (replacing one at the same row); 0, or -1 when the track can't grow.
 int sync_insert_key(sync_track *t, const track_key *k);
+// Applies edits sorted by strictly increasing row in one pass over the keys; 0, or -1 when the
+// keys can't be had or would pass MAX_TRACK_KEYS (the track is then unchanged).
+int sync_apply_edits(sync_track *t, const track_edit *edits, int count);
 // Removes the key at row; 0, or -1 when there is no key at that row.
 int sync_del_key(sync_track *t, int row);
 // Frees every key of the track and sets its key count to 0.
@@ -56,6 +70,8 @@ void sync_clear_keys(sync_track *t);
 int sync_track_file_path(char *path, const char *base_path, const char *name);
 // Reads the keys of an empty track from its file; 0, or -1 when missing or refused (logged).
 int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io);
+// Returns 1 when the file at path exists and is anything but a track file of no keys.
+int sync_track_file_has_keys(const char *path);
 // Writes the track to its file through a temporary file; 0, or -1 on failure (logged).
 int sync_track_save(const sync_track *t, const char *path);
 // The C library's file functions, for sync_track_load.

@@ -16,7 +16,6 @@ constexpr Uint32 PAUSED_SLEEP_MS = 100;     // idle per paused frame
 constexpr int MIN_FRAME_MS = 2;             // shortest frame
 constexpr float FPS_SAMPLE_SECONDS = 0.5f;  // frame-rate sampling interval
 constexpr double DEFAULT_BEATS_PER_MINUTE = 120.0;
-constexpr double TIME_FRACTION_LIMIT = 1e9;  // seconds a time's fraction part may add
 
 static struct {
     float time;
@@ -223,6 +222,22 @@ void timerSetTimeString(char *timeString)
     snprintf(timeString, TIME_STRING_SIZE, "%d:%02d.%s", whole / 60, whole % 60, fraction);
 }
 
+// Whether a fraction text is a dot and digits, with anything after them but an exponent.
+static int isPlainFraction(const char *fraction)
+{
+    if (fraction[0] == '\0') {
+        return 1;
+    }
+    if (fraction[0] != '.') {
+        return 0;
+    }
+    const char *at = fraction + 1;
+    while (*at >= '0' && *at <= '9') {
+        at++;
+    }
+    return *at != 'e' && *at != 'E';
+}
+
 float convertTimeToSeconds(const char *text)
 {
     if (!text || strcmp(text, "N/A") == 0) {
@@ -232,15 +247,20 @@ float convertTimeToSeconds(const char *text)
     int minutes = 0, seconds = 0;
     char fraction[8] = "";
     sscanf(scan, "%9d:%2d%7s", &minutes, &seconds, fraction);
-    double fractionSeconds = fraction[0] ? strtod(fraction, nullptr) : 0.0;
-    // NOTE: a fraction such as ".5e99" is beyond any time a float can hold; it counts as malformed too.
-    if ((fraction[0] != '\0' && fraction[0] != '.') || !(fabs(fractionSeconds) < TIME_FRACTION_LIMIT)) {
+    if (!isPlainFraction(fraction)) {
         debugLog(LOG_PLAIN, "Function convertTimeToSeconds(%%s) failed: time \"%s\" is not in format %%d:%%d.%%d",
                  text);
         return TIME_MALFORMED;
     }
+    double fractionSeconds = fraction[0] ? strtod(fraction, nullptr) : 0.0;
     // NOTE: computed in double; nine digits of minutes overflow an int once multiplied.
-    return (float)((double)minutes * 60.0 + seconds) + (float)fractionSeconds;
+    double whole = (double)minutes * 60.0;
+    // NOTE: a minus sign before the minutes makes the whole time negative, zero minutes included.
+    scan += strspn(scan, " \t\n\v\f\r");
+    if (scan[0] == '-') {
+        return (float)(whole - seconds) - (float)fractionSeconds;
+    }
+    return (float)(whole + seconds) + (float)fractionSeconds;
 }
 
 void convertSecondsToTime(char *time, float seconds)

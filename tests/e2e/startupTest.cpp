@@ -30,6 +30,9 @@ TEST(Startup, CommandLineIsRefusedBeforeAnyWindow)
         {{"--resolution", "0x480"}, "Invalid resolution '0x480': expected <WIDTH>x<HEIGHT> with positive sizes\n"},
         {{"--resolution", "-640x480"},
          "Invalid resolution '-640x480': expected <WIDTH>x<HEIGHT> with positive sizes\n"},
+        {{"--maxImagePixels", "0"}, "Invalid image pixel limit '0': expected a positive whole number of pixels\n"},
+        {{"--maxImagePixels", "-5"}, "Invalid image pixel limit '-5': expected a positive whole number of pixels\n"},
+        {{"--maxImagePixels", "64M"}, "Invalid image pixel limit '64M': expected a positive whole number of pixels\n"},
     };
     for (const Case &c : cases) {
         DemoResult result = tree.run(c.args);
@@ -84,6 +87,9 @@ TEST(Startup, QuietRunPrintsNothingAndSwitchesLogOncePerPass)
     DemoResult verbose = tree.run({"--verbose", "--noMenu", "--muteSound", "--threadCount", "0"});
     EXPECT_EQ(countOccurrences(verbose.output, "User requested sound muting."), 2);
     EXPECT_EQ(countOccurrences(verbose.output, "Requested threads: 0"), 2);
+    DemoResult limited = tree.run({"--verbose", "--noMenu", "--maxImagePixels", "4096"});
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_EQ(countOccurrences(limited.output, "Images are limited to 4096 pixels"), 2);
 }
 
 // The command line's mute holds against a settings script that unmutes, at start-up and again

@@ -121,6 +121,27 @@ TEST(SyncEditorRun, ToolModeWithoutEditorPlaysTheTrackFiles)
     EXPECT_NE(result.output.find("probe v=1 music="), std::string::npos);
 }
 
+TEST(SyncEditorRun, ToolModeAgainstAnEditorWithoutKeysLeavesTheTrackFilesAlone)
+{
+    DemoTree tree;
+    writeProbeDemo(tree, "N/A");
+    std::string keys("\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x01\x0a\x00\x00\x00\x00\x00\x20\x41\x00", 22);
+    tree.write("data/sync/sync_probe.v.track", keys);
+    tree.write("data/sync/sync_other.track", keys);
+    Editor guard;
+    ASSERT_NE(guard.editor, nullptr);
+    tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
+    ASSERT_TRUE(syncTestEditorWaitRequests(guard.editor, 1, WAIT_MS)) << tree.output();
+    EXPECT_TRUE(tree.waitForOutput("probe v=0 ")) << "the editor holds no keys";
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0);
+    std::ifstream probe(tree.path("data/sync/sync_probe.v.track"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << probe.rdbuf();
+    EXPECT_EQ(bytes.str(), keys) << "shutdown writes no track the editor left alone";
+    EXPECT_EQ(fileSize(tree.path("data/sync/sync_other.track")), 22);
+}
+
 TEST(SyncEditorRun, HostileEditorNeverStopsTheDemo)
 {
     DemoTree tree;

@@ -4,6 +4,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
+#include "system/graphics/image/image.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
@@ -23,4 +24,5 @@ void resetEngineModules(int verbose)
     playerReset();
     textureStateReset();
     threadDeinit();
+    imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }

@@ -8,6 +8,7 @@ struct Texture;
 
 constexpr int PNG_DESCRIPTION_SIZE = 512;  // bytes of the decoder's description of its transformations
 constexpr int PNG_NAME_SIZE = 32;          // bytes of each method name of the info line
+constexpr uint64_t IMAGE_MAX_PIXELS_DEFAULT = 64ull << 20;  // largest picture decoded, in pixels (8192 x 8192)
 
 struct ImageData {
     char *name;       // path the image was read from
@@ -19,6 +20,10 @@ struct ImageData {
 
 // Decodes a PNG file (path already resolved) into RGBA; null when it can't be read or decoded.
 ImageData *imageLoadPNG(const char *path);
+// Sets the largest picture decoded, in pixels (at least 1); larger files are refused.
+void imageSetMaxPixels(uint64_t pixels);
+// Returns the largest picture decoded, in pixels.
+uint64_t imageGetMaxPixels();
 // Frees an ImageData with its names and pixels.
 void imageFreeImageData(ImageData *imageData);
 // Uploads an ImageData as a new registered texture named after its file name.

@@ -13,6 +13,12 @@
 #include "system/thread/thread.h"
 
 constexpr int RGBA_CHANNELS = 4;
+constexpr png_alloc_size_t PNG_CHUNK_MALLOC_MAX = 4 << 20;  // bytes one ancillary chunk may take (text, profile)
+constexpr png_uint_32 PNG_CHUNK_CACHE_MAX = 256;             // ancillary chunks of one file kept
+
+static struct {
+    uint64_t maxPixels;  // largest picture decoded, in pixels
+} pngLimits = {IMAGE_MAX_PIXELS_DEFAULT};
 
 // Everything one decode owns, kept outside the function that holds the jump target.
 struct PngReader {
@@ -129,6 +135,19 @@ static void setTransformations(PngReader *reader, const PngHeader &header)
     }
 }
 
+// Refuses pictures above the pixel budget before any pixel memory is taken.
+static int fitsPixelBudget(const PngReader *reader, const PngHeader &header)
+{
+    uint64_t pixels = (uint64_t)header.width * header.height;
+    if (pixels > pngLimits.maxPixels) {
+        debugLog(LOG_ERROR, "Image '%s' is %ux%u, %llu pixels, above the limit of %llu pixels (--maxImagePixels)",
+                 reader->path, (unsigned)header.width, (unsigned)header.height, (unsigned long long)pixels,
+                 (unsigned long long)pngLimits.maxPixels);
+        return 0;
+    }
+    return 1;
+}
+
 // Refuses pictures larger than the driver can hold as a texture.
 static int fitsTexture(const PngReader *reader, const PngHeader &header)
 {
@@ -182,7 +201,7 @@ static int decodePng(PngReader *reader)
     png_init_io(reader->png, reader->file);
     png_read_info(reader->png, reader->info);
     PngHeader header = readHeader(reader);
-    if (!fitsTexture(reader, header)) {
+    if (!fitsPixelBudget(reader, header) || !fitsTexture(reader, header)) {
         return 0;
     }
     setTransformations(reader, header);
@@ -221,6 +240,14 @@ static int createReader(PngReader *reader)
         debugLog(LOG_ERROR, "Unable to create end-info for file '%s'!", reader->path);
         return 0;
     }
+    // NOTE: the decoder needs no ancillary chunk but tRNS, so the others are skipped unread: a text chunk
+    // claiming gigabytes takes no memory. Chunks that libpng still buffers are bounded by the chunk limit;
+    // the sides by the user limits, their product by the pixel budget once the header is read.
+    png_set_keep_unknown_chunks(reader->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_uint_32 side = pngLimits.maxPixels < 0x7fffffffu ? (png_uint_32)pngLimits.maxPixels : 0x7fffffffu;
+    png_set_user_limits(reader->png, side, side);
+    png_set_chunk_malloc_max(reader->png, PNG_CHUNK_MALLOC_MAX);
+    png_set_chunk_cache_max(reader->png, PNG_CHUNK_CACHE_MAX);
     return 1;
 }
 
@@ -260,6 +287,16 @@ ImageData *imageLoadPNG(const char *path)
     int decoded = decodePng(&reader);
     closeReader(&reader, decoded);
     return reader.image;
+}
+
+void imageSetMaxPixels(uint64_t pixels)
+{
+    pngLimits.maxPixels = pixels;
+}
+
+uint64_t imageGetMaxPixels()
+{
+    return pngLimits.maxPixels;
 }
 
 void imageFreeImageData(ImageData *imageData)

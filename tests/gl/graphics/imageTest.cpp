@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,60 @@ std::string pixelHex(const std::vector<uint8_t> &bytes, uint32_t width, uint32_t
     snprintf(text, sizeof(text), "%02x%02x%02x%02x", p[0], p[1], p[2], p[3]);
     return text;
 }
+
+// One PNG chunk: length, type, data, checksum; the length may claim more than the data holds.
+std::string pngChunk(const char *type, const std::string &data, uint32_t length)
+{
+    std::string typed = std::string(type, 4) + data;
+    uint32_t crc = crc32Of((const uint8_t *)typed.data(), typed.size());
+    std::string chunk;
+    for (uint32_t word : {length}) {
+        chunk += {(char)(word >> 24), (char)(word >> 16), (char)(word >> 8), (char)word};
+    }
+    chunk += typed;
+    chunk += {(char)(crc >> 24), (char)(crc >> 16), (char)(crc >> 8), (char)crc};
+    return chunk;
+}
+
+// A PNG signature and header of that size, 8-bit RGBA.
+std::string pngStart(uint32_t width, uint32_t height)
+{
+    std::string header;
+    for (uint32_t word : {width, height}) {
+        header += {(char)(word >> 24), (char)(word >> 16), (char)(word >> 8), (char)word};
+    }
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header, 13);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocation hooks (its runtime provides them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *, size_t),
+                                                         void (*onFree)(const volatile void *));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void *pointer);
+
+// The largest single allocation and the most memory held at once while watching (the sanitizer's hooks).
+struct AllocationWatch {
+    static std::atomic<size_t> largest, live, peak;
+    static std::atomic<bool> watching;
+    static void onMalloc(const volatile void *, size_t size)
+    {
+        if (watching) {
+            largest = std::max(largest.load(), size);
+            peak = std::max(peak.load(), live += size);
+        }
+    }
+    static void onFree(const volatile void *pointer)
+    {
+        if (watching && pointer) {
+            size_t size = __sanitizer_get_allocated_size(pointer);
+            live -= std::min(size, live.load());
+        }
+    }
+};
+std::atomic<size_t> AllocationWatch::largest{0}, AllocationWatch::live{0}, AllocationWatch::peak{0};
+std::atomic<bool> AllocationWatch::watching{false};
+#endif
 
 class ImageTest : public GraphicsTest {
 protected:
@@ -241,6 +297,64 @@ TEST_F(ImageTest, HostileFilesAreRefusedWithAReason)
     std::string log = logCaptureStop();
     EXPECT_NE(log.find("Couldn't find file 'missing.png'!"), std::string::npos) << log;
     EXPECT_NE(log.find("Couldn't load image '"), std::string::npos) << log;
+}
+
+TEST_F(ImageTest, OversizedFilesAreRefusedWithSmallPeakMemory)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "allocations are watched through the sanitizer's hooks";
+#else
+    static bool installed = __sanitizer_install_malloc_and_free_hooks(AllocationWatch::onMalloc,
+                                                                      AllocationWatch::onFree) != 0;
+    ASSERT_TRUE(installed);
+    std::string pixel = pngChunk("IDAT", std::string(8, '\0'), 8);  // refused before any pixel is read
+    std::string end = pngChunk("IEND", "", 0);
+    // 792 bytes: a text chunk claiming 0x7fffffff bytes after a 1x1 header.
+    std::string text = pngStart(1, 1) + pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::string(739, 'x'),
+                                                 0x7fffffffu);
+    ASSERT_EQ(text.size(), 792u);
+    struct Case {
+        const char *file;
+        std::string contents;
+        const char *reason;
+    } cases[] = {
+        {"text.png", text, "ERROR: PNG error in '"},
+        {"square.png", pngStart(16384, 16384) + pixel + end,
+         "is 16384x16384, 268435456 pixels, above the limit of 67108864 pixels (--maxImagePixels)"},
+        {"wide.png", pngStart(1u << 30, 1) + pixel + end, "ERROR: PNG error in '"},
+    };
+    for (const Case &c : cases) {
+        writeData(c.file, c.contents);
+        std::string path = (root / "data" / c.file).string();
+        AllocationWatch::largest = AllocationWatch::live = AllocationWatch::peak = 0;
+        AllocationWatch::watching = true;
+        logCaptureStart();
+        ImageData *image = imageLoadPNG(path.c_str());
+        std::string log = logCaptureStop();
+        AllocationWatch::watching = false;
+        EXPECT_EQ(image, nullptr) << c.file;
+        imageFreeImageData(image);
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.file << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "ERROR:"), 1) << log;
+        EXPECT_LT(AllocationWatch::largest.load(), (size_t)1 << 20) << c.file;
+        EXPECT_LT(AllocationWatch::peak.load(), (size_t)4 << 20) << c.file;
+    }
+#endif
+}
+
+TEST_F(ImageTest, PixelBudgetCanBeSet)
+{
+    std::string path = SUITE + "basn6a08.png";  // 32x32
+    imageSetMaxPixels(32 * 32 - 1);
+    logCaptureStart();
+    EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("is 32x32, 1024 pixels, above the limit of 1023 pixels"), std::string::npos) << log;
+    imageSetMaxPixels(32 * 32);
+    ImageData *image = imageLoadPNG(path.c_str());
+    EXPECT_NE(image, nullptr);
+    imageFreeImageData(image);
+    imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }
 
 TEST_F(ImageTest, EmptyTexturesForFrameBuffers)

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
+#include "system/debug/debug.h"
 #include "system/rocket/device.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +282,220 @@ TEST_F(DeviceTest, GarbageFloodNeverCrashes)
             ASSERT_EQ(connect(), 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a file, empty when it is missing.
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The delete-key message for a track number.
+std::vector<uint8_t> deleteKey(uint32_t track, int32_t row)
+{
+    std::vector<uint8_t> message{1};
+    for (uint32_t word : {track, (uint32_t)row}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            message.push_back((uint8_t)(word >> shift));
+        }
+    }
+    return message;
+}
+
+// Copies the bundled track files into dir, named for a device whose base is dir + "sync".
+std::vector<std::string> copyBundledTracks(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(std::string(SOURCE_DIR) + "/data/sync")) {
+        fs::copy_file(entry.path(), dir + entry.path().filename().string());
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(DeviceTest, SavingNeverEmptiesAFileWhoseKeysTheEditorDidNotDelete)
+{
+    std::vector<std::string> files = copyBundledTracks(dir);
+    ASSERT_EQ(files.size(), 2u);
+    std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
+    std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+    ASSERT_GT(pulseBytes.size(), 4u);
+    connectEditor();
+    requestTrack("horizon.pulse");
+    requestTrack("horizon.brightness");
+    requestTrack("fresh");
+    EXPECT_EQ(update(), 0);
+
+    logCaptureStart();
+    sync_device_save_changed_tracks(device);
+    std::string shutdownLog = logCaptureStop();
+    EXPECT_EQ(fileBytes(pulse), pulseBytes);
+    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+    EXPECT_FALSE(fs::exists(dir + "sync_fresh.track")) << "an untouched track is not written at shutdown";
+    EXPECT_EQ(shutdownLog, "") << "untouched tracks are not even considered";
+
+    syncTestEditorSave(editor);
+    setVerbose(1);
+    logCaptureStart();
+    EXPECT_EQ(update(), 0);
+    std::string saveLog = logCaptureStop();
+    EXPECT_EQ(fileBytes(pulse), pulseBytes) << "the explicit save keeps the keys too";
+    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+    EXPECT_EQ(fs::file_size(dir + "sync_fresh.track"), 4u) << "a track without file is written by the save";
+    EXPECT_NE(saveLog.find("WARNING: Track file '" + pulse +
+                           "' kept: track 'horizon.pulse' is empty but the editor deleted none of its keys\n"),
+              std::string::npos)
+        << saveLog;
+    EXPECT_EQ(countOccurrences(saveLog, "WARNING:"), 2) << saveLog;
+}
+
+TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<uint8_t>> commands;  // to track 0, horizon.pulse
+        long pulseSize;                              // -1: the bundled bytes
+    } cases[] = {
+        {"nothing", {}, -1},
+        {"a key set", {setKey(0, 7, 2.0f, 1)}, 13},
+        {"a key set and deleted", {setKey(0, 7, 2.0f, 1), deleteKey(0, 7)}, 4},
+        {"a key set twice", {setKey(0, 7, 2.0f, 1), setKey(0, 7, 3.0f, 1), setKey(0, 2, 1.0f, 0)}, 22},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        copyBundledTracks(dir);
+        std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
+        std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+        sync_device_free(device);
+        device = sync_device_new((dir + "sync").c_str());
+        connectEditor();
+        requestTrack("horizon.pulse");
+        requestTrack("horizon.brightness");
+        for (const std::vector<uint8_t> &command : c.commands) {
+            syncTestEditorSendRaw(editor, command.data(), command.size());
+        }
+        EXPECT_EQ(update(), 0) << c.what;
+        sync_device_save_changed_tracks(device);
+        if (c.pulseSize < 0) {
+            EXPECT_EQ(fileBytes(pulse), pulseBytes) << c.what;
+        } else {
+            EXPECT_EQ((long)fs::file_size(pulse), c.pulseSize) << c.what;
+        }
+        EXPECT_EQ(fileBytes(brightness), brightnessBytes) << c.what;
+    }
+}
+
+TEST_F(DeviceTest, EditsOfOneUpdateKeepTheirArrivalOrder)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<uint8_t>> commands;
+        std::vector<float> values;  // of the keys after the update, by row
+    } cases[] = {
+        {"set, delete, set", {setKey(0, 5, 1.0f, 0), deleteKey(0, 5), setKey(0, 5, 3.0f, 0)}, {3.0f}},
+        {"set, delete", {setKey(0, 5, 1.0f, 0), deleteKey(0, 5)}, {}},
+        {"descending rows", {setKey(0, 9, 9.0f, 0), setKey(0, 4, 4.0f, 0), setKey(0, -2, -2.0f, 0)},
+         {-2.0f, 4.0f, 9.0f}},
+        {"replace", {setKey(0, 9, 9.0f, 0), setKey(0, 9, 1.0f, 0)}, {1.0f}},
+    };
+    connectEditor();
+    sync_track *t = requestTrack("t");
+    for (const Case &c : cases) {
+        sync_clear_keys(t);
+        for (const std::vector<uint8_t> &command : c.commands) {
+            syncTestEditorSendRaw(editor, command.data(), command.size());
+        }
+        ASSERT_EQ(update(), 0) << c.what;
+        std::vector<float> values;
+        for (int i = 0; i < t->key_count; i++) {
+            values.push_back(t->keys[i].value);
+            EXPECT_TRUE(i == 0 || t->keys[i - 1].row < t->keys[i].row) << c.what;
+        }
+        EXPECT_EQ(values, c.values) << c.what;
+    }
+}
+
+TEST_F(DeviceTest, KeyBurstArrivesOverSeveralUpdatesEachWithinTheLimit)
+{
+    constexpr int BURST = 100000;
+    connectEditor();
+    sync_track *t = requestTrack("burst");
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < BURST; i++) {
+        std::vector<uint8_t> message = setKey(0, BURST - i, (float)i, 1);
+        bytes.insert(bytes.end(), message.begin(), message.end());
+    }
+    std::thread sender([this, &bytes] { syncTestEditorSendRaw(editor, bytes.data(), bytes.size()); });
+    int updates = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (t->key_count < BURST && std::chrono::steady_clock::now() < deadline) {
+        int before = t->key_count;
+        ASSERT_EQ(update(), 0);
+        ASSERT_LE(t->key_count - before, SYNC_UPDATE_COMMAND_LIMIT) << "one update applies at most the limit";
+        updates += t->key_count > before ? 1 : 0;
+    }
+    sender.join();
+    ASSERT_EQ(t->key_count, BURST);
+    EXPECT_GE(updates, BURST / SYNC_UPDATE_COMMAND_LIMIT);
+    for (int i = 0; i < BURST; i++) {
+        ASSERT_EQ(t->keys[i].row, i + 1);
+        ASSERT_EQ(t->keys[i].value, (float)(BURST - 1 - i));
+    }
+}
+
+TEST_F(DeviceTest, SilentEditorLeavesEveryPollPending)
+{
+    syncTestEditorSetGreeting(editor, nullptr);
+    sync_device_set_editor_mode(device, 1);
+    unsigned short port = syncTestEditorGetPort(editor);
+    sync_link_state state = sync_device_poll_connection(device, "127.0.0.1", port);
+    for (int i = 0; i < 200 && state == SYNC_LINK_CONNECTING; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state = sync_device_poll_connection(device, "127.0.0.1", port);
+    }
+    ASSERT_EQ(state, SYNC_LINK_GREETING) << "connected, our greeting sent";
+    long long started = device->link_started_ms;
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(sync_device_poll_connection(device, "127.0.0.1", port), SYNC_LINK_GREETING)
+            << "a poll returns with the greeting still awaited";
+    }
+    EXPECT_NE(device->socket_fd, SYNC_SOCKET_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(SYNC_GREETING_TIMEOUT_MS + 50));
+    EXPECT_EQ(sync_device_poll_connection(device, "127.0.0.1", port), SYNC_LINK_DOWN) << "given up after the timeout";
+    EXPECT_EQ(device->socket_fd, SYNC_SOCKET_NONE);
+
+    syncTestEditorSetGreeting(editor, "hello, demo!");
+    state = sync_device_poll_connection(device, "127.0.0.1", port);
+    EXPECT_GT(device->link_started_ms, started) << "the next attempt starts a second after the last one";
+    for (int i = 0; i < 1000 && state != SYNC_LINK_UP; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        state = sync_device_poll_connection(device, "127.0.0.1", port);
+    }
+    EXPECT_EQ(state, SYNC_LINK_UP);
+}
+
+TEST_F(DeviceTest, RefusedAttemptsAreRetriedAtMostOnceASecond)
+{
+    unsigned short port = syncTestEditorGetPort(editor);
+    syncTestEditorStop(editor);
+    editor = nullptr;
+    sync_device_set_editor_mode(device, 1);
+    sync_link_state state = SYNC_LINK_CONNECTING;
+    for (int i = 0; i < 1000 && state != SYNC_LINK_DOWN; i++) {
+        state = sync_device_poll_connection(device, "127.0.0.1", port);
+    }
+    ASSERT_EQ(state, SYNC_LINK_DOWN);
+    long long started = device->link_started_ms;
+    for (int i = 0; i < 50; i++) {
+        EXPECT_EQ(sync_device_poll_connection(device, "127.0.0.1", port), SYNC_LINK_DOWN);
+    }
+    EXPECT_EQ(device->link_started_ms, started) << "no new attempt within the retry interval";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL/SDL.h>
@@ -12,6 +16,7 @@
 #include "syncTestEditor.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
+#include "system/rocket/device.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
 
@@ -53,6 +58,20 @@ protected:
         ASSERT_NE(editor, nullptr);
         ASSERT_EQ(syncEditorInit(), 1);
         ASSERT_EQ(syncEditorIsConnected(), 1);
+    }
+    // Runs frames until done() holds; false when WAIT_MS passed first. Reconnecting spans frames.
+    template <typename Condition>
+    bool updateUntil(Condition done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            syncEditorUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     sync_track *track(const char *name, size_t requests)
     {
@@ -148,9 +167,7 @@ TEST_F(SyncEditorPortTest, LostEditorIsReconnectedAndAskedForEveryTrack)
     EXPECT_EQ(b->key_count, 1);
 
     syncTestEditorDisconnect(editor);
-    syncEditorUpdate();
-    ASSERT_TRUE(syncTestEditorWaitConnections(editor, 2, WAIT_MS));
-    ASSERT_TRUE(syncTestEditorWaitRequests(editor, 2, WAIT_MS));
+    ASSERT_TRUE(updateUntil([this] { return syncTestEditorRequests(editor).size() == 2; }));
     EXPECT_EQ(syncTestEditorRequests(editor), (std::vector<std::string>{"a", "b"}));
     syncEditorUpdate();
     EXPECT_EQ(b->key_count, 1);
@@ -169,7 +186,8 @@ TEST_F(SyncEditorPortTest, HostileEditorIsDroppedAndTheDemoGoesOn)
                        "1 tracks\n"),
               std::string::npos)
         << out;
-    ASSERT_TRUE(syncTestEditorWaitConnections(editor, 2, WAIT_MS)) << "the engine reconnects at once";
+    EXPECT_TRUE(updateUntil([this] { return syncTestEditorConnections(editor) == 2; }))
+        << "the engine reconnects within about a second";
 }
 
 TEST_F(SyncEditorPortTest, SaveCommandAndShutdownWriteTrackFiles)
@@ -185,6 +203,48 @@ TEST_F(SyncEditorPortTest, SaveCommandAndShutdownWriteTrackFiles)
     syncEditorUpdate();
     syncEditorDeinit();
     EXPECT_EQ(fs::file_size(start + "data/sync/sync_x.track"), 22u);
+}
+
+// The bytes of a file, empty when it is missing.
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SyncEditorPortTest, ShutdownAfterAnEditorWithoutKeysKeepsTheTrackFiles)
+{
+    fs::copy(std::string(SOURCE_DIR) + "/data/sync", start + "data/sync");
+    std::string pulse = start + "data/sync/sync_horizon.pulse.track";
+    std::string brightness = start + "data/sync/sync_horizon.brightness.track";
+    std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+    ASSERT_EQ(pulseBytes.size(), 436u);
+    connect();
+    track("horizon.pulse", 1);
+    track("horizon.brightness", 2);
+    for (int i = 0; i < 3; i++) {
+        syncEditorUpdate();
+    }
+    syncEditorDeinit();
+    EXPECT_EQ(fileBytes(pulse), pulseBytes);
+    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+}
+
+TEST_F(SyncEditorPortTest, SilentEditorNeverHoldsUpTheFrames)
+{
+    connect();
+    track("a", 1);
+    syncTestEditorSetGreeting(editor, nullptr);
+    syncTestEditorDisconnect(editor);
+    // NOTE: a loose bound: each frame once waited the whole greeting timeout for the silent peer.
+    auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; i++) {
+        syncEditorUpdate();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(SYNC_GREETING_TIMEOUT_MS));
+    syncTestEditorSetGreeting(editor, "hello, demo!");
+    EXPECT_TRUE(updateUntil([this] { return syncTestEditorRequests(editor).size() == 1; }))
+        << "an editor that greets again is taken back";
 }
 
 }  // namespace

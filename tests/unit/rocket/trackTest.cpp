@@ -22,7 +22,7 @@ namespace {
 
 // A track that frees its own keys.
 struct Track : sync_track {
-    Track() : sync_track{(char *)"test", nullptr, 0, 0} {}
+    Track() : sync_track{(char *)"test", nullptr, 0} {}
     ~Track() { free(keys); }
     void add(int row, float value, key_type type = KEY_LERP)
     {

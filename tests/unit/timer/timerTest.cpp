@@ -30,6 +30,10 @@ TEST_F(TimerTest, ConvertTimeToSeconds)
         {"1:234", -2},    {"#0:01.5", 1.5f},  {"0:01,5", -2},   {nullptr, -1},   {"N/A", -1},
         {"", 0},          {"0:00", 0},        {"999999999:59", 59999999999.0f},
         {"0:00.5e300", -2}, {"0:00.inf", 0},
+        // A minus sign makes the whole time negative; an exponent is no part of a fraction.
+        {"-0:00.9", -0.9f}, {"-0:30", -30},     {"-1:30", -90},   {"#-0:01.5", -1.5f}, {" -0:00.5", -0.5f},
+        {"-2", -120},       {"0:00.5e3", -2},   {"0:00.5E3", -2}, {"0:01.e1", -2},     {"-0:00.5e3", -2},
+        {"0:00.25s", 0.25f},
     };
     for (const Case &c : cases) {
         EXPECT_FLOAT_EQ(convertTimeToSeconds(c.text), c.seconds) << (c.text ? c.text : "null");
