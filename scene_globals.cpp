@@ -62,6 +62,6 @@ static void globalsDeinit()
 
 void addGlobalsScene()
 {
-    addPlayerEffect("GLOBALS", "scene_globals", globalsInit, globalsRun, globalsDeinit);
-    addPlayerScene(nullptr, "GLOBALS", "GLOBALS", "0:00", "#999:00");
+    addPlayerEffect(GLOBALS_SCENE_NAME, "scene_globals", globalsInit, globalsRun, globalsDeinit);
+    addPlayerScene(nullptr, GLOBALS_SCENE_NAME, GLOBALS_SCENE_NAME, "0:00", "#999:00");
 }

@@ -1,6 +1,8 @@
 // Demo-wide settings that the settings script fills in, and the built-in GLOBALS scene.
 #pragma once
 
+constexpr const char *GLOBALS_SCENE_NAME = "GLOBALS";  // the built-in scene and effect
+
 // Keeps a copy of the music file name that start-up plays.
 void setPlaylistMusic(const char *fileName);
 // Returns the music file name, or null when none was set.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "scene_globals.h"
 #include "system/debug/debug.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
@@ -179,6 +181,11 @@ static duk_ret_t duk_addPlayerScene(duk_context *ctx)
     const char *effectName = duk_is_string(ctx, 2) ? jsGetString(ctx, 2) : "undefined";
     const char *start = jsRequireString(ctx, 3, __func__);
     const char *end = jsRequireString(ctx, 4, __func__);
+    // The engine's own scene builds the shader programs; a script's declaration would drop its effect.
+    if (strcmp(name, GLOBALS_SCENE_NAME) == 0) {
+        debugLog(LOG_ERROR, "addPlayerScene: scene name '%s' is the engine's own, call ignored!", name);
+        return 0;
+    }
     addPlayerScene(parentName ? getPlayerScene(parentName) : nullptr, name, effectName, start, end);
     return 0;
 }

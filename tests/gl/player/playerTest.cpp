@@ -109,6 +109,25 @@ TEST(Player, RedeclaredSceneKeepsTheTimeline)
     EXPECT_EQ(runsAt(demo, 5.0f).size(), 3u);
 }
 
+// A script cannot declare the engine's own scene: its shader programs are still built.
+TEST(Player, ScriptCannotRedeclareTheBuiltInScene)
+{
+    ScriptedDemo demo;
+    demo.write("data/plain.vs", "void main() { gl_Position = ftransform(); }");
+    demo.writeDemo("", R"(
+        addShader("plain", "plain.vs");
+        addShaderProgram("program");
+        addShaderToProgramByName("program", "plain");
+        addPlayerScene(null, "GLOBALS", undefined, "0:00", "0:01");)");
+    logCaptureStart();
+    demo.start();
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: addPlayerScene: scene name 'GLOBALS' is the engine's own, call ignored!"),
+              1)
+        << log;
+    EXPECT_NE(log.find("Initializing shaders"), std::string::npos) << log;
+}
+
 TEST(Player, SharedEffectReportsTheSceneBeingRun)
 {
     ScriptedDemo demo;

@@ -7,6 +7,7 @@
 #include "glContext.h"
 #include "logCapture.h"
 #include "scriptedDemo.h"
+#include "system/datatypes/handle.h"
 #include "system/debug/debug.h"
 #include "system/player/player.h"
 #include "system/timer/timer.h"
@@ -107,6 +108,38 @@ TEST_F(RefreshTest, MessageOverlayDarkensThePictureAndShowsTheErrors)
     playerSetMessageDisplay(1);
     frameWithOverlay(demo, &middle, &lit);
     EXPECT_EQ(middle, rgba(255, 255, 255)) << "nothing over the picture outside tool mode";
+}
+
+// What an effect's frame buffer holds goes with it: shallow refreshes that make it again do not
+// pile up live textures.
+TEST(RefreshMemory, ShallowRefreshesKeepTheLiveObjectsFlat)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/pass.js", R"(var pass;
+Effect.define({
+    init: function (name) {
+        pass = fboInit("pass");
+        fboSetDimensions(pass.ptr, 32, 32);
+        fboStoreDepth(pass.ptr, 1);
+        fboGenerateFramebuffer(pass.ptr);
+    },
+    deinit: function (name) { fboDeinit(pass.ptr); }
+});)");
+    demo.writeDemo("", R"(
+        addPlayerEffect("pass", "data/js/effects/pass.js");
+        addPlayerScene("", "pass", "pass", "0:00", "0:30");)");
+    setToolMode(1);
+    demo.start();
+    auto refreshes = [](int count) {
+        for (int i = 0; i < count; i++) {
+            playerRequestRefresh(0);
+            playerRefresh();
+        }
+    };
+    refreshes(3);
+    unsigned live = handleCount();
+    refreshes(20);
+    EXPECT_EQ(handleCount(), live);
 }
 
 }  // namespace
