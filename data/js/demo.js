@@ -11,6 +11,7 @@ var Demo = {
 
     // Effects and scenes, in drawing order: a later scene draws over an earlier one.
     timeline: function () {
+        Images.preload(["moon.png", "harbor.png", "star.png", "tiles.png"]);
         addPlayerEffect("horizon", "data/js/effects/horizon.js");
         addPlayerEffect("lighthouse", "data/js/effects/lighthouse.js");
         addPlayerEffect("waves", "data/js/effects/waves.js");

@@ -30,6 +30,24 @@ var Draw = {
     }
 };
 
+// Images loaded in the background by the engine's worker threads (--threadCount), announced
+// to the loading bar. Without workers each image loads when an effect first asks for it.
+var Images = {
+    // Queues the images for the workers while the demo loads.
+    preload: function (names) {
+        setResourceCount(names.length);
+        for (var i = 0; i < names.length; i++) {
+            imageLoadImageAsync(names[i]);
+        }
+    },
+
+    // Returns the texture object of an image, once the background loads are done.
+    get: function (name) {
+        threadWaitAsyncCalls();
+        return imageLoadImage(name);
+    }
+};
+
 var Effect = {
     instances: {},
     pending: null,

@@ -60,7 +60,7 @@ Effect.define({
         fboStoreDepth(Afterglow.fbo.ptr, 1);
         fboGenerateFramebuffer(Afterglow.fbo.ptr);
         Afterglow.fbo = fboInit("afterglow");
-        Afterglow.moon = imageLoadImage("moon.png");
+        Afterglow.moon = Images.get("moon.png");
         Afterglow.sphere = setObjectSphereData("afterglow.sphere", 0.5, 20, 14);
         Afterglow.screen = setObjectCubeData("afterglow.screen");
         setObjectColor(Afterglow.sphere.ptr, 0.3, 0.8, 1.0, 1);

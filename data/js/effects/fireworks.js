@@ -56,7 +56,7 @@ function fireworksFlickerEmber(container, particle) {
 
 Effect.define({
     init: function (name) {
-        Fireworks.star = imageLoadImage("star.png");
+        Fireworks.star = Images.get("star.png");
         Fireworks.sparks = Fireworks.container(360, [0.8, 1.6], [170, 150, 150]);
         setParticleContainerDefaultTextureList(Fireworks.sparks.ptr, [Fireworks.star.ptr]);
         setParticleContainerParticleScaleRange(Fireworks.sparks.ptr, 0.25, 0.25, 1, 0.1, 0.1, 1);

@@ -69,10 +69,10 @@ var Moonrise = {
 
 Effect.define({
     init: function (name) {
-        Moonrise.moon = imageLoadImage("moon.png");
-        Moonrise.harbor = imageLoadImage("harbor.png");
-        Moonrise.star = imageLoadImage("star.png");
-        Moonrise.tiles = imageLoadImage("tiles.png");
+        Moonrise.moon = Images.get("moon.png");
+        Moonrise.harbor = Images.get("harbor.png");
+        Moonrise.star = Images.get("star.png");
+        Moonrise.tiles = Images.get("tiles.png");
         Moonrise.scatter();
     },
 

@@ -9,7 +9,7 @@ Effect.define({
         Shapes.cylinder = setObjectCylinderData("shapes.cylinder", 0.3, 0.1, 1.4, 16, 2);
         Shapes.disk = setObjectDiskData("shapes.disk", 1.6, 2.2, 48, 2);
         Shapes.frame = loadObjectBasicShape("shapes.frame", "MATRIX");
-        Shapes.tiles = imageLoadImage("tiles.png");
+        Shapes.tiles = Images.get("tiles.png");
         setObjectColor(Shapes.cube.ptr, 0.9, 0.5, 0.2, 1);
         setObjectColor(Shapes.sphere.ptr, 0.85, 0.85, 0.7, 1);
         setObjectColor(Shapes.cylinder.ptr, 0.3, 0.6, 0.9, 1);
