@@ -111,6 +111,17 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     return memory;
 }
 
+void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, size_t size)
+{
+    memoryRegisterType(type, info);
+    if (!record) {
+        record = calloc(1, size);
+        engineAssert(record);
+    }
+    memoryAddToGarbageCollection(type, record, nullptr);
+    return record;
+}
+
 void *memoryFindByName(unsigned type, const char *name)
 {
     engineAssert(type < MEMORY_TYPE_COUNT);

@@ -34,6 +34,9 @@ void memoryDeinit();
 void memoryDeinitType(unsigned type);
 // Tells the registry how to release and name the records of a type (MEMORY_TYPE_GENERAL excepted).
 void memoryRegisterType(unsigned type, const MemoryType *info);
+// Registers a record of a named type (allocating size zeroed bytes when record is null), after
+// telling the registry how to release and name that type; returns the record.
+void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, size_t size);
 // Registers ptr under type with an optional deinit callback; returns the entry. Safe from any thread.
 Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit);
 // Allocates (ptr null), resizes (known ptr) or adopts (unknown ptr) a general block.

@@ -33,13 +33,8 @@ static const MemoryType FBO_MEMORY_TYPE = {"frame buffer", releaseFbo, fboName};
 
 Fbo *memoryAllocateFbo(Fbo *fbo)
 {
-    memoryRegisterType(MEMORY_TYPE_FBO, &FBO_MEMORY_TYPE);
-    if (!fbo) {
-        fbo = (Fbo *)calloc(1, sizeof(Fbo));
-        engineAssert(fbo);
-    }
+    fbo = (Fbo *)memoryAllocateRecord(MEMORY_TYPE_FBO, &FBO_MEMORY_TYPE, fbo, sizeof(Fbo));
     fbo->handle = handleCreate(HANDLE_KIND_FBO, fbo);
-    memoryAddToGarbageCollection(MEMORY_TYPE_FBO, fbo, nullptr);
     return fbo;
 }
 

@@ -25,13 +25,8 @@ static const MemoryType TEXTURE_MEMORY_TYPE = {"texture", releaseTexture, textur
 
 Texture *memoryAllocateTexture(Texture *texture)
 {
-    memoryRegisterType(MEMORY_TYPE_TEXTURE, &TEXTURE_MEMORY_TYPE);
-    if (!texture) {
-        texture = (Texture *)calloc(1, sizeof(Texture));
-        engineAssert(texture);
-    }
+    texture = (Texture *)memoryAllocateRecord(MEMORY_TYPE_TEXTURE, &TEXTURE_MEMORY_TYPE, texture, sizeof(Texture));
     texture->handle = handleCreate(HANDLE_KIND_TEXTURE, texture);
-    memoryAddToGarbageCollection(MEMORY_TYPE_TEXTURE, texture, nullptr);
     return texture;
 }
 

@@ -88,6 +88,26 @@ const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *funct
     return duk_get_string(ctx, index);
 }
 
+int jsCheckFiniteNumber(duk_context *ctx, duk_idx_t index, const char *function, double *value)
+{
+    *value = duk_get_number(ctx, index);
+    if (!duk_is_number(ctx, index) || !std::isfinite(*value)) {
+        jsRefuseArgument(ctx, index, function, "a finite number");
+        return 0;
+    }
+    return 1;
+}
+
+int jsCheckFiniteFloat(duk_context *ctx, duk_idx_t index, const char *function, float *value)
+{
+    *value = jsGetFloat(ctx, index);
+    if (!std::isfinite(*value)) {
+        jsRefuseArgument(ctx, index, function, "a finite number");
+        return 0;
+    }
+    return 1;
+}
+
 long long jsClampInteger(double value, long long minimum, long long maximum)
 {
     if (std::isnan(value) || value <= (double)minimum) {

@@ -32,6 +32,10 @@ int jsGetBoolean(duk_context *ctx, duk_idx_t index);
 const char *jsGetString(duk_context *ctx, duk_idx_t index);
 // Returns a string argument, or raises a script error naming the function and argument.
 const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function);
+// Reads a finite number (not NaN, not an infinity, not a non-number); refuses anything else. 1 when read.
+int jsCheckFiniteNumber(duk_context *ctx, duk_idx_t index, const char *function, double *value);
+// Reads a number that is finite also as a float; refuses anything else. 1 when read.
+int jsCheckFiniteFloat(duk_context *ctx, duk_idx_t index, const char *function, float *value);
 // Clamps a number to [minimum, maximum] after truncating it toward zero; NaN gives minimum.
 long long jsClampInteger(double value, long long minimum, long long maximum);
 // Reads an integer that must be a number from minimum to maximum; refuses anything else. 1 when read.

@@ -30,13 +30,8 @@ static const MemoryType OBJECT_MEMORY_TYPE = {"3D object", releaseObject, object
 
 Object3d *memoryAllocateObject(Object3d *object)
 {
-    memoryRegisterType(MEMORY_TYPE_OBJECT, &OBJECT_MEMORY_TYPE);
-    if (!object) {
-        object = (Object3d *)calloc(1, sizeof(Object3d));
-        engineAssert(object);
-    }
+    object = (Object3d *)memoryAllocateRecord(MEMORY_TYPE_OBJECT, &OBJECT_MEMORY_TYPE, object, sizeof(Object3d));
     object->handle = handleCreate(HANDLE_KIND_OBJECT, object);
-    memoryAddToGarbageCollection(MEMORY_TYPE_OBJECT, object, nullptr);
     return object;
 }
 

@@ -20,29 +20,21 @@ static Texture *textureValue(duk_context *ctx, duk_idx_t index)
                                       : nullptr;
 }
 
-// Reads a finite number as a float; 0 after the refusal line otherwise.
-static int floatArgument(duk_context *ctx, duk_idx_t index, const char *function, float *value)
-{
-    *value = jsGetFloat(ctx, index);
-    if (!std::isfinite(*value)) {
-        jsRefuseArgument(ctx, index, function, "a finite number");
-        return 0;
-    }
-    return 1;
-}
-
 // Reads three finite numbers from index on as a vector; 0 after the refusal line otherwise.
 static int vectorArgument(duk_context *ctx, duk_idx_t index, const char *function, ParticleVector *vector)
 {
-    return floatArgument(ctx, index, function, &vector->x) && floatArgument(ctx, index + 1, function, &vector->y) &&
-           floatArgument(ctx, index + 2, function, &vector->z);
+    return jsCheckFiniteFloat(ctx, index, function, &vector->x) &&
+           jsCheckFiniteFloat(ctx, index + 1, function, &vector->y) &&
+           jsCheckFiniteFloat(ctx, index + 2, function, &vector->z);
 }
 
 // Reads four finite numbers from index on as a colour; 0 after the refusal line otherwise.
 static int colorArgument(duk_context *ctx, duk_idx_t index, const char *function, ParticleColor *color)
 {
-    return floatArgument(ctx, index, function, &color->r) && floatArgument(ctx, index + 1, function, &color->g) &&
-           floatArgument(ctx, index + 2, function, &color->b) && floatArgument(ctx, index + 3, function, &color->a);
+    return jsCheckFiniteFloat(ctx, index, function, &color->r) &&
+           jsCheckFiniteFloat(ctx, index + 1, function, &color->g) &&
+           jsCheckFiniteFloat(ctx, index + 2, function, &color->b) &&
+           jsCheckFiniteFloat(ctx, index + 3, function, &color->a);
 }
 
 // ---- Trampolines ----
@@ -129,7 +121,7 @@ static duk_ret_t duk_drawSplineContainer(duk_context *ctx)
 {
     SplineContainer *container = jsCheckObject<SplineContainer>(ctx, 0, HANDLE_KIND_SPLINE_CONTAINER, __func__);
     float begin, end;
-    if (container && floatArgument(ctx, 1, __func__, &begin) && floatArgument(ctx, 2, __func__, &end)) {
+    if (container && jsCheckFiniteFloat(ctx, 1, __func__, &begin) && jsCheckFiniteFloat(ctx, 2, __func__, &end)) {
         drawSplineContainer(container, begin, end);
     }
     return 0;
@@ -265,7 +257,7 @@ static duk_ret_t setContainerPair(duk_context *ctx, const char *function,
 {
     ParticleContainer *container = containerArgument(ctx, function);
     float a, b;
-    if (container && floatArgument(ctx, 1, function, &a) && floatArgument(ctx, 2, function, &b)) {
+    if (container && jsCheckFiniteFloat(ctx, 1, function, &a) && jsCheckFiniteFloat(ctx, 2, function, &b)) {
         set(container, a, b);
     }
     return 0;
@@ -290,7 +282,7 @@ static duk_ret_t duk_setParticleContainerParticleInitDelay(duk_context *ctx)
 {
     ParticleContainer *container = containerArgument(ctx, __func__);
     float seconds;
-    if (container && floatArgument(ctx, 1, __func__, &seconds)) {
+    if (container && jsCheckFiniteFloat(ctx, 1, __func__, &seconds)) {
         setParticleContainerParticleInitDelay(container, seconds);
     }
     return 0;
@@ -402,7 +394,7 @@ static duk_ret_t duk_setParticleTime(duk_context *ctx)
 {
     Particle *particle = particleArgument(ctx, __func__);
     float start, duration;
-    if (particle && floatArgument(ctx, 1, __func__, &start) && floatArgument(ctx, 2, __func__, &duration)) {
+    if (particle && jsCheckFiniteFloat(ctx, 1, __func__, &start) && jsCheckFiniteFloat(ctx, 2, __func__, &duration)) {
         setParticleTime(particle, start, duration);
     }
     return 0;

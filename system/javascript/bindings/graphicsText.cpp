@@ -13,9 +13,9 @@
 // first that is not and returns 0.
 static int numberArguments(duk_context *ctx, duk_idx_t first, duk_idx_t count, const char *function)
 {
+    double value = 0;
     for (duk_idx_t index = first; index < first + count; index++) {
-        if (!duk_is_number(ctx, index) || !std::isfinite(jsGetNumber(ctx, index))) {
-            jsRefuseArgument(ctx, index, function, "a finite number");
+        if (!jsCheckFiniteNumber(ctx, index, function, &value)) {
             return 0;
         }
     }

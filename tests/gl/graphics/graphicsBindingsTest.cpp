@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptEval.h"
 #include "graphicsFixture.h"
 #include "system/graphics/fbo.h"
 #include "system/graphics/object/object3d.h"
@@ -33,17 +34,7 @@ protected:
     }
 
     // Evaluates code and returns its result as a string, or "error: ..." when it threw.
-    std::string run(const std::string &code)
-    {
-        std::string result;
-        if (duk_peval_string(ctx, code.c_str()) != 0) {
-            result = std::string("error: ") + duk_safe_to_string(ctx, -1);
-        } else {
-            result = duk_safe_to_string(ctx, -1);
-        }
-        duk_pop(ctx);
-        return result;
-    }
+    std::string run(const std::string &code) { return scriptEval(ctx, code); }
 
     duk_context *ctx = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptEval.h"
 #include "graphicsFixture.h"
 #include "model3dsWriter.h"
 #include "system/graphics/object/3ds/3dsplay.h"
@@ -440,10 +441,7 @@ TEST_F(Model3dsTest, UnsupportedMaterialFeaturesAreReportedOnce)
 // Evaluates code in a heap with the graphics functions; returns its result or "error: ...".
 std::string runScript(duk_context *ctx, const std::string &code)
 {
-    std::string result = duk_peval_string(ctx, code.c_str()) != 0 ? "error: " : "";
-    result += duk_safe_to_string(ctx, -1);
-    duk_pop(ctx);
-    return result;
+    return scriptEval(ctx, code);
 }
 
 TEST_F(Model3dsTest, ScriptFunctionsLoadDrawAndReplace)

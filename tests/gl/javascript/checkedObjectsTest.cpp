@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
 #include "scriptedDemo.h"
@@ -22,15 +23,7 @@ const std::string OTHER_IMAGE = std::string(SOURCE_DIR) + "/tests/fixtures/pngsu
 // Evaluates code in the demo's interpreter; its result as text, or "error: ..." when it threw.
 std::string run(const std::string &code)
 {
-    duk_context *ctx = jsGetContext();
-    std::string result;
-    if (duk_peval_string(ctx, code.c_str()) != 0) {
-        result = std::string("error: ") + duk_safe_to_string(ctx, -1);
-    } else {
-        result = duk_safe_to_string(ctx, -1);
-    }
-    duk_pop(ctx);
-    return result;
+    return scriptEval(jsGetContext(), code);
 }
 
 // A demo with one live object of every kind in t, f, s and tr, and released ones in gt, gf, gs and gtr.

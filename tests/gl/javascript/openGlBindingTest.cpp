@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
 #include "moduleReset.h"
@@ -29,13 +30,7 @@ protected:
     void TearDown() override { duk_destroy_heap(ctx); }
 
     // Evaluates script code; its result as text, or "error: " and the error.
-    std::string run(const std::string &code)
-    {
-        bool failed = duk_peval_string(ctx, code.c_str()) != 0;
-        std::string text = (failed ? "error: " : "") + std::string(duk_safe_to_string(ctx, -1));
-        duk_pop(ctx);
-        return text;
-    }
+    std::string run(const std::string &code) { return scriptEval(ctx, code); }
 };
 
 // Reads count floats of GL state natively.

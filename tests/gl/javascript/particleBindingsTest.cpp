@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
 #include "scriptedDemo.h"
@@ -25,15 +26,7 @@ constexpr uint32_t BLACK = rgba(0, 0, 0);
 // Evaluates code in the demo's interpreter and returns its value as text ("error: ..." when it threw).
 std::string run(const std::string &code)
 {
-    duk_context *ctx = jsGetContext();
-    std::string value;
-    if (duk_peval_string(ctx, code.c_str()) != 0) {
-        value = std::string("error: ") + duk_safe_to_string(ctx, -1);
-    } else {
-        value = duk_safe_to_string(ctx, -1);
-    }
-    duk_pop(ctx);
-    return value;
+    return scriptEval(jsGetContext(), code);
 }
 
 // Returns the engine object behind the ptr a script expression gives.
