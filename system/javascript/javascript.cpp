@@ -40,20 +40,33 @@ static void reportScriptError()
     }
 }
 
-// Registers every group of script functions on the global object, in their fixed order.
-static void registerBindings(duk_context *ctx)
+// The groups of script functions in the order they are registered; the script reference
+// (tools/scriptdoc) lists them in this order too.
+static const JsFunctionGroup FUNCTION_GROUPS[] = {
+    {"Utilities", bindingsUtilitiesRegister},
+    {"Shaders", bindingsShaderRegister},
+    {"Sound and sync", bindingsSoundRegister},
+    {"Graphics", bindingsGraphicsRegister},
+    {"Window and menu", bindingsUiRegister},
+    {"Player", bindingsPlayerRegister},
+    {"Timer", bindingsTimerRegister},
+    {"Sync editor", bindingsSyncRegister},
+    {"OpenGL", bindingsOpenGlRegister},
+};
+
+const JsFunctionGroup *jsFunctionGroups(size_t *count)
+{
+    *count = sizeof(FUNCTION_GROUPS) / sizeof(FUNCTION_GROUPS[0]);
+    return FUNCTION_GROUPS;
+}
+
+void jsRegisterAllGroups(duk_context *ctx)
 {
     duk_push_global_object(ctx);
-    bindingsUtilitiesRegister(ctx);
-    bindingsShaderRegister(ctx);
-    bindingsSoundRegister(ctx);
-    bindingsGraphicsRegister(ctx);
-    bindingsUiRegister(ctx);
-    bindingsPlayerRegister(ctx);
-    bindingsTimerRegister(ctx);
-    bindingsSyncRegister(ctx);
+    for (const JsFunctionGroup &group : FUNCTION_GROUPS) {
+        group.registerGroup(ctx);
+    }
     duk_pop(ctx);
-    bindingsOpenGlRegister(ctx);
 }
 
 // Compiles and runs the source and file name on top of the stack; 0 on success, leaving result or error.
@@ -72,7 +85,7 @@ int jsInit()
         debugLog(LOG_ERROR, "Failed to create heap.");
         return -1;
     }
-    registerBindings(host.jsContext);
+    jsRegisterAllGroups(host.jsContext);
     jsEvalFile(ENGINE_SCRIPT);
     jsEvalString("Settings.processDemoScript();");
     return 0;
@@ -223,6 +236,18 @@ void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t c
         duk_set_magic(ctx, -1, bindingNumber(&functions[i]));
         duk_put_prop_string(ctx, -2, functions[i].name);
     }
+}
+
+const JsFunction *jsFunctionAt(duk_context *ctx, duk_idx_t index)
+{
+    if (!duk_is_c_function(ctx, index)) {
+        return nullptr;
+    }
+    int number = duk_get_magic(ctx, index);
+    if (number < 0 || number >= bindings.count) {
+        return nullptr;
+    }
+    return bindings.functions[number];
 }
 
 int jsHasReportedError()

@@ -7,13 +7,31 @@
 
 #include "system/javascript/jsArguments.h"
 
-// One script-visible function: its global name, C function and argument count (DUK_VARARGS: all).
+// One script-visible function: its global name, C function and argument count (DUK_VARARGS: all),
+// with the lines of its entry in the script reference (docs/script-api.md, tools/scriptdoc).
 struct JsFunction {
     const char *name;
     duk_c_function function;
     duk_idx_t argumentCount;
     int keepsTextureState = 0;  // 1: draws textures or changes no GL state, so drawTexture's state may stay
+    const char *arguments = nullptr;        // each argument with its kind: "name: string, x: number"
+    const char *result = nullptr;           // what the call returns ("nothing" when it returns nothing)
+    const char *summary = nullptr;          // one line on what the call does
+    const char *onWrongArgument = nullptr;  // what the call does with a missing or wrong argument
 };
+
+// One group of script functions, in the order the host registers the groups.
+struct JsFunctionGroup {
+    const char *title;
+    void (*registerGroup)(duk_context *ctx);  // registers on the object on top of the stack
+};
+// The groups of script functions in their registration order; *count receives their number.
+const JsFunctionGroup *jsFunctionGroups(size_t *count);
+// Registers every group on the global object, as jsInit does (for tools that list the functions).
+void jsRegisterAllGroups(duk_context *ctx);
+// Returns the table entry that the C function at index runs when jsRegisterFunctions made it
+// (check the entry's name: other C functions may carry a number too); null for other values.
+const JsFunction *jsFunctionAt(duk_context *ctx, duk_idx_t index);
 
 // Starts the interpreter, registers the script functions and runs the settings; -1 without a heap.
 int jsInit();

@@ -38,8 +38,16 @@ static duk_ret_t duk_replaceObjectTexture(duk_context *ctx)
 }
 
 static const JsFunction MODEL_FUNCTIONS[] = {
-    {"loadObject", duk_loadObject, 1},
-    {"replaceObjectTexture", duk_replaceObjectTexture, 3},
+    {"loadObject", duk_loadObject, 1, 0,
+     "path: string (a .3ds file under data/)",
+     "object {ptr, filename}, or null when the file is refused",
+     "Loads a 3DS model (the object of that name when it is loaded already).",
+     "A non-string path raises a script error (the caption shows JS ERROR). A missing, corrupt or oversized file logs why and returns null."},
+    {"replaceObjectTexture", duk_replaceObjectTexture, 3, 0,
+     "object: a 3D object, oldName: string, newName: string",
+     "integer: how many material maps changed",
+     "Gives the model's material maps that use texture oldName the texture newName.",
+     "A missing, released or wrong kind of 3D object at argument 1 logs one refusal line and the call is ignored. A non-string name is refused the same way; the result is then 0."},
 };
 
 void bindingsModelsRegister(duk_context *ctx)

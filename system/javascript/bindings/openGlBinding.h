@@ -85,9 +85,37 @@ template <unsigned BOOLEAN_MASK = 0>
 struct Scalars {
     static constexpr unsigned BOOLEANS = BOOLEAN_MASK;
     static constexpr bool HAS_ARRAYS = false;
+    static constexpr const char *ARRAYS = nullptr;
     static int count(duk_context *, duk_idx_t) { return 0; }
 };
 using Plain = Scalars<>;
+
+// A text built at compile time.
+template <size_t N>
+struct GlText {
+    char text[N] = {};
+};
+
+// "N elements" for the script reference.
+template <int N>
+struct ElementsText {
+    static_assert(N > 0 && N < 100, "two digits at most");
+    static constexpr GlText<16> build()
+    {
+        GlText<16> built{};
+        const char *words = " elements";
+        size_t at = 0;
+        if (N >= 10) {
+            built.text[at++] = (char)('0' + N / 10);
+        }
+        built.text[at++] = (char)('0' + N % 10);
+        for (size_t i = 0; words[i]; i++) {
+            built.text[at++] = words[i];
+        }
+        return built;
+    }
+    static constexpr GlText<16> VALUE = build();
+};
 
 // Base of the rules for entry points with array parameters.
 template <unsigned BOOLEAN_MASK = 0>
@@ -99,24 +127,28 @@ struct ArrayRule {
 // Every array holds N elements (vectors, matrices, planes).
 template <int N, unsigned BOOLEAN_MASK = 0>
 struct Elements : ArrayRule<BOOLEAN_MASK> {
+    static constexpr const char *ARRAYS = ElementsText<N>::VALUE.text;
     static int count(duk_context *, duk_idx_t) { return N; }
 };
 
 // The array holds the values of the parameter name at position NAME (glLightfv, glGetTexEnviv …).
 template <int NAME>
 struct ByParameterName : ArrayRule<> {
+    static constexpr const char *ARRAYS = "as many values as the parameter name takes (4 for GL_DIFFUSE …)";
     static int count(duk_context *ctx, duk_idx_t) { return openGlParameterValues(jsGetUint(ctx, NAME)); }
 };
 
 // The array receives the state named at position 0 (glGetBooleanv … glGetIntegerv).
 template <unsigned BOOLEAN_MASK = 0>
 struct ByStateName : ArrayRule<BOOLEAN_MASK> {
+    static constexpr const char *ARRAYS = "as many values as the queried state has";
     static int count(duk_context *ctx, duk_idx_t) { return openGlStateValues(jsGetUint(ctx, 0)); }
 };
 
 // Every array holds n texture names or values, n at position 0.
 template <unsigned BOOLEAN_MASK = 0>
 struct TextureNames : ArrayRule<BOOLEAN_MASK> {
+    static constexpr const char *ARRAYS = "n, the first argument";
     static int count(duk_context *ctx, duk_idx_t)
     {
         return openGlCheckedCount(ctx, "n", jsGetInt(ctx, 0), MAX_SCRIPT_ARRAY_ELEMENTS);
@@ -125,6 +157,7 @@ struct TextureNames : ArrayRule<BOOLEAN_MASK> {
 
 // glPixelMap*: mapsize values, mapsize at position 1.
 struct PixelMapIn : ArrayRule<> {
+    static constexpr const char *ARRAYS = "mapsize, the second argument";
     static int count(duk_context *ctx, duk_idx_t)
     {
         return openGlCheckedCount(ctx, "mapsize", jsGetInt(ctx, 1), MAX_SCRIPT_ARRAY_ELEMENTS);
@@ -133,21 +166,25 @@ struct PixelMapIn : ArrayRule<> {
 
 // glGetPixelMap*: the current size of the map at position 0.
 struct PixelMapOut : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the current size of the pixel map";
     static int count(duk_context *ctx, duk_idx_t) { return openGlPixelMapValues(jsGetUint(ctx, 0)); }
 };
 
 // glMap1*: the control points that order and stride span.
 struct Map1Points : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the control points that order and stride span";
     static int count(duk_context *ctx, duk_idx_t) { return openGlMap1Points(ctx); }
 };
 
 // glMap2*: the control points that both orders and strides span.
 struct Map2Points : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the control points that both orders and strides span";
     static int count(duk_context *ctx, duk_idx_t) { return openGlMap2Points(ctx); }
 };
 
 // glGetMap*: coefficients, order or domain of the map at position 0, query at position 1.
 struct MapValues : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the coefficients, order or domain of the map queried";
     static int count(duk_context *ctx, duk_idx_t)
     {
         return openGlMapValues(jsGetUint(ctx, 0), jsGetUint(ctx, 1));
@@ -156,6 +193,7 @@ struct MapValues : ArrayRule<> {
 
 // glBitmap: the bitmap of width (position 0) x height (position 1) bits.
 struct BitmapBytes : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the bytes of width x height bits under the unpack pixel store";
     static int count(duk_context *ctx, duk_idx_t)
     {
         return openGlBitmapBytes(ctx, jsGetInt(ctx, 0), jsGetInt(ctx, 1), false);
@@ -165,6 +203,7 @@ struct BitmapBytes : ArrayRule<> {
 // glPolygonStipple (PACK false) and glGetPolygonStipple (PACK true): the 32 x 32 bit pattern.
 template <bool PACK>
 struct StippleBytes : ArrayRule<> {
+    static constexpr const char *ARRAYS = "the 128 bytes of the 32 x 32 bit pattern under the pixel store";
     static int count(duk_context *ctx, duk_idx_t)
     {
         return openGlBitmapBytes(ctx, POLYGON_STIPPLE_SIZE, POLYGON_STIPPLE_SIZE, PACK);
@@ -351,5 +390,88 @@ duk_ret_t glBinding(duk_context *ctx)
     return glCall<F, Rule>(ctx, F, std::make_index_sequence<(size_t)parameterCount(F)>());
 }
 
-// One table entry: the script function named after the entry point F.
-#define SCRIPT_FUNCTION(F, ...) {#F, glBinding<F, __VA_ARGS__>, parameterCount(F)}
+// The script reference's name of a GL parameter or result type: the kind a script passes and
+// the width the value is cut to; arrays read from the script end in [], arrays written back
+// into it start with "out ".
+template <typename T, bool BOOLEAN>
+constexpr const char *glKindName()
+{
+    if constexpr (std::is_pointer_v<T>) {
+        return glKindName<std::remove_const_t<std::remove_pointer_t<T>>, BOOLEAN>();
+    } else if constexpr (BOOLEAN) {
+        return "boolean";
+    } else if constexpr (std::is_same_v<T, float>) {
+        return "float";
+    } else if constexpr (std::is_same_v<T, double>) {
+        return "double";
+    } else if constexpr (std::is_void_v<T>) {
+        return "nothing";
+    } else if constexpr (std::is_unsigned_v<T>) {
+        return sizeof(T) == 1 ? "uint8" : sizeof(T) == 2 ? "uint16" : "uint32";
+    } else {
+        return sizeof(T) == 1 ? "int8" : sizeof(T) == 2 ? "int16" : "int32";
+    }
+}
+
+constexpr size_t textLength(const char *text)
+{
+    size_t length = 0;
+    while (text[length]) {
+        length++;
+    }
+    return length;
+}
+
+// The script reference's argument list of an entry point: "uint32, float[]" (GL's own parameter
+// names are not in its declaration, so the kinds stand alone).
+template <unsigned BOOLEANS, typename F>
+struct GlSignature;
+template <unsigned BOOLEANS, typename R, typename... A>
+struct GlSignature<BOOLEANS, R (*)(A...)> {
+    template <typename T, size_t I>
+    static constexpr const char *prefix()
+    {
+        return std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>> ? "out " : "";
+    }
+    template <typename T, size_t I>
+    static constexpr const char *suffix()
+    {
+        return std::is_pointer_v<T> ? "[]" : "";
+    }
+    template <size_t... I>
+    static constexpr size_t length(std::index_sequence<I...>)
+    {
+        return ((textLength(prefix<A, I>()) + textLength(glKindName<A, ((BOOLEANS >> I) & 1) != 0>()) +
+                 textLength(suffix<A, I>()) + 2) + ... + 0) + 1;
+    }
+    static constexpr size_t LENGTH = length(std::index_sequence_for<A...>());
+    static constexpr void append(char *text, size_t &at, const char *part)
+    {
+        for (size_t i = 0; part[i]; i++) {
+            text[at++] = part[i];
+        }
+    }
+    template <size_t... I>
+    static constexpr GlText<LENGTH> build(std::index_sequence<I...>)
+    {
+        GlText<LENGTH> built{};
+        [[maybe_unused]] size_t at = 0;
+        ((append(built.text, at, I > 0 ? ", " : ""), append(built.text, at, prefix<A, I>()),
+          append(built.text, at, glKindName<A, ((BOOLEANS >> I) & 1) != 0>()),
+          append(built.text, at, suffix<A, I>())), ...);
+        return built;
+    }
+    static constexpr GlText<LENGTH> ARGUMENTS = build(std::index_sequence_for<A...>());
+    static constexpr const char *RESULT = glKindName<R, std::is_same_v<R, GLboolean>>();
+};
+
+// One table entry: the script function named after the entry point F, with its argument kinds,
+// its result kind and, as its summary, how many elements each array parameter holds.
+#define SCRIPT_FUNCTION(F, ...)                                                                          \
+    {#F,                                                                                                 \
+     glBinding<F, __VA_ARGS__>,                                                                          \
+     parameterCount(F),                                                                                  \
+     0,                                                                                                  \
+     GlSignature<__VA_ARGS__::BOOLEANS, decltype(&F)>::ARGUMENTS.text,                                   \
+     GlSignature<__VA_ARGS__::BOOLEANS, decltype(&F)>::RESULT,                                           \
+     __VA_ARGS__::ARRAYS}
