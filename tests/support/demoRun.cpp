@@ -40,6 +40,15 @@ DemoTree::~DemoTree()
     fs::remove_all(root, ignored);
 }
 
+void DemoTree::addDocsExample(const std::string &name) const
+{
+    fs::create_directories(fs::path(root) / "data/js");
+    fs::copy_file(fs::path(SOURCE_DIR) / "data/js/engine.js", fs::path(root) / "data/js/engine.js",
+                  fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(SOURCE_DIR) / "docs/examples" / name / "data", fs::path(root) / "data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 void DemoTree::write(const std::string &relative, const std::string &contents) const
 {
     fs::path file = fs::path(root) / relative;

@@ -17,6 +17,9 @@ public:
     // Copies tests/e2e/fixtures/<fixture> (none when empty) into a new temporary directory.
     explicit DemoTree(const std::string &fixture = "");
     ~DemoTree();
+    // Copies the bundled script library (data/js/engine.js) and the demo docs/examples/<name>/data
+    // into the tree, as an author starts a demo folder.
+    void addDocsExample(const std::string &name) const;
     // Writes a file under the tree, creating its directories.
     void write(const std::string &relative, const std::string &contents) const;
     // Returns the absolute path of a file under the tree.

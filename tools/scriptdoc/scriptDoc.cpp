@@ -58,9 +58,11 @@ static const char *const OPENGL_INTRODUCTION =
     "- Errors are GL's own: a wrong enumerant sets the GL error, which tool mode reports after the\n"
     "  frame as `ERROR:` lines with the caption `OpenGL ERROR`.\n"
     "\n"
-    "Entry points that take a raw memory pointer GL keeps (`glVertexPointer` …, `glTexImage2D` with\n"
-    "data) are not bound: scripts draw with immediate mode, display lists and the engine's own\n"
-    "textures and objects.\n";
+    "Entry points that take client memory of a size set by other arguments, or return a string, are\n"
+    "not bound: the array pointers (`glVertexPointer` …, `glInterleavedArrays`, `glGetPointerv`),\n"
+    "`glDrawElements`, `glCallLists`, `glDrawPixels`, `glReadPixels`, `glTexImage1D`/`2D`,\n"
+    "`glTexSubImage1D`/`2D`, `glGetTexImage` and `glGetString`. Scripts draw with immediate mode and\n"
+    "display lists, and get textures from `imageLoadImage` and frame buffers.\n";
 
 struct GroupNames {
     const char *title;

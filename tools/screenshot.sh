@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Takes a picture of the bundled demo at a demo time, as the README shows it:
+#   tools/screenshot.sh [TIME] [FILE.png]     (defaults: 0:09, docs/demo.png)
+# Builds the engine and grabscreen (in $BUILD, default build/release), plays the demo from
+# TIME on a private Xvfb display, waits until it has started and grabs its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+time="${1:-0:09}"
+out="${2:-docs/demo.png}"
+build="${BUILD:-build/release}"
+width=960
+height=540
+
+if [ -z "${SCREENSHOT_ON_DISPLAY:-}" ]; then
+  tools/setup.sh
+  [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$build" --target demoengine grabscreen
+  # A display of its own: nothing else covers the window.
+  exec env SCREENSHOT_ON_DISPLAY=1 BUILD="$build" \
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x720x24 -noreset" "$0" "$time" "$out"
+fi
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+SDL_VIDEO_WINDOW_POS=0,0 SDL_AUDIODRIVER=dummy "$build/demoengine" --noMenu --muteSound --verbose \
+  --resolution "${width}x${height}" --changePosition "$time" > "$log" 2>&1 &
+pid=$!
+for _ in $(seq 1 600); do
+  grep -q "Demo started." "$log" && break
+  kill -0 "$pid" 2>/dev/null || { cat "$log"; echo "screenshot: the demo ended before it started" >&2; exit 1; }
+  sleep 0.1
+done
+sleep "${SCREENSHOT_DELAY:-1}"
+"$build/tools/screenshot/grabscreen" 0 0 "$width" "$height" "$out"
+kill "$pid"
+wait "$pid" || true
+echo "Wrote $out (demo time $time)"
