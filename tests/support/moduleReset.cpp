@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/player/player.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -15,6 +16,7 @@ void resetEngineModules(int verbose)
     setVerbose(verbose);
     clearScreenText();
     timerReset();
+    loopReset();
     memoryInit();
     windowReset();
     inputInit();
