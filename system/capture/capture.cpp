@@ -23,6 +23,7 @@
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/io/io.h"
+#include "system/javascript/javascript.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
@@ -33,6 +34,12 @@
 constexpr double PROGRESS_INTERVAL_SECONDS = 1.0;  // wall time between progress lines
 constexpr double FRAME_COUNT_TOLERANCE = 1e-6;     // frames of rounding forgiven when counting the range
 constexpr const char *FRAME_NAME_FORMAT = "frame_%05d.png";
+
+// Math.random of the script interpreter starts from a different seed in every process; while capturing
+// it draws from a fixed-seed generator instead (Park and Miller's, exact in double arithmetic).
+constexpr const char *CAPTURE_SEEDED_RANDOM =
+    "Math.random = (function () { var seed = 1;"
+    " return function () { seed = (seed * 16807) % 2147483647; return (seed - 1) / 2147483646; }; })();";
 
 typedef std::chrono::steady_clock WallClock;
 
@@ -177,7 +184,13 @@ int captureCheckRange(float start, float demoEnd)
         return 0;
     }
     double frames = ((double)end - capture.start) * capture.fps;
+    if (frames > CAPTURE_MAX_FRAMES) {
+        debugLog(LOG_ERROR, "Capture of %.0f frames refused: at most %.0f frames; give a nearer --captureEnd", frames,
+                 CAPTURE_MAX_FRAMES);
+        return 0;
+    }
     capture.frameCount = (int)ceil(frames - FRAME_COUNT_TOLERANCE);
+    jsEvalString(CAPTURE_SEEDED_RANDOM);
     return 1;
 }
 
@@ -288,7 +301,8 @@ static void printSummary(int frames, double seconds, int threads)
     double encode = frames > 0 ? 1000.0 * captureEncoderEncodeSeconds() / frames : 0;
     double wait = frames > 0 ? 1000.0 * captureEncoderWaitSeconds() / frames : 0;
     printf("Capture: %d frames in %.2f s for %.2f s of demo (%.2f times its running time); per frame %.2f ms, "
-           "read-back %.2f ms, waiting for the encoders %.2f ms; encoding %.2f ms per frame on %d threads\n",
+           "read-back (with the driver finishing the frame) %.2f ms, waiting for the encoders %.2f ms; "
+           "encoding %.2f ms per frame on %d threads\n",
            frames, seconds, demoSeconds, demoSeconds > 0 ? seconds / demoSeconds : 0, perFrame, readback, wait,
            encode, threads);
 }
@@ -299,6 +313,8 @@ void captureRun()
     threads = threads < 1 ? 1 : (threads > CAPTURE_ENCODER_MAX_THREADS ? CAPTURE_ENCODER_MAX_THREADS : threads);
     printf("Capture: %d frames of %dx%d at %d frames/s from %.3f s into '%s'\n", capture.frameCount,
            windowGetWidth(), windowGetHeight(), capture.fps, capture.start, capture.directory.c_str());
+    printf("Capture: Math.random replays from a fixed seed; scripts that read Date still get the wall clock, "
+           "and their frames can differ from one capture to the next.\n");
     fflush(stdout);
     int withMusic = writeMusic();
     auto begin = WallClock::now();

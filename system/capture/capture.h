@@ -5,6 +5,7 @@
 constexpr int CAPTURE_DEFAULT_FPS = 60;
 constexpr int CAPTURE_MIN_FPS = 1;
 constexpr int CAPTURE_MAX_FPS = 240;
+constexpr double CAPTURE_MAX_FRAMES = 10000000;  // frames of one capture: 46 hours at 60 frames/s
 constexpr const char *CAPTURE_MUSIC_FILE = "music.wav";
 
 // Forgets every capture setting (no capture).
@@ -19,7 +20,8 @@ int captureSetEnd(const char *value);
 int captureIsRequested();
 // Checks the switches after the command line was read: 1, or 0 after a log line (the program then stops).
 int captureCheckArguments(float start, int toolMode, int splineEditorMode);
-// Checks the range once the scripts set the demo length, and prepares the directory; 1, or 0 after a log line.
+// Checks the range once the scripts set the demo length and makes the scripts' Math.random replay;
+// 1, or 0 after a log line.
 int captureCheckRange(float start, float demoEnd);
 // Plays the range offline and writes the frames and the music; the window shows the frames as they go.
 void captureRun();

@@ -52,6 +52,7 @@ static int encodeRows(FILE *file, const CaptureFrame *frame, std::vector<png_byt
     png_set_IHDR(png, info, (png_uint_32)frame->width, (png_uint_32)frame->height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
+    png_set_bgr(png);                          // the driver reads pixels back fastest as BGRA
     png_set_filler(png, 0, PNG_FILLER_AFTER);  // the fourth byte of each read-back pixel is dropped
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);

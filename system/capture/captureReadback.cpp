@@ -86,12 +86,12 @@ CaptureFrame *captureReadbackPush(CaptureFrame *frame)
         int index = readback.next;
         readback.next = (index + 1) % READBACK_BUFFERS;
         glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, readback.pbo[index]);
-        glReadPixels(0, 0, readback.width, readback.height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glReadPixels(0, 0, readback.width, readback.height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
         readback.inFlight[index] = frame;
         ready = collect(readback.next);  // the read before this one, done while this frame was drawn
     } else {
-        glReadPixels(0, 0, readback.width, readback.height, GL_RGBA, GL_UNSIGNED_BYTE, frame->rgba.data());
+        glReadPixels(0, 0, readback.width, readback.height, GL_BGRA, GL_UNSIGNED_BYTE, frame->rgba.data());
     }
     pixelStateEnd(&saved);
     return ready;

@@ -156,8 +156,8 @@ TEST(Capture, TwoCapturesAreByteIdentical)
     tree.write("data/js/scene.js", R"(
 var Scene = {
     run: function () {
-        // The engine's random numbers replay from the same seed in every run.
-        glClearColor(random(), getSceneTimeFromStart() / 3, random(), 1);
+        // The engine's random numbers and Math.random replay from the same seed in every capture.
+        glClearColor(random(), getSceneTimeFromStart() / 3, Math.random(), 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 };)");
@@ -255,6 +255,8 @@ TEST(Capture, BadArgumentsAreRefusedBeforeAnythingRuns)
         {{"--captureFps", "30"}, "ERROR: --captureFps and --captureEnd need --capture DIR"},
         {{"--capture", out, "--tool"}, "ERROR: --capture plays the demo on its own clock; it cannot run with --tool"},
         {{"--capture", out}, "ERROR: The demo sets no end time; give the capture one with --captureEnd"},
+        {{"--capture", out, "--captureEnd", "999999:00"},
+         "ERROR: Capture of 3599996400 frames refused: at most 10000000 frames; give a nearer --captureEnd"},
         {{"--loop", "0:01:0:02"}, "ERROR: --loop plays a passage over and over in tool mode only; add --tool"},
         {{"--tool", "--loop", "0:02:0:01"},
          "ERROR: Invalid loop '0:02:0:01': expected START:END as two times with the end after the start, "
