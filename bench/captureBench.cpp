@@ -65,7 +65,7 @@ void BM_CaptureBundledDemo1280x720At60(benchmark::State &state)
 }
 BENCHMARK(BM_CaptureBundledDemo1280x720At60)->Iterations(1)->Unit(benchmark::kSecond);
 
-// One captured frame of the run above, read back into the RGBA rows the encoder takes.
+// One captured frame of the run above, as the BGRA rows the encoder takes.
 CaptureFrame capturedFrame()
 {
     CaptureFrame frame;
@@ -75,11 +75,11 @@ CaptureFrame capturedFrame()
     if (!png_image_begin_read_from_file(&image, file.c_str())) {
         return frame;
     }
-    image.format = PNG_FORMAT_RGBA;
+    image.format = PNG_FORMAT_BGRA;
     frame.width = (int)image.width;
     frame.height = (int)image.height;
-    frame.rgba.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, frame.rgba.data(), -(png_int_32)(image.width * 4), nullptr);
+    frame.pixels.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, frame.pixels.data(), -(png_int_32)(image.width * 4), nullptr);
     frame.path = std::string(CAPTURE_DIR) + "/encoded.png";
     return frame;
 }
@@ -88,7 +88,7 @@ CaptureFrame capturedFrame()
 void BM_EncodeOneFrame1280x720(benchmark::State &state)
 {
     CaptureFrame frame = capturedFrame();
-    if (frame.rgba.empty()) {
+    if (frame.pixels.empty()) {
         state.SkipWithError("no captured frame to encode");
         return;
     }

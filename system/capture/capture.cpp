@@ -319,7 +319,7 @@ void captureRun()
     int withMusic = writeMusic();
     auto begin = WallClock::now();
     capture.lastProgress = begin;
-    int pixelBuffers = captureReadbackInit(windowGetWidth(), windowGetHeight());
+    int pixelBuffers = captureReadbackInit(windowGetWidth(), windowGetHeight(), 1);
     debugLog(LOG_PLAIN, "Capture read-back %s pixel buffer objects.", pixelBuffers ? "through" : "without");
     captureEncoderStart(threads);
     windowSetBeforeSwap(captureFrameDrawn);

@@ -65,7 +65,7 @@ int captureWritePng(const CaptureFrame *frame)
     std::vector<png_bytep> rows((size_t)frame->height);
     size_t stride = (size_t)frame->width * 4;
     for (int y = 0; y < frame->height; y++) {
-        rows[(size_t)y] = (png_bytep)frame->rgba.data() + (size_t)(frame->height - 1 - y) * stride;
+        rows[(size_t)y] = (png_bytep)frame->pixels.data() + (size_t)(frame->height - 1 - y) * stride;
     }
     // NOTE: written beside its final name and renamed, so an interrupted capture leaves no cut file.
     std::string temporary = frame->path + ".tmp";

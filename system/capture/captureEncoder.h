@@ -9,14 +9,14 @@ constexpr int CAPTURE_ENCODER_MAX_THREADS = 4;
 constexpr int CAPTURE_ENCODER_QUEUE_FRAMES = 8;  // frames waiting at most; the capture waits beyond that
 constexpr int CAPTURE_PNG_LEVEL = 1;             // zlib level: fast, files about a third larger than level 6
 
-// One read-back frame: RGBA rows, bottom row first, as OpenGL reads them.
+// One read-back frame: BGRA rows, bottom row first, as OpenGL reads them.
 struct CaptureFrame {
     std::string path;
     int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
+    std::vector<unsigned char> pixels;
 };
 
-// Writes an RGBA frame (bottom row first) as an 8-bit RGB PNG, top row first; 1, or 0 after a log line.
+// Writes a BGRA frame (bottom row first) as an 8-bit RGB PNG, top row first; 1, or 0 after a log line.
 int captureWritePng(const CaptureFrame *frame);
 // Starts the pool with that many threads (1 to CAPTURE_ENCODER_MAX_THREADS).
 void captureEncoderStart(int threads);

@@ -15,6 +15,7 @@ constexpr int READBACK_BUFFERS = 2;  // one being filled by the driver, one bein
 static struct {
     int width = 0, height = 0;
     int usePbo = 0;
+    int packBuffers = 0;  // the driver has pixel buffer objects, so one a script bound must be set aside
     GLuint pbo[READBACK_BUFFERS] = {};
     CaptureFrame *inFlight[READBACK_BUFFERS] = {};
     int next = 0;  // buffer the next read goes to
@@ -35,19 +36,22 @@ static int pixelBuffersAvailable()
     return readback.map && readback.unmap;
 }
 
-int captureReadbackInit(int width, int height)
+int captureReadbackInit(int width, int height, int allowPixelBuffers)
 {
     readback = {};
     readback.width = width;
     readback.height = height;
-    readback.usePbo = pixelBuffersAvailable();
+    readback.packBuffers = pixelBuffersAvailable();
+    readback.usePbo = allowPixelBuffers && readback.packBuffers;
     if (readback.usePbo) {
+        GLint packBuffer = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &packBuffer);
         glGenBuffersARB(READBACK_BUFFERS, readback.pbo);
         for (GLuint buffer : readback.pbo) {
             glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
             glBufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)width * height * 4, nullptr, GL_STREAM_READ_ARB);
         }
-        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, (GLuint)packBuffer);
     }
     return readback.usePbo;
 }
@@ -63,14 +67,13 @@ static CaptureFrame *collect(int index)
     glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, readback.pbo[index]);
     const void *pixels = readback.map(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB);
     if (pixels) {
-        memcpy(frame->rgba.data(), pixels, frame->rgba.size());
+        memcpy(frame->pixels.data(), pixels, frame->pixels.size());
         readback.unmap(GL_PIXEL_PACK_BUFFER_ARB);
     } else {
         debugLog(LOG_ERROR, "Capture frame '%s': the driver could not map its pixels; the frame is black",
                  frame->path.c_str());
-        memset(frame->rgba.data(), 0, frame->rgba.size());
+        memset(frame->pixels.data(), 0, frame->pixels.size());
     }
-    glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     return frame;
 }
 
@@ -78,20 +81,29 @@ CaptureFrame *captureReadbackPush(CaptureFrame *frame)
 {
     frame->width = readback.width;
     frame->height = readback.height;
-    frame->rgba.resize((size_t)readback.width * readback.height * 4);
+    frame->pixels.resize((size_t)readback.width * readback.height * 4);
     PixelState saved;
     pixelStateBegin(&saved);
+    GLint packBuffer = 0;
+    if (readback.packBuffers) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &packBuffer);
+    }
     CaptureFrame *ready = frame;
     if (readback.usePbo) {
         int index = readback.next;
         readback.next = (index + 1) % READBACK_BUFFERS;
         glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, readback.pbo[index]);
         glReadPixels(0, 0, readback.width, readback.height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
         readback.inFlight[index] = frame;
         ready = collect(readback.next);  // the read before this one, done while this frame was drawn
     } else {
-        glReadPixels(0, 0, readback.width, readback.height, GL_BGRA, GL_UNSIGNED_BYTE, frame->rgba.data());
+        if (readback.packBuffers) {
+            glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);  // else the read would go into the bound buffer
+        }
+        glReadPixels(0, 0, readback.width, readback.height, GL_BGRA, GL_UNSIGNED_BYTE, frame->pixels.data());
+    }
+    if (readback.packBuffers) {
+        glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, (GLuint)packBuffer);
     }
     pixelStateEnd(&saved);
     return ready;
@@ -105,7 +117,11 @@ CaptureFrame *captureReadbackFlush()
     for (int i = 0; i < READBACK_BUFFERS; i++) {
         int index = (readback.next + i) % READBACK_BUFFERS;
         if (readback.inFlight[index]) {
-            return collect(index);
+            GLint packBuffer = 0;
+            glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &packBuffer);
+            CaptureFrame *frame = collect(index);
+            glBindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, (GLuint)packBuffer);
+            return frame;
         }
     }
     return nullptr;
