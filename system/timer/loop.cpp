@@ -7,7 +7,8 @@
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
 
-constexpr int LOOP_TEXT_SIZE = 64;  // bytes of a --loop value that is read
+constexpr int LOOP_TEXT_SIZE = 64;            // bytes of a --loop value that is read
+constexpr float LOOP_LANDING_SECONDS = 0.001f;  // how far past the start a jump that fell short lands
 
 static struct {
     float start = -1, end = -1;  // demo seconds; -1 unset
@@ -36,6 +37,17 @@ static void loopShowCaption()
         loop.caption[0] = '\0';
     }
     windowSetTitleSuffix(loop.caption[0] ? loop.caption + 1 : "");
+}
+
+// Jumps to the loop start.
+// NOTE: a seek of the running clock may land a float's rounding short of its target, which the sync
+// editor would show as the row before the start; such a jump moves on to just past the start.
+static void jumpToStart(float start)
+{
+    timerSetTime(start);
+    if (timerGetTime() < start) {
+        timerMoveTime(start - timerGetTime() + LOOP_LANDING_SECONDS);
+    }
 }
 
 void loopReset()
@@ -127,13 +139,13 @@ void loopUpdate()
         loop.requested = 0;
         loopShowCaption();
         if (timerGetTime() < start || timerGetTime() >= end) {
-            timerSetTime(start);
+            jumpToStart(start);
             return;
         }
     }
     if (timerGetTime() >= end) {
         debugLog(LOG_PLAIN, "Loop end reached at %.3f seconds, back to %.3f.", timerGetTime(), start);
-        timerSetTime(start);
+        jumpToStart(start);
     }
 }
 
