@@ -134,8 +134,8 @@ static int openOgg(MusicSource *source, const char *name)
     return 1;
 }
 
-// Returns 1 when the file starts with the OGG page signature.
-static int startsWithOggSignature(const char *name)
+// Returns the first four bytes of a file ("" when it has fewer or cannot be read).
+static std::string fileSignature(const char *name)
 {
     char signature[4] = {};
     FILE *file = fopen(name, "rb");
@@ -143,7 +143,7 @@ static int startsWithOggSignature(const char *name)
     if (file) {
         fclose(file);
     }
-    return got == sizeof(signature) && memcmp(signature, "OggS", 4) == 0;
+    return got == sizeof(signature) ? std::string(signature, sizeof(signature)) : "";
 }
 
 int64_t musicSampleFrame(double seconds, int sampleRate)
@@ -173,7 +173,16 @@ static int writeRange(MusicSource *source, FILE *out, double startSeconds, doubl
 int musicExportRange(const char *source, const char *target, double startSeconds, double durationSeconds)
 {
     MusicSource music = {};
-    int ogg = startsWithOggSignature(source);
+    std::string signature = fileSignature(source);
+    int ogg = signature == "OggS";
+    if (signature.empty()) {
+        debugLog(LOG_ERROR, "Music '%s' refused: it cannot be read or is shorter than 4 bytes", source);
+        return 0;
+    }
+    if (!ogg && signature != "RIFF") {
+        debugLog(LOG_ERROR, "Music '%s' refused: a capture decodes OGG Vorbis and WAV files only", source);
+        return 0;
+    }
     if (!(ogg ? openOgg(&music, source) : openWav(&music, source))) {
         if (music.wav) {
             fclose(music.wav);

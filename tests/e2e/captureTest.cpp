@@ -229,6 +229,33 @@ TEST(Capture, MusicOfTheRangeMatchesAnotherDecoderSampleForSample)
     }
 }
 
+TEST(Capture, MusicThatCannotBeDecodedLeavesTheFramesAndFailsTheRun)
+{
+    DemoTree tree;
+    tree.write("data/js/scene.js", SCENE);
+    tree.write("data/music/song.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + "not samples");
+    tree.write("data/music/cut.ogg", "OggS but nothing after it");
+    struct Case {
+        std::string music, line;
+    } cases[] = {
+        {"data/music/song.mp3", "a capture decodes OGG Vorbis and WAV files only"},
+        {"data/music/cut.ogg", "not an OGG Vorbis stream libvorbisfile can read"},
+        {"data/music/missing.wav", "it cannot be read or is shorter than 4 bytes"},
+    };
+    for (const Case &c : cases) {
+        tree.write("data/js/engine.js", engineScript(c.music));
+        fs::remove_all(tree.path("out"));
+        DemoResult result = capture(tree, tree.path("out"), {"--captureEnd", "0:00.5", "--captureFps", "10"});
+        EXPECT_EQ(result.status, 1) << c.music << "\n" << result.output;
+        EXPECT_EQ(countOccurrences(result.output, "ERROR: Music '" + tree.path(c.music) + "' refused: " + c.line), 1)
+            << result.output;
+        EXPECT_NE(result.output.find("Capture incomplete: 5 of 5 frames read, 0 could not be written."),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(filesIn(tree.path("out")).size(), 5u) << "the frames, and no music file";
+    }
+}
+
 TEST(Capture, BadArgumentsAreRefusedBeforeAnythingRuns)
 {
     DemoTree tree;
