@@ -1,7 +1,6 @@
 #include "system/capture/capture.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
