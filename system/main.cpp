@@ -6,6 +6,7 @@
 
 #include "scene_globals.h"
 #include "system/audio/sound.h"
+#include "system/capture/capture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
@@ -17,6 +18,7 @@
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
@@ -130,8 +132,10 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--tool", 0, applyTool},                 {"--splineEditor", 0, applySplineEditor},
     {"--file", 1, applyFile},                 {"--threadCount", 1, applyThreadCount},
     {"--maxImagePixels", 1, applyMaxImagePixels},
+    {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
+    {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 11, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 15, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -181,7 +185,9 @@ int handleCommandLineArguments(int argc, char **argv)
 
 void systemInit(int argc, char **argv)
 {
-    if (!handleCommandLineArguments(argc, argv)) {
+    if (!handleCommandLineArguments(argc, argv) ||
+        !captureCheckArguments(startup.startPosition, isToolMode(), startup.splineEditorMode) ||
+        !loopCheckArguments(isToolMode())) {
         startupFailed();
     }
     if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
@@ -194,7 +200,10 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
-    if (startup.showMenu) {
+    if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
+        startupFailed();
+    }
+    if (startup.showMenu && !captureIsRequested()) {
         menuDraw();
     }
     if (windowInit() == -1 || windowOpen() == -1) {
@@ -223,6 +232,7 @@ static void runDemoLoop()
     debugLog(LOG_PLAIN, "Demo started.");
     while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
         timerUpdate();
+        loopUpdate();
         syncEditorUpdate();
         soundUpdate();
         playerRefresh();
@@ -243,7 +253,7 @@ static void runSplineEditorLoop()
 
 void systemRun()
 {
-    if (!soundIsMute()) {
+    if (!soundIsMute() && !captureIsRequested()) {
         soundInit();
         soundClearPlaylist();
         soundAddSongToPlaylist(getPlaylistMusic(), "", 0);
@@ -255,6 +265,8 @@ void systemRun()
     srand(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
+    } else if (captureIsRequested()) {
+        captureRun();
     } else {
         runDemoLoop();
     }
