@@ -264,6 +264,9 @@ int menuOpenWindow()
         return -1;
     }
     buildFontLists();
+    // NOTE: a window that had a GL context before keeps its old drawable size until a swap.
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapBuffers();
     menu.menuDone = 0;
     menu.decision = -1;
     return 0;
