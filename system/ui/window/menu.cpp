@@ -433,8 +433,14 @@ static void handleRelease()
 // Handles one event.
 static void handleEvent(const SDL_Event &event)
 {
+    // NOTE: a button event carries where it happened; the mouse may have moved on since.
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        x = event.button.x;
+        y = event.button.y;
+    } else {
+        SDL_GetMouseState(&x, &y);
+    }
     menu.mouseX = x;
     menu.mouseY = MENU_HEIGHT - y;
     int found = componentUnderMouse();

@@ -42,36 +42,23 @@ protected:
         // Later windows of this process open where the GL tests expect them.
         unsetenv("SDL_VIDEO_CENTERED");
     }
-    // Moves the mouse to x, y in menu pixels (from the bottom) and waits until SDL reports it there.
-    static void moveTo(int x, int y)
-    {
-        SDL_WarpMouse((Uint16)x, (Uint16)(MENU_HEIGHT - y));
-        for (int i = 0; i < 200; i++) {
-            SDL_PumpEvents();
-            int sx = -1, sy = -1;
-            SDL_GetMouseState(&sx, &sy);
-            if (sx == x && sy == MENU_HEIGHT - y) {
-                return;
-            }
-            SDL_Delay(5);
-        }
-        ADD_FAILURE() << "the mouse never reached " << x << ", " << y;
-    }
-    static void button(Uint8 type, Uint8 which)
+    // Queues a button event at x, y in menu pixels (from the bottom).
+    static void button(Uint8 type, Uint8 which, int x, int y)
     {
         SDL_Event event = {};
         event.type = type;
         event.button.type = type;
         event.button.button = which;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = (Uint16)x;
+        event.button.y = (Uint16)(MENU_HEIGHT - y);
         SDL_PushEvent(&event);
     }
     // Presses and releases a mouse button over x, y in one frame; 1 when the menu is then done.
     static int clickAt(int x, int y, Uint8 which = SDL_BUTTON_LEFT)
     {
-        moveTo(x, y);
-        button(SDL_MOUSEBUTTONDOWN, which);
-        button(SDL_MOUSEBUTTONUP, which);
+        button(SDL_MOUSEBUTTONDOWN, which, x, y);
+        button(SDL_MOUSEBUTTONUP, which, x, y);
         return menuHandleEvents();
     }
     static void keyDown(SDLKey sym)
@@ -146,15 +133,14 @@ TEST_F(MenuWindow, ClicksChooseWithoutEndingTheMenu)
 
 TEST_F(MenuWindow, ChoicesReachTheWindowAndTheSound)
 {
-    int y = 0, x = centreOf(0, &y);
-    clickAt(x, y);
-    x = centreOf(MENU_FULLSCREEN, &y);
-    clickAt(x, y);
-    x = centreOf(MENU_MUSIC, &y);
-    clickAt(x, y);
-    // Pressed and released within one frame: the button springs back, the decision stays.
-    x = centreOf(MENU_DEMO, &y);
-    EXPECT_EQ(clickAt(x, y), 1);
+    // Every click of one frame acts where it happened; Demo springs back, the decision stays.
+    for (int i : {0, MENU_FULLSCREEN, MENU_MUSIC, MENU_DEMO}) {
+        int y = 0, x = centreOf(i, &y);
+        button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+    }
+    EXPECT_EQ(menuHandleEvents(), 1);
+    EXPECT_EQ(menuGetComponent(MENU_DEMO)->selected, 0);
     EXPECT_EQ(menuRun(), 1);
     menuApplyChoices();
     EXPECT_EQ(windowGetWidth(), 800);
@@ -192,8 +178,7 @@ TEST_F(MenuWindow, EscapeClosingAndDieQuit)
             SDL_PushEvent(&event);
         } else {
             int y = 0, x = centreOf(MENU_DIE, &y);
-            moveTo(x, y);
-            button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+            button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
         }
         EXPECT_EQ(menuHandleEvents(), 1) << c.name;
         EXPECT_EQ(menuRun(), 0) << c.name;
