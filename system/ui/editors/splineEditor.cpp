@@ -123,7 +123,9 @@ void splineEditorLoad(const char *path)
         }
         loadStroke(&group->splines[loaded]);
     }
-    debugLog(LOG_PLAIN, "Loaded %d strokes from '%s'", loaded, path);
+    if (loaded == group->splineCount) {
+        editorMessage(LOG_PLAIN, "Loaded %d strokes from '%s'", loaded, path);
+    }
 }
 
 // Returns 1 when the two paths name the same existing file.
@@ -405,16 +407,18 @@ static void drawTextLine(int x, int y, const char *text)
 // Draws the key help and the status line at the top left.
 static void drawHelp(const InputState *input, int height)
 {
-    char lines[3][MESSAGE_SIZE];
-    snprintf(lines[0], MESSAGE_SIZE, "Drag: draw  Ctrl+drag: move point  Ctrl+Z: undo  Shift: points  F1: save draw%d.dat",
-             editor.fileNumber);
-    snprintf(lines[1], MESSAGE_SIZE, "F2: save as new file  0-9: pick radius %d  PgUp/PgDn: line width %d  strokes %d/%d",
-             input->splineEditorPickRadius, input->splineEditorLineWidth, editor.splineCount, SPLINE_EDITOR_SLOTS);
-    snprintf(lines[2], MESSAGE_SIZE, "%s", editor.message);
+    constexpr int LINES = 4;
+    char lines[LINES][MESSAGE_SIZE];
+    snprintf(lines[0], MESSAGE_SIZE, "Drag: draw  Ctrl+drag: move a point  Ctrl+Z: undo  Shift: show points");
+    snprintf(lines[1], MESSAGE_SIZE, "F1: save draw%d.dat  F2: save as a new file  strokes %d/%d", editor.fileNumber,
+             editor.splineCount, SPLINE_EDITOR_SLOTS);
+    snprintf(lines[2], MESSAGE_SIZE, "1-9, 0: pick radius %d  PgUp/PgDn: line width %d", input->splineEditorPickRadius,
+             input->splineEditorLineWidth);
+    snprintf(lines[3], MESSAGE_SIZE, "%s", editor.message);
     PixelState saved;
     pixelStateBegin(&saved);
     glColor3f(0.2f, 0.2f, 0.6f);
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < LINES; i++) {
         drawTextLine(HELP_MARGIN, height - HELP_MARGIN - HELP_LINE_HEIGHT * (i + 1), lines[i]);
     }
     pixelStateEnd(&saved);
@@ -446,7 +450,8 @@ void splineEditorUpdate()
     handleInput(input);
     for (int slot = 0; slot < editor.splineCount; slot++) {
         Stroke &stroke = editor.slots[slot];
-        if (slot == editor.currentSpline && !stroke.points.empty() && !editor.slotsFull) {
+        // The stroke being drawn follows the width keys; finished and loaded ones keep theirs.
+        if (slot == editor.currentSpline && input->mouseDown && !input->ctrlHeld && !editor.slotsFull) {
             stroke.lineWidth = lineWidth;
         }
         drawStroke(stroke, input);

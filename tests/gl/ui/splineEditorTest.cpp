@@ -262,6 +262,9 @@ TEST_F(SplineEditor, SavesAndReloadsTheSameBytes)
     EXPECT_EQ(splineEditorGetSplineCount(), 3);
     EXPECT_EQ(splineEditorGetCurrentSpline(), 2);
     EXPECT_EQ(splineEditorGetLineWidth(2), 5);
+    EXPECT_STREQ(splineEditorGetMessage(), "Loaded 2 strokes from 'draw1.dat'");
+    tap(SDLK_PAGEDOWN);
+    EXPECT_EQ(splineEditorGetLineWidth(2), 5) << "a loaded stroke keeps its width until it is drawn on";
     logCaptureStart();
     tap(SDLK_F1);
     tap(SDLK_F2);
