@@ -185,6 +185,7 @@ static std::vector<unsigned char> encodeSlots()
 // Writes every stroke to a temporary file and renames it over name; 1 on success, the old file kept otherwise.
 static int writeSlots(const char *name)
 {
+    std::vector<unsigned char> bytes = encodeSlots();
     std::string temporary = std::string(name) + ".tmp";
     FILE *file = fopen(temporary.c_str(), "wb");
     if (!file) {
@@ -192,7 +193,6 @@ static int writeSlots(const char *name)
         snprintf(editor.message, sizeof(editor.message), "Couldn't open file \"%s\" for writing!", name);
         return 0;
     }
-    std::vector<unsigned char> bytes = encodeSlots();
     int written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = fclose(file) == 0 && written;
     if (!written || rename(temporary.c_str(), name) != 0) {
@@ -242,6 +242,17 @@ static void saveFile()
         editor.fileOwned = 1;
         editorMessage(LOG_PLAIN, "draw%d.dat saved again", editor.fileNumber);
     }
+}
+
+// Returns 1 when a slot holds points.
+static int hasStrokes()
+{
+    for (int slot = 0; slot < editor.splineCount; slot++) {
+        if (!editor.slots[slot].points.empty()) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // Moves the picked point with the mouse while Ctrl is held; drops it when Ctrl is released.
@@ -465,6 +476,13 @@ void splineEditorUpdate()
     perspective2dEnd();
     glDisable(GL_BLEND);
     glColor3f(1, 1, 1);
+    if ((input->f1Pressed || input->f2Pressed) && !hasStrokes()) {
+        // The engine refuses empty spline files, so none is written.
+        char name[32];
+        fileName(editor.fileNumber + (input->f1Pressed ? 0 : 1), name, sizeof(name));
+        editorMessage(LOG_WARNING, "Nothing to save in \"%s\": draw a stroke first", name);
+        return;
+    }
     if (input->f1Pressed) {
         saveFile();
     }

@@ -278,6 +278,10 @@ void menuCloseWindow()
         glDeleteLists(menu.fontBase, MENU_FONT_LISTS);
         menu.fontBase = 0;
     }
+    // NOTE: the demo window may keep this GL context; leave it with the driver's defaults.
+    glClearColor(0, 0, 0, 0);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
 }
 
 // Fills the box x0, y0 to x1, y1 with the current colour.

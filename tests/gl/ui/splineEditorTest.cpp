@@ -296,6 +296,15 @@ TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)
     EXPECT_EQ(readBytes("draw3.dat").size(), 2 * (8u + 8 * 3));
 }
 
+TEST_F(SplineEditor, NothingDrawnSavesNothing)
+{
+    logCaptureStart();
+    tap(SDLK_F1);
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("Nothing to save in \"draw1.dat\": draw a stroke first"), std::string::npos) << log;
+    EXPECT_NE(access("draw1.dat", F_OK), 0);
+}
+
 TEST_F(SplineEditor, AFailedSaveKeepsTheFileOnDisk)
 {
     horizontalStroke(20, 60, 40, 20);
