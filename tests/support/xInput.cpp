@@ -1,6 +1,8 @@
 // Kept apart because X11's macros clash with GoogleTest.
 #include "xInput.h"
 
+#include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -110,4 +112,30 @@ bool xWindowSizeAt(int x, int y, int *width, int *height)
     }
     XCloseDisplay(display);
     return found;
+}
+
+bool xSendMotionToOwnWindow(int x, int y)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    XEvent event = {};
+    XMotionEvent &motion = event.xmotion;
+    motion.type = MotionNotify;
+    motion.display = display;
+    motion.window = info.info.x11.window;
+    motion.root = DefaultRootWindow(display);
+    motion.x = x;
+    motion.y = y;
+    motion.same_screen = True;
+    XSendEvent(display, info.info.x11.window, False, PointerMotionMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
 }

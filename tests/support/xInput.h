@@ -8,3 +8,6 @@ bool xSendKey(int x, int y, const char *keyName);
 bool xSendClick(int x, int y);
 // Reads the size of the top-level window at root x, y; false when there is none.
 bool xWindowSizeAt(int x, int y, int *width, int *height);
+// Sends a pointer motion to x, y (from the top left) of this process's SDL window, leaving the real
+// pointer alone; false without a window.
+bool xSendMotionToOwnWindow(int x, int y);

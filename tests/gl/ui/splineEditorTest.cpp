@@ -17,6 +17,7 @@
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
+#include "xInput.h"
 
 namespace {
 
@@ -99,9 +100,11 @@ protected:
         splineEditorUpdate();
     }
     // Moves the mouse to x, y in window pixels from the bottom and waits until SDL reports it.
+    // NOTE: the motion is sent to this window through the X server: warping the real pointer
+    // would race with the windows of tests running beside this one.
     static void moveTo(int x, int y)
     {
-        SDL_WarpMouse((Uint16)x, (Uint16)(CANVAS - y));
+        ASSERT_TRUE(xSendMotionToOwnWindow(x, CANVAS - y));
         for (int i = 0; i < 200; i++) {
             SDL_PumpEvents();
             int sx = -1, sy = -1;
