@@ -27,6 +27,9 @@ protected:
         resetEngineModules(1);
         soundDeinit();
         menuInit();
+        // The menu asks to be centred; keep it at the origin with the other GL tests' windows,
+        // away from the windows that the end-to-end tests read from the screen.
+        setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
         ASSERT_EQ(menuOpenWindow(), 0);
         SDL_Event drain;
         for (int i = 0; i < 10; i++) {
@@ -41,6 +44,7 @@ protected:
         soundDeinit();
         // Later windows of this process open where the GL tests expect them.
         unsetenv("SDL_VIDEO_CENTERED");
+        unsetenv("SDL_VIDEO_WINDOW_POS");
     }
     // Queues a button event at x, y in menu pixels (from the bottom).
     static void button(Uint8 type, Uint8 which, int x, int y)
