@@ -7,7 +7,7 @@
 # FUZZ_BUILD_JOBS limits the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TARGETS=(trackFile playlist editorStream png timeString 3ds expr spline wav)
+TARGETS=(trackFile playlist editorStream png timeString 3ds expr spline wav menu)
 if [ $# -lt 2 ]; then
   echo "usage: fuzz/run.sh <$(IFS='|'; echo "${TARGETS[*]}")|all> <runs> [libFuzzer flags]" >&2
   exit 2

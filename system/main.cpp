@@ -30,6 +30,7 @@ static struct {
     int showMenu = 1;
     int splineEditorMode = 0;
     unsigned threadCount = 0;
+    const char *splineFile = nullptr;  // --file: loaded into the spline editor once it is set up
 } startup;
 
 // A command-line switch: its name, whether it takes a value, and what it does.
@@ -99,7 +100,7 @@ static int applySplineEditor(const char *)
 
 static int applyFile(const char *value)
 {
-    splineEditorLoad(value);
+    startup.splineFile = value;
     return 1;
 }
 
@@ -223,6 +224,11 @@ void systemInit(int argc, char **argv)
     threadQueueDeinit();
     if (startup.splineEditorMode) {
         splineEditorInit();
+        if (startup.splineFile) {
+            splineEditorLoad(startup.splineFile);
+        }
+    } else if (startup.splineFile) {
+        debugLog(LOG_WARNING, "--file '%s' is for the spline editor (--splineEditor): ignored", startup.splineFile);
     }
 }
 

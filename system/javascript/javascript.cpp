@@ -6,6 +6,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/anttweakbar.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
 #include "system/javascript/bindings/opengl.h"
@@ -46,6 +47,7 @@ static void registerBindings(duk_context *ctx)
     duk_push_global_object(ctx);
     bindingsUtilitiesRegister(ctx);
     bindingsShaderRegister(ctx);
+    bindingsAntTweakBarRegister(ctx);
     bindingsSoundRegister(ctx);
     bindingsGraphicsRegister(ctx);
     bindingsUiRegister(ctx);
