@@ -1,4 +1,5 @@
 // The program's entry: start up, run, shut down.
+#include "system/capture/capture.h"
 #include "system/main.h"
 
 int main(int argc, char **argv)
@@ -6,5 +7,5 @@ int main(int argc, char **argv)
     systemInit(argc, argv);
     systemRun();
     systemDeinit();
-    return 0;
+    return captureExitStatus();
 }

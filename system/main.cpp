@@ -6,6 +6,7 @@
 
 #include "scene_globals.h"
 #include "system/audio/sound.h"
+#include "system/capture/capture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
@@ -17,6 +18,7 @@
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
@@ -28,6 +30,7 @@ static struct {
     int showMenu = 1;
     int splineEditorMode = 0;
     unsigned threadCount = 0;
+    const char *splineFile = nullptr;  // --file: loaded into the spline editor once it is set up
 } startup;
 
 // A command-line switch: its name, whether it takes a value, and what it does.
@@ -97,7 +100,7 @@ static int applySplineEditor(const char *)
 
 static int applyFile(const char *value)
 {
-    splineEditorLoad(value);
+    startup.splineFile = value;
     return 1;
 }
 
@@ -130,8 +133,10 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--tool", 0, applyTool},                 {"--splineEditor", 0, applySplineEditor},
     {"--file", 1, applyFile},                 {"--threadCount", 1, applyThreadCount},
     {"--maxImagePixels", 1, applyMaxImagePixels},
+    {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
+    {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 11, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 15, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -181,7 +186,9 @@ int handleCommandLineArguments(int argc, char **argv)
 
 void systemInit(int argc, char **argv)
 {
-    if (!handleCommandLineArguments(argc, argv)) {
+    if (!handleCommandLineArguments(argc, argv) ||
+        !captureCheckArguments(startup.startPosition, isToolMode(), startup.splineEditorMode) ||
+        !loopCheckArguments(isToolMode())) {
         startupFailed();
     }
     if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
@@ -194,7 +201,10 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
-    if (startup.showMenu) {
+    if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
+        startupFailed();
+    }
+    if (startup.showMenu && !captureIsRequested()) {
         menuDraw();
     }
     if (windowInit() == -1 || windowOpen() == -1) {
@@ -214,6 +224,11 @@ void systemInit(int argc, char **argv)
     threadQueueDeinit();
     if (startup.splineEditorMode) {
         splineEditorInit();
+        if (startup.splineFile) {
+            splineEditorLoad(startup.splineFile);
+        }
+    } else if (startup.splineFile) {
+        debugLog(LOG_WARNING, "--file '%s' is for the spline editor (--splineEditor): ignored", startup.splineFile);
     }
 }
 
@@ -223,6 +238,7 @@ static void runDemoLoop()
     debugLog(LOG_PLAIN, "Demo started.");
     while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
         timerUpdate();
+        loopUpdate();
         syncEditorUpdate();
         soundUpdate();
         playerRefresh();
@@ -243,7 +259,7 @@ static void runSplineEditorLoop()
 
 void systemRun()
 {
-    if (!soundIsMute()) {
+    if (!soundIsMute() && !captureIsRequested()) {
         soundInit();
         soundClearPlaylist();
         soundAddSongToPlaylist(getPlaylistMusic(), "", 0);
@@ -255,6 +271,8 @@ void systemRun()
     srand(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
+    } else if (captureIsRequested()) {
+        captureRun();
     } else {
         runDemoLoop();
     }

@@ -6,6 +6,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/anttweakbar.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
 #include "system/javascript/bindings/opengl.h"
@@ -45,6 +46,7 @@ static void reportScriptError()
 static const JsFunctionGroup FUNCTION_GROUPS[] = {
     {"Utilities", bindingsUtilitiesRegister},
     {"Shaders", bindingsShaderRegister},
+    {"Tweak variables", bindingsAntTweakBarRegister},
     {"Sound and sync", bindingsSoundRegister},
     {"Graphics", bindingsGraphicsRegister},
     {"Window and menu", bindingsUiRegister},

@@ -10,6 +10,7 @@
 
 #include "system/audio/sound.h"
 #include "system/debug/debug.h"
+#include "system/timer/loop.h"
 #include "system/ui/window/window.h"
 
 constexpr Uint32 PAUSED_SLEEP_MS = 100;     // idle per paused frame
@@ -27,7 +28,8 @@ static struct {
     double beatsPerMinute;
     int fpsFrames;
     float fpsLastTime;
-} clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f};
+    int fixed;  // 1 while the capture drives the clock: the ticks are never read
+} clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0};
 
 // Whole seconds of a time, clamped so that absurd times from seeks stay printable.
 static int wholeSeconds(float seconds)
@@ -47,6 +49,9 @@ static double tickTime()
 // Updates the demo time from the ticks; while paused sleeps instead.
 static void timerRefreshTime()
 {
+    if (clock_.fixed) {
+        return;
+    }
     if (clock_.paused) {
         SDL_Delay(PAUSED_SLEEP_MS);
         return;
@@ -68,8 +73,8 @@ static void timerUpdateFps()
     if (isVerbose()) {
         int seconds = wholeSeconds(clock_.time);
         char suffix[128];
-        snprintf(suffix, sizeof(suffix), "- Time: %d:%02d/%d:%02d FPS: %.f", seconds / 60, seconds % 60,
-                 clock_.endMinutes, clock_.endSeconds, clock_.fpsFrames / elapsed);
+        snprintf(suffix, sizeof(suffix), "- Time: %d:%02d/%d:%02d FPS: %.f%s", seconds / 60, seconds % 60,
+                 clock_.endMinutes, clock_.endSeconds, clock_.fpsFrames / elapsed, loopCaption());
         windowSetTitleSuffix(suffix);
     }
     clock_.fpsFrames = 0;
@@ -79,7 +84,7 @@ static void timerUpdateFps()
 // Moves the clock's origin so that the demo time moves by delta.
 static void timerAdjustTime(float delta)
 {
-    if (clock_.paused) {
+    if (clock_.paused || clock_.fixed) {
         clock_.pausedAt += delta;
         clock_.time += delta;
     }
@@ -90,7 +95,7 @@ static void timerAdjustTime(float delta)
 
 void timerReset()
 {
-    clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f};
+    clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0};
 }
 
 void timerInit(float endTime)
@@ -163,12 +168,21 @@ float timerGetEndTime()
 
 void timerFrameDelay()
 {
+    if (clock_.fixed) {
+        return;
+    }
     float start = clock_.time;
     timerRefreshTime();
     int ms = (int)((clock_.time - start) * 1000.0f);
     if (ms <= 1) {
         SDL_Delay((Uint32)(MIN_FRAME_MS - ms));
     }
+}
+
+void timerSetFixedTime(float seconds)
+{
+    clock_.fixed = 1;
+    clock_.time = seconds < 0 ? 0 : seconds;
 }
 
 void timerSleep(unsigned ms)

@@ -33,6 +33,8 @@ float timerGetTime();
 float timerGetEndTime();
 // Paces the frame: at least 2 ms per frame.
 void timerFrameDelay();
+// Stops reading the ticks and puts the clock at exactly that demo time; seeks move it, frames don't.
+void timerSetFixedTime(float seconds);
 // Sleeps for ms milliseconds.
 void timerSleep(unsigned ms);
 

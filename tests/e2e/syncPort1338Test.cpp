@@ -108,6 +108,45 @@ TEST(SyncEditorRun, ToolModeFollowsTheEditorAndSavesWhatThePlayerThenPlays)
     EXPECT_EQ(player.output.find("Could not connect"), std::string::npos) << "the player does not look for an editor";
 }
 
+TEST(SyncEditorRun, LoopJumpsMoveTheEditorRowAndTheMusicBack)
+{
+    DemoTree tree;
+    writeProbeDemo(tree, "N/A");
+    Editor guard;
+    SyncTestEditor *editor = guard.editor;
+    ASSERT_NE(editor, nullptr);
+    // 120 beats per minute at 4 rows per beat: 8 rows a second, so the loop is rows 8 to 16.
+    tree.start({"--tool", "--noMenu", "--resolution", "64x64", "--loop", "0:01:0:02"});
+    ASSERT_TRUE(syncTestEditorWaitRequests(editor, 1, WAIT_MS)) << tree.output();
+    // Three jumps logged: the row and the music of the first two have surely reached editor and log.
+    for (int i = 0; i < 1000 && countOccurrences(tree.output(), "Loop end reached") < 3; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0);
+    std::vector<int> rows = syncTestEditorRows(editor);
+    int rowJumps = 0;
+    for (size_t i = 1; i < rows.size(); i++) {
+        EXPECT_GE(rows[i], 8) << "every row the editor hears is in the loop";
+        EXPECT_LE(rows[i], 16);
+        rowJumps += rows[i] == 8 && rows[i - 1] >= 15;
+    }
+    EXPECT_GE(rowJumps, 2) << tree.output();
+    // The music's play time falls back to the loop start with each jump.
+    std::istringstream lines(tree.output());
+    std::string line;
+    float previous = 0;
+    int musicJumps = 0;
+    while (std::getline(lines, line)) {
+        float value = 0, music = 0;
+        if (sscanf(line.c_str(), "probe v=%f music=%f", &value, &music) == 2) {
+            musicJumps += previous >= 1.9f && music >= 1.0f && music < 1.1f;
+            previous = music;
+        }
+    }
+    EXPECT_GE(musicJumps, 2) << tree.output();
+}
+
 TEST(SyncEditorRun, ToolModeWithoutEditorPlaysTheTrackFiles)
 {
     DemoTree tree;

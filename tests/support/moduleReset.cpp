@@ -7,6 +7,7 @@
 #include "system/graphics/image/image.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -17,6 +18,7 @@ void resetEngineModules(int verbose)
     setVerbose(verbose);
     clearScreenText();
     timerReset();
+    loopReset();
     memoryInit();
     windowReset();
     inputInit();

@@ -221,8 +221,9 @@ std::string scriptDocMarkdown()
     std::string out = INTRODUCTION;
     out += "\n## Groups\n\n";
     for (const GroupNames &group : groups) {
-        out += "- [" + std::string(group.title) + "](#" + anchor(group.title) + "): " +
-               std::to_string(group.functions.size()) + " functions";
+        size_t functions = group.functions.size();
+        out += "- [" + std::string(group.title) + "](#" + anchor(group.title) + "): " + std::to_string(functions) +
+               (functions == 1 ? " function" : " functions");
         if (!group.constants.empty()) {
             out += ", " + std::to_string(group.constants.size()) + " constants";
         }

@@ -2,6 +2,8 @@
 
 #include "system/graphics/graphics.h"
 #include "system/javascript/javascript.h"
+#include "system/javascript/jsArguments.h"
+#include "system/ui/window/menu.h"
 #include "system/ui/window/window.h"
 
 static duk_ret_t duk_windowSetTitle(duk_context *ctx)
@@ -84,7 +86,51 @@ static const JsFunction WINDOW_FUNCTIONS[] = {
      "Takes no arguments; extra arguments are ignored."},
 };
 
+// Reads a menu index argument: a number from 0 to 3 (the resolution choices); 0 after refusing it.
+static int readMenuIndex(duk_context *ctx, const char *function, int *index)
+{
+    return jsCheckInteger(ctx, 0, function, 0, MENU_RESOLUTION_COUNT - 1, index);
+}
+
+static duk_ret_t duk_setMenuComponentSelected(duk_context *ctx)
+{
+    int index = 0;
+    if (readMenuIndex(ctx, __func__, &index)) {
+        menuSelectComponent(menuGetComponent(index));
+    }
+    return 0;
+}
+
+static duk_ret_t duk_setMenuResolution(duk_context *ctx)
+{
+    int index = 0;
+    if (!readMenuIndex(ctx, __func__, &index)) {
+        return 0;
+    }
+    const char *text = jsGetString(ctx, 1);
+    if (!text) {
+        jsRefuseArgument(ctx, 1, __func__, "a string such as \"1280x720\"");
+        return 0;
+    }
+    menuSetComponentText(menuGetComponent(index), text);
+    return 0;
+}
+
+static const JsFunction MENU_FUNCTIONS[] = {
+    {"setMenuComponentSelected", duk_setMenuComponentSelected, 1, 0,
+     "index: integer 0 … 3 (the resolution choices)",
+     "nothing",
+     "Preselects a resolution choice of the start-up menu (call it in the settings).",
+     "An index that is not an integer from 0 to 3 logs one refusal line and the call is ignored."},
+    {"setMenuResolution", duk_setMenuResolution, 2, 0,
+     "index: integer 0 … 3, resolution: string (\"<WIDTH>x<HEIGHT>\", e.g. \"1280x720\")",
+     "nothing",
+     "Replaces the text of a resolution choice of the start-up menu; a text that is not a resolution disables that choice.",
+     "An index that is not an integer from 0 to 3 logs one refusal line and the call is ignored. A non-string resolution is refused the same way."},
+};
+
 void bindingsUiRegister(duk_context *ctx)
 {
     jsRegisterFunctions(ctx, WINDOW_FUNCTIONS);
+    jsRegisterFunctions(ctx, MENU_FUNCTIONS);
 }

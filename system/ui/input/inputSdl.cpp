@@ -4,6 +4,7 @@
 
 #include "system/debug/debug.h"
 #include "system/player/player.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
 
@@ -60,6 +61,15 @@ static void handleToolKey(SDLKey key)
     case SDLK_HOME:
         timerSetTime(0.0f);
         playerForceRedraw();
+        break;
+    case SDLK_7:
+        loopSetStart(timerGetTime());
+        break;
+    case SDLK_8:
+        loopSetEnd(timerGetTime());
+        break;
+    case SDLK_9:
+        loopClear();
         break;
     default:
         break;

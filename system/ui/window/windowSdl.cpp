@@ -9,6 +9,7 @@ constexpr int KEY_REPEAT_INTERVAL_MS = 30;
 
 static struct {
     Uint32 videoFlags;
+    void (*beforeSwap)();  // sees each drawn frame before it is shown, or null
 } sdl;
 
 int windowInitSdl(int fullscreen, int hideCursor)
@@ -42,8 +43,16 @@ void windowSetCaptionSdl(const char *caption)
     SDL_WM_SetCaption(caption, nullptr);
 }
 
+void windowSetBeforeSwap(void (*beforeSwap)())
+{
+    sdl.beforeSwap = beforeSwap;
+}
+
 void windowSwapBuffers()
 {
+    if (sdl.beforeSwap) {
+        sdl.beforeSwap();
+    }
     SDL_GL_SwapBuffers();
 }
 

@@ -7,6 +7,8 @@ int windowInitSdl(int fullscreen, int hideCursor);
 int windowOpenSdl(int width, int height);
 // Sets the SDL caption.
 void windowSetCaptionSdl(const char *caption);
+// Sets a function that sees each drawn frame in the back buffer right before it is shown (null: none).
+void windowSetBeforeSwap(void (*beforeSwap)());
 // Shows the drawn frame.
 void windowSwapBuffers();
 // Shuts SDL down.

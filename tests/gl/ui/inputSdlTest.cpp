@@ -7,6 +7,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "system/player/player.h"
+#include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 
@@ -92,6 +93,34 @@ TEST_F(InputTest, ToolKeysSeekPauseAndRefresh)
     press(SDLK_2);
     isUserExit();
     EXPECT_EQ(inputGetState()->splineEditorPickRadius, 8);
+}
+
+TEST_F(InputTest, ToolKeysSetAndClearTheLoop)
+{
+    setToolMode(1);
+    pausedAt(3.0f);
+    key(SDL_KEYDOWN, SDLK_LCTRL);
+    press(SDLK_7);
+    press(SDLK_2);
+    press(SDLK_8);
+    isUserExit();
+    float start = 0, end = 0;
+    ASSERT_EQ(loopGetRange(&start, &end), 1);
+    EXPECT_FLOAT_EQ(start, 3.0f);
+    EXPECT_FLOAT_EQ(end, 4.0f);
+    EXPECT_STREQ(loopCaption(), " Loop: 0:03.000-0:04.000");
+    logCaptureStart();
+    press(SDLK_1);
+    press(SDLK_1);
+    press(SDLK_8);  // an end before the start is refused
+    isUserExit();
+    EXPECT_EQ(countOccurrences(logCaptureStop(), "ERROR: Loop end 2.000 refused: not after the loop start 3.000"), 1);
+    EXPECT_EQ(loopGetRange(&start, &end), 1);
+    EXPECT_FLOAT_EQ(end, 4.0f);
+    press(SDLK_9);
+    isUserExit();
+    EXPECT_EQ(loopGetRange(&start, &end), 0);
+    EXPECT_STREQ(loopCaption(), "");
 }
 
 TEST_F(InputTest, WithoutToolModeOnlyEditorFlagsChange)

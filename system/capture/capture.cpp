@@ -1,0 +1,347 @@
+#include "system/capture/capture.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "scene_globals.h"
+#include "system/audio/musicExport.h"
+#include "system/audio/sound.h"
+#include "system/capture/captureEncoder.h"
+#include "system/capture/captureReadback.h"
+#include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
+#include "system/io/io.h"
+#include "system/javascript/javascript.h"
+#include "system/player/player.h"
+#include "system/rocket/synceditor.h"
+#include "system/timer/timer.h"
+#include "system/ui/input/inputSdl.h"
+#include "system/ui/window/window.h"
+#include "system/ui/window/windowSdl.h"
+
+constexpr double PROGRESS_INTERVAL_SECONDS = 1.0;  // wall time between progress lines
+constexpr double FRAME_COUNT_TOLERANCE = 1e-6;     // frames of rounding forgiven when counting the range
+constexpr const char *FRAME_NAME_FORMAT = "frame_%05d.png";
+
+// Math.random of the script interpreter starts from a different seed in every process; while capturing
+// it draws from a fixed-seed generator instead (Park and Miller's, exact in double arithmetic).
+constexpr const char *CAPTURE_SEEDED_RANDOM =
+    "Math.random = (function () { var seed = 1;"
+    " return function () { seed = (seed * 16807) % 2147483647; return (seed - 1) / 2147483646; }; })();";
+
+typedef std::chrono::steady_clock WallClock;
+
+static struct {
+    std::string directory;
+    int requested = 0;
+    int fps = CAPTURE_DEFAULT_FPS;
+    int fpsGiven = 0;
+    float end = TIME_NONE;  // --captureEnd, or none
+    float start = 0;
+    int frameCount = 0;
+    int framesRead = 0;  // frames handed to the read-back so far
+    int failed = 0;
+    double readbackSeconds = 0;
+    WallClock::time_point lastProgress;
+} capture;
+
+// Returns the path of frame number index.
+static std::string framePath(int index)
+{
+    char name[32];
+    snprintf(name, sizeof(name), FRAME_NAME_FORMAT, index);
+    return capture.directory + "/" + name;
+}
+
+// Quotes a text for a POSIX shell.
+static std::string shellQuote(const std::string &text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+void captureReset()
+{
+    capture = {};
+}
+
+int captureSetDirectory(const char *directory)
+{
+    if (!directory[0]) {
+        debugLog(LOG_ERROR, "Invalid capture directory '': expected the directory the frames go to");
+        return 0;
+    }
+    capture.directory = directory;
+    while (capture.directory.size() > 1 && capture.directory.back() == '/') {
+        capture.directory.pop_back();
+    }
+    capture.requested = 1;
+    return 1;
+}
+
+int captureSetFps(const char *value)
+{
+    char *end = nullptr;
+    long fps = strtol(value, &end, 10);
+    if (end == value || *end != '\0' || fps < CAPTURE_MIN_FPS || fps > CAPTURE_MAX_FPS) {
+        debugLog(LOG_ERROR, "Invalid capture rate '%s': expected whole frames per second from %d to %d", value,
+                 CAPTURE_MIN_FPS, CAPTURE_MAX_FPS);
+        return 0;
+    }
+    capture.fps = (int)fps;
+    capture.fpsGiven = 1;
+    return 1;
+}
+
+int captureSetEnd(const char *value)
+{
+    // NOTE: a text without minutes and seconds would read as 0; the capture end asks for both.
+    int minutes = 0, seconds = 0;
+    int hasBoth = sscanf(value[0] == '#' ? value + 1 : value, "%d:%d", &minutes, &seconds) == 2;
+    float end = hasBoth ? convertTimeToSeconds(value) : TIME_MALFORMED;
+    if (end < 0) {
+        debugLog(LOG_ERROR, "Invalid capture end '%s': expected a time such as 0:28 or 1:02.5", value);
+        return 0;
+    }
+    capture.end = end;
+    return 1;
+}
+
+int captureIsRequested()
+{
+    return capture.requested;
+}
+
+// Creates the directory when missing and writes a probe file into it; 1, or 0 after a log line.
+static int prepareDirectory()
+{
+    const char *directory = capture.directory.c_str();
+    if (mkdir(directory, 0777) != 0 && errno != EEXIST) {
+        debugLog(LOG_ERROR, "Capture directory '%s' cannot be created: %s", directory, strerror(errno));
+        return 0;
+    }
+    std::string probe = capture.directory + "/.capture-probe";
+    FILE *file = fopen(probe.c_str(), "wb");
+    if (!file) {
+        debugLog(LOG_ERROR, "Capture directory '%s' cannot be written: %s", directory, strerror(errno));
+        return 0;
+    }
+    fclose(file);
+    remove(probe.c_str());
+    return 1;
+}
+
+int captureCheckArguments(float start, int toolMode, int splineEditorMode)
+{
+    if (!capture.requested) {
+        if (capture.fpsGiven || capture.end != TIME_NONE) {
+            debugLog(LOG_ERROR, "--captureFps and --captureEnd need --capture DIR");
+            return 0;
+        }
+        return 1;
+    }
+    if (toolMode || splineEditorMode) {
+        debugLog(LOG_ERROR, "--capture plays the demo on its own clock; it cannot run with %s",
+                 toolMode ? "--tool" : "--splineEditor");
+        return 0;
+    }
+    capture.start = start > 0 ? start : 0;
+    if (capture.end != TIME_NONE && capture.end <= capture.start) {
+        debugLog(LOG_ERROR, "Capture end %.3f is not after its start %.3f", capture.end, capture.start);
+        return 0;
+    }
+    return prepareDirectory();
+}
+
+int captureCheckRange(float start, float demoEnd)
+{
+    if (!capture.requested) {
+        return 1;
+    }
+    capture.start = start > 0 ? start : 0;
+    float end = capture.end != TIME_NONE ? capture.end : demoEnd;
+    if (end < 0) {
+        debugLog(LOG_ERROR, "The demo sets no end time; give the capture one with --captureEnd");
+        return 0;
+    }
+    if (end <= capture.start) {
+        debugLog(LOG_ERROR, "Capture end %.3f is not after its start %.3f", end, capture.start);
+        return 0;
+    }
+    double frames = ((double)end - capture.start) * capture.fps;
+    if (frames > CAPTURE_MAX_FRAMES) {
+        debugLog(LOG_ERROR, "Capture of %.0f frames refused: at most %.0f frames; give a nearer --captureEnd", frames,
+                 CAPTURE_MAX_FRAMES);
+        return 0;
+    }
+    capture.frameCount = (int)ceil(frames - FRAME_COUNT_TOLERANCE);
+    jsEvalString(CAPTURE_SEEDED_RANDOM);
+    return 1;
+}
+
+// Writes the music of the captured range beside the frames; 1 when written, 0 when there is none.
+static int writeMusic()
+{
+    const char *music = getPlaylistMusic();
+    if (soundIsMute() || !music) {
+        printf("Capture: no music (%s).\n", music ? "sound muted" : "the demo names none");
+        return 0;
+    }
+    std::string target = capture.directory + "/" + CAPTURE_MUSIC_FILE;
+    double duration = (double)capture.frameCount / capture.fps;
+    if (!musicExportRange(getFilePath(music), target.c_str(), capture.start, duration)) {
+        capture.failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// Prints a progress line at most once per interval, and for the last frame.
+static void printProgress(int done, WallClock::time_point begin)
+{
+    WallClock::time_point now = WallClock::now();
+    if (done < capture.frameCount &&
+        std::chrono::duration<double>(now - capture.lastProgress).count() < PROGRESS_INTERVAL_SECONDS) {
+        return;
+    }
+    capture.lastProgress = now;
+    double elapsed = std::chrono::duration<double>(now - begin).count();
+    double rate = elapsed > 0 ? done / elapsed : 0;
+    double left = rate > 0 ? (capture.frameCount - done) / rate : 0;
+    printf("Capture: frame %d/%d, %.1f frames/s, %.0f s left\n", done, capture.frameCount, rate, left);
+    fflush(stdout);
+}
+
+void captureFrameDrawn()
+{
+    auto start = WallClock::now();
+    GLint framebuffer = 0, readBuffer = GL_BACK;
+    if (openGlGroupLoaded(GL_GROUP_FBO)) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer(GL_BACK);
+    CaptureFrame *frame = captureEncoderTakeFrame();
+    frame->path = framePath(capture.framesRead++);
+    CaptureFrame *ready = captureReadbackPush(frame);
+    glReadBuffer((GLenum)readBuffer);
+    if (openGlGroupLoaded(GL_GROUP_FBO)) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)framebuffer);
+    }
+    capture.readbackSeconds += std::chrono::duration<double>(WallClock::now() - start).count();
+    if (ready) {
+        captureEncoderSubmit(ready);
+    }
+}
+
+// Removes frames numbered from first on that an earlier, longer capture left in the directory.
+static void removeStaleFrames(int first)
+{
+    int removed = 0;
+    while (remove(framePath(first + removed).c_str()) == 0) {
+        removed++;
+    }
+    if (removed > 0) {
+        printf("Capture: removed %d frames of an earlier, longer capture.\n", removed);
+    }
+}
+
+// Prints the command that joins the frames and the music into a video.
+static void printVideoCommand(int withMusic)
+{
+    std::string frames = shellQuote(capture.directory + "/frame_%05d.png");
+    std::string music = withMusic ? " -i " + shellQuote(capture.directory + "/" + CAPTURE_MUSIC_FILE) : "";
+    std::string audio = withMusic ? " -c:a aac -b:a 192k" : "";
+    printf("Capture: make the video with:\nffmpeg -framerate %d -i %s%s -c:v libx264 -pix_fmt yuv420p -crf 18%s "
+           "-vf 'pad=ceil(iw/2)*2:ceil(ih/2)*2' %s\n",
+           capture.fps, frames.c_str(), music.c_str(), audio.c_str(),
+           shellQuote(capture.directory + "/video.mp4").c_str());
+}
+
+// Draws the frames of the range on the fixed clock; returns how many were drawn.
+static int drawFrames(WallClock::time_point begin)
+{
+    for (int i = 0; i < capture.frameCount; i++) {
+        if (isUserExit()) {
+            printf("Capture stopped by the user after %d of %d frames.\n", i, capture.frameCount);
+            capture.failed = 1;
+            return i;
+        }
+        timerSetFixedTime((float)(capture.start + (double)i / capture.fps));
+        timerUpdate();
+        syncEditorUpdate();
+        playerRefresh();
+        printProgress(i + 1, begin);
+    }
+    return capture.frameCount;
+}
+
+// Prints what the capture took: the whole, and the read-back and encoding per frame.
+static void printSummary(int frames, double seconds, int threads)
+{
+    double demoSeconds = (double)frames / capture.fps;
+    double perFrame = frames > 0 ? 1000.0 * seconds / frames : 0;
+    double readback = frames > 0 ? 1000.0 * capture.readbackSeconds / frames : 0;
+    double encode = frames > 0 ? 1000.0 * captureEncoderEncodeSeconds() / frames : 0;
+    double wait = frames > 0 ? 1000.0 * captureEncoderWaitSeconds() / frames : 0;
+    printf("Capture: %d frames in %.2f s for %.2f s of demo (%.2f times its running time); per frame %.2f ms, "
+           "read-back (with the driver finishing the frame) %.2f ms, waiting for the encoders %.2f ms; "
+           "encoding %.2f ms per frame on %d threads\n",
+           frames, seconds, demoSeconds, demoSeconds > 0 ? seconds / demoSeconds : 0, perFrame, readback, wait,
+           encode, threads);
+}
+
+void captureRun()
+{
+    int threads = (int)std::thread::hardware_concurrency();
+    threads = threads < 1 ? 1 : (threads > CAPTURE_ENCODER_MAX_THREADS ? CAPTURE_ENCODER_MAX_THREADS : threads);
+    printf("Capture: %d frames of %dx%d at %d frames/s from %.3f s into '%s'\n", capture.frameCount,
+           windowGetWidth(), windowGetHeight(), capture.fps, capture.start, capture.directory.c_str());
+    printf("Capture: Math.random replays from a fixed seed; scripts that read Date still get the wall clock, "
+           "and their frames can differ from one capture to the next.\n");
+    fflush(stdout);
+    int withMusic = writeMusic();
+    auto begin = WallClock::now();
+    capture.lastProgress = begin;
+    int pixelBuffers = captureReadbackInit(windowGetWidth(), windowGetHeight(), 1);
+    debugLog(LOG_PLAIN, "Capture read-back %s pixel buffer objects.", pixelBuffers ? "through" : "without");
+    captureEncoderStart(threads);
+    windowSetBeforeSwap(captureFrameDrawn);
+    int frames = drawFrames(begin);
+    windowSetBeforeSwap(nullptr);
+    while (CaptureFrame *ready = captureReadbackFlush()) {
+        captureEncoderSubmit(ready);
+    }
+    captureReadbackDeinit();
+    int failures = captureEncoderFinish();
+    capture.failed |= failures > 0 || capture.framesRead != frames;
+    printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), threads);
+    if (capture.failed) {
+        printf("Capture incomplete: %d of %d frames read, %d could not be written.\n", capture.framesRead,
+               capture.frameCount, failures);
+        return;
+    }
+    removeStaleFrames(frames);
+    printVideoCommand(withMusic);
+    fflush(stdout);
+}
+
+int captureExitStatus()
+{
+    return capture.failed ? 1 : 0;
+}
