@@ -277,7 +277,7 @@ static const JsFunction PLAYER_FUNCTIONS[] = {
      "parent: string or null, name: string, effect: string, start: time string, end: time string",
      "nothing",
      "Declares a scene at top level (parent null) or as a child of a top-level scene.",
-     "A non-string name or start or end or non-null parent raises a script error (the caption shows JS ERROR). A non-string effect reads as \"undefined\"; the name GLOBALS is refused with one line."},
+     "A non-string name, start, end or non-null parent raises a script error (the caption shows JS ERROR). A non-string effect reads as \"undefined\"; the name GLOBALS is refused with one line. A malformed time reads as -2 seconds (logged in verbose mode only)."},
     {"setResourceCount", duk_setResourceCount, 1, 0,
      "count: integer",
      "nothing",

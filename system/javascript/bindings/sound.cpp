@@ -151,7 +151,7 @@ static const JsFunction SOUND_FUNCTIONS[] = {
      "time: time string",
      "nothing",
      "Sets the demo's length; \"N/A\" means no end.",
-     "A non-string time raises a script error (the caption shows JS ERROR). A malformed time logs a line."},
+     "A non-string time raises a script error (the caption shows JS ERROR). A malformed time reads as -2 (logged in verbose mode only), which ends the demo at once."},
     {"soundLoadPlaylist", duk_soundLoadPlaylist, 1, 0,
      "path: string",
      "nothing",
