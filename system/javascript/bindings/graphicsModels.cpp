@@ -44,7 +44,7 @@ static const JsFunction MODEL_FUNCTIONS[] = {
      "Loads a 3DS model (the object of that name when it is loaded already).",
      "A non-string path raises a script error (the caption shows JS ERROR). A missing, corrupt or oversized file logs why and returns null."},
     {"replaceObjectTexture", duk_replaceObjectTexture, 3, 0,
-     "object: a 3D object, oldName: string, newName: string",
+     "object: ptr of a 3D object, oldName: string, newName: string",
      "integer: how many material maps changed",
      "Gives the model's material maps that use texture oldName the texture newName.",
      "A missing, released or wrong kind of 3D object at argument 1 logs one refusal line and the call is ignored. A non-string name is refused the same way; the result is then 0."},
