@@ -209,6 +209,7 @@ Effect.define({
     std::string log = logCaptureStop();
     EXPECT_NE(log.find("Started 2 threads: "), std::string::npos) << log;
     EXPECT_NE(log.find("Ended 2 threads"), std::string::npos) << log;
+    EXPECT_EQ(countOccurrences(log, "Cleaning '" + demo.path("data/picture.png") + "'"), 1) << "the old texture went";
     EXPECT_EQ(countOccurrences(log, "Loaded image '" + demo.path("data/picture.png") + "'"), 1) << log;
     EXPECT_EQ(countOccurrences(log, "ERROR: "), 0) << log;
     demo.frameAt(1.0f);
