@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "fileBytes.h"
 #include "demoRun.h"
 #include "logCapture.h"
 
@@ -82,14 +83,6 @@ Picture readPng(const std::string &file)
     picture.rgb.resize(PNG_IMAGE_SIZE(image));
     png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr);
     return picture;
-}
-
-std::string readFile(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The colour channel OpenGL stores for a clear value.
@@ -170,7 +163,7 @@ var Scene = {
     ASSERT_EQ(files.size(), 25u);  // 24 frames and the music
     ASSERT_EQ(files, filesIn(tree.path("second")));
     for (const std::string &name : files) {
-        EXPECT_EQ(readFile(tree.path("first/" + name)), readFile(tree.path("second/" + name))) << name;
+        EXPECT_EQ(readFileBytes(tree.path("first/" + name)), readFileBytes(tree.path("second/" + name))) << name;
     }
 }
 
@@ -205,7 +198,7 @@ TEST(Capture, MusicOfTheRangeMatchesAnotherDecoderSampleForSample)
     std::string decoded = tree.path("harbor-full.wav");
     std::string command = "oggdec -Q -o '" + decoded + "' '" + tree.path("data/music/harbor.ogg") + "'";
     ASSERT_EQ(system(command.c_str()), 0) << "oggdec (Debian's vorbis-tools) must be installed: tools/setup.sh";
-    std::string reference = wavSamples(readFile(decoded));
+    std::string reference = wavSamples(readFileBytes(decoded));
     std::string counting = wavSamples(countingWav(22050, 22050));
     struct Case {
         std::string music, start, end;
@@ -222,7 +215,7 @@ TEST(Capture, MusicOfTheRangeMatchesAnotherDecoderSampleForSample)
         DemoResult result = capture(tree, tree.path("out"),
                                     {"--changePosition", c.start, "--captureEnd", c.end, "--captureFps", "10"});
         ASSERT_EQ(result.status, 0) << c.music << "\n" << result.output;
-        std::string written = wavSamples(readFile(tree.path("out/music.wav")));
+        std::string written = wavSamples(readFileBytes(tree.path("out/music.wav")));
         EXPECT_EQ(written.size(), c.expected.size()) << c.music;
         EXPECT_TRUE(written == c.expected) << c.music;
         EXPECT_NE(result.output.find("-i '" + tree.path("out") + "/music.wav'"), std::string::npos) << c.music;

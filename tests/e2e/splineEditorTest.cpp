@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "fileBytes.h"
 #include "demoRun.h"
 #include "glContext.h"
 #include "xInput.h"
@@ -17,28 +18,6 @@ namespace {
 
 constexpr int EDITOR_WIDTH = 320;
 constexpr int EDITOR_HEIGHT = 240;
-
-void putWord(std::string *bytes, uint32_t word)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes->push_back((char)(word >> shift));
-    }
-}
-
-void putFloat(std::string *bytes, float value)
-{
-    uint32_t word;
-    memcpy(&word, &value, sizeof(word));
-    putWord(bytes, word);
-}
-
-std::string readBytes(const std::string &name)
-{
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 // Waits until the editor window shows a pixel (x, y from its top left) of a colour.
 bool editorShows(int x, int y, uint32_t colour, int timeoutSeconds = 30)
@@ -87,7 +66,7 @@ TEST(SplineEditorRun, LoadsTheFileGivenAndSavesItAgainWithF1)
     ASSERT_TRUE(tree.waitForOutput("draw1.dat saved again")) << tree.output();
     tree.signal(SIGTERM);
     EXPECT_EQ(tree.wait(), 0) << tree.output();
-    EXPECT_EQ(readBytes(tree.path("cwd/draw1.dat")), strokes);
+    EXPECT_EQ(readFileBytes(tree.path("cwd/draw1.dat")), strokes);
 }
 
 TEST(SplineEditorRun, ARefusedFileIsReportedAndTheEditorStartsEmpty)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "graphicsFixture.h"
 #include "system/io/io.h"
 
@@ -30,15 +31,6 @@ uint32_t crc32Of(const uint8_t *bytes, size_t count)
         }
     }
     return ~crc;
-}
-
-// Reads a whole file.
-std::string readAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The RGBA bytes of an image, top row first, as the reference lists them.
@@ -218,7 +210,7 @@ TEST_F(ImageTest, TransformationsAreDescribedInTheInfoLine)
 
 TEST_F(ImageTest, TopLeftOfTheFileIsTheFirstPixelOfTheLastRowAndIsDrawnThere)
 {
-    writeData("corner.png", readAll(SUITE + "basn2c08.png"));
+    writeData("corner.png", readFileBytes(SUITE + "basn2c08.png"));
     Texture *texture = imageProcessImageData("corner.png");
     ASSERT_NE(texture, nullptr);
     ImageData *image = imageLoadPNG(texture->name);
@@ -236,7 +228,7 @@ TEST_F(ImageTest, TopLeftOfTheFileIsTheFirstPixelOfTheLastRowAndIsDrawnThere)
 
 TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
 {
-    writeData("logo.png", readAll(SUITE + "basn6a08.png"));
+    writeData("logo.png", readFileBytes(SUITE + "basn6a08.png"));
     logCaptureStart();
     Texture *first = imageProcessImageData("logo.png");
     Texture *again = imageProcessImageData("logo.png");
@@ -253,7 +245,7 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
     EXPECT_EQ(first->unitTextures[0], first->id);
     EXPECT_EQ(countOccurrences(log, "Loaded image '" + path + "' (32x32)"), 1) << log;
     // Without worker threads a queued load does nothing; the script's own load then loads it.
-    writeData("queued.png", readAll(SUITE + "basn0g08.png"));
+    writeData("queued.png", readFileBytes(SUITE + "basn0g08.png"));
     imageLoadImageAsync("queued.png");
     EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").c_str()), nullptr);
     EXPECT_NE(imageProcessImageData("queued.png"), nullptr);
@@ -261,10 +253,10 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
 
 TEST_F(ImageTest, HostileFilesAreRefusedWithAReason)
 {
-    std::string good = readAll(SUITE + "basn2c08.png");
+    std::string good = readFileBytes(SUITE + "basn2c08.png");
     std::string huge = good;
     huge[16] = 0x7f;  // width 0x7f000020 in the header, with its checksum left wrong
-    std::string hugeChecked = readAll(SUITE + "basn2c08.png");
+    std::string hugeChecked = readFileBytes(SUITE + "basn2c08.png");
     // Width 100000 with a correct checksum: larger than any texture the driver takes.
     const unsigned char header[] = {'I', 'H', 'D', 'R', 0, 1, 0x86, 0xa0, 0, 0, 0, 32, 8, 2, 0, 0, 0};
     hugeChecked.replace(12, sizeof(header), (const char *)header, sizeof(header));

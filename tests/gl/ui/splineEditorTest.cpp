@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "glContext.h"
 #include "logCapture.h"
 #include "moduleReset.h"
@@ -25,31 +26,9 @@ constexpr int CANVAS = 200;  // pixels of the test window, both ways
 constexpr uint32_t WHITE = rgba(255, 255, 255, 255);
 constexpr uint32_t BLACK = rgba(0, 0, 0, 255);
 
-std::string readBytes(const std::string &name)
-{
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 void writeBytes(const std::string &name, const std::string &bytes)
 {
     std::ofstream(name, std::ios::binary) << bytes;
-}
-
-void putWord(std::string *bytes, uint32_t word)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes->push_back((char)(word >> shift));
-    }
-}
-
-void putFloat(std::string *bytes, float value)
-{
-    uint32_t word;
-    memcpy(&word, &value, sizeof(word));
-    putWord(bytes, word);
 }
 
 // The editor in a real window, driven by real SDL events through the input reader, saving
@@ -256,7 +235,7 @@ TEST_F(SplineEditor, SavesAndReloadsTheSameBytes)
     for (float value : {20.0f, 100.0f, -10.0f, -10.0f}) {
         putFloat(&expected, value);
     }
-    std::string saved = readBytes("draw1.dat");
+    std::string saved = readFileBytes("draw1.dat");
     EXPECT_EQ(saved, expected);
     EXPECT_NE(access("draw1.dat.tmp", F_OK), 0) << "the temporary file is renamed";
 
@@ -274,8 +253,8 @@ TEST_F(SplineEditor, SavesAndReloadsTheSameBytes)
     log = logCaptureStop();
     EXPECT_NE(log.find("draw1.dat saved again"), std::string::npos) << "the loaded file is this run's: " << log;
     EXPECT_NE(log.find("Saved and created a new file draw2.dat"), std::string::npos) << log;
-    EXPECT_EQ(readBytes("draw1.dat"), expected);
-    EXPECT_EQ(readBytes("draw2.dat"), expected);
+    EXPECT_EQ(readFileBytes("draw1.dat"), expected);
+    EXPECT_EQ(readFileBytes("draw2.dat"), expected);
 }
 
 TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)
@@ -286,9 +265,9 @@ TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)
     logCaptureStart();
     tap(SDLK_F1);
     std::string log = logCaptureStop();
-    EXPECT_EQ(readBytes("draw1.dat"), "earlier");
-    EXPECT_EQ(readBytes("draw2.dat"), "earlier too");
-    EXPECT_EQ(readBytes("draw3.dat").size(), 8u + 8 * 3);
+    EXPECT_EQ(readFileBytes("draw1.dat"), "earlier");
+    EXPECT_EQ(readFileBytes("draw2.dat"), "earlier too");
+    EXPECT_EQ(readFileBytes("draw3.dat").size(), 8u + 8 * 3);
     EXPECT_NE(log.find("draw1.dat is from an earlier session: saved as draw3.dat instead"), std::string::npos) << log;
     EXPECT_EQ(splineEditorGetFileNumber(), 3);
     horizontalStroke(20, 60, 80, 20);
@@ -296,7 +275,7 @@ TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)
     tap(SDLK_F1);
     log = logCaptureStop();
     EXPECT_NE(log.find("draw3.dat saved again"), std::string::npos) << log;
-    EXPECT_EQ(readBytes("draw3.dat").size(), 2 * (8u + 8 * 3));
+    EXPECT_EQ(readFileBytes("draw3.dat").size(), 2 * (8u + 8 * 3));
 }
 
 TEST_F(SplineEditor, NothingDrawnSavesNothing)
@@ -312,7 +291,7 @@ TEST_F(SplineEditor, AFailedSaveKeepsTheFileOnDisk)
 {
     horizontalStroke(20, 60, 40, 20);
     tap(SDLK_F1);
-    std::string before = readBytes("draw1.dat");
+    std::string before = readFileBytes("draw1.dat");
     ASSERT_EQ(before.size(), 8u + 8 * 3);
     ASSERT_EQ(mkdir("draw1.dat.tmp", 0755), 0) << "a directory where the temporary file would go";
     horizontalStroke(20, 60, 80, 20);
@@ -320,7 +299,7 @@ TEST_F(SplineEditor, AFailedSaveKeepsTheFileOnDisk)
     tap(SDLK_F1);
     std::string log = logCaptureStop();
     EXPECT_NE(log.find("ERROR: Couldn't open file \"draw1.dat\" for writing!"), std::string::npos) << log;
-    EXPECT_EQ(readBytes("draw1.dat"), before);
+    EXPECT_EQ(readFileBytes("draw1.dat"), before);
 }
 
 TEST_F(SplineEditor, RefusesStrokesAndRecordsBeyondTheLastSlot)

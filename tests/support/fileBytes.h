@@ -1,0 +1,12 @@
+// Files as bytes, for tests that write fixtures and compare what the engine wrote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Returns a whole file's bytes (empty when it cannot be read).
+std::string readFileBytes(const std::string &path);
+// Appends a 32-bit word, least significant byte first.
+void putWord(std::string *bytes, uint32_t word);
+// Appends a float's 32 bits, least significant byte first.
+void putFloat(std::string *bytes, float value);
