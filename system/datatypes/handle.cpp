@@ -129,12 +129,6 @@ void *handleGet(Handle handle, unsigned kind)
     return slot->object.load(std::memory_order_relaxed);
 }
 
-unsigned handleKind(Handle handle)
-{
-    HandleSlot *slot = liveSlot(handle);
-    return slot ? slot->kind.load(std::memory_order_relaxed) : HANDLE_KIND_NONE;
-}
-
 const char *handleKindName(unsigned kind)
 {
     return kind < HANDLE_KIND_COUNT ? KIND_NAMES[kind] : "unknown kind";

@@ -31,8 +31,6 @@ T *handleGet(Handle handle, unsigned kind)
 {
     return (T *)handleGet(handle, kind);
 }
-// Returns the kind of a live handle, or HANDLE_KIND_NONE for 0, a released or an unknown handle.
-unsigned handleKind(Handle handle);
 // Returns the name of a kind for messages ("texture", "frame buffer", ...).
 const char *handleKindName(unsigned kind);
 // Returns the number of live handles.

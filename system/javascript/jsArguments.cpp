@@ -108,7 +108,8 @@ int jsCheckFiniteFloat(duk_context *ctx, duk_idx_t index, const char *function, 
     return 1;
 }
 
-long long jsClampInteger(double value, long long minimum, long long maximum)
+// Clamps a number to [minimum, maximum] after truncating it toward zero; NaN gives minimum.
+static long long jsClampInteger(double value, long long minimum, long long maximum)
 {
     if (std::isnan(value) || value <= (double)minimum) {
         return minimum;

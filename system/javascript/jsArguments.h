@@ -36,8 +36,6 @@ const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *funct
 int jsCheckFiniteNumber(duk_context *ctx, duk_idx_t index, const char *function, double *value);
 // Reads a number that is finite also as a float; refuses anything else. 1 when read.
 int jsCheckFiniteFloat(duk_context *ctx, duk_idx_t index, const char *function, float *value);
-// Clamps a number to [minimum, maximum] after truncating it toward zero; NaN gives minimum.
-long long jsClampInteger(double value, long long minimum, long long maximum);
 // Reads an integer that must be a number from minimum to maximum; refuses anything else. 1 when read.
 int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long long minimum, long long maximum,
                    int *value);

@@ -305,7 +305,3 @@ unsigned threadLastQueue()
     return threads.nextQueue;
 }
 
-unsigned threadWorkerCount()
-{
-    return threads.workerCount;
-}

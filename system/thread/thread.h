@@ -32,5 +32,3 @@ int threadIsAsyncActive();
 unsigned long threadGetId();
 // Returns the queue that received the last job (tests follow the rotation with it).
 unsigned threadLastQueue();
-// Returns the number of workers in use.
-unsigned threadWorkerCount();

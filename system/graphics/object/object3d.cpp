@@ -86,11 +86,6 @@ int replaceObjectTexture(Object3d *object, const char *oldName, const char *newN
     return replace_model_3ds_material_texture(object, oldName, newName);
 }
 
-int objectIsLive(const Object3d *object)
-{
-    return object && handleGet(object->handle, HANDLE_KIND_OBJECT) == object;
-}
-
 void useObjectLighting(Object3d *object, int flag)
 {
     engineAssert(object != nullptr);

@@ -72,8 +72,6 @@ struct Object3d {
 void objectSetDefaults(Object3d *object);
 // Returns the object of that name, or a new basic shape of the given type with its quadric.
 Object3d *loadObjectBasicShape(const char *name, int type);
-// Returns 1 when object is a 3D object record that has not been released.
-int objectIsLive(const Object3d *object);
 // Registers a 3D object record with its handle, allocating one when null.
 Object3d *memoryAllocateObject(Object3d *object);
 // Returns the oldest live 3D object registered under name, or null.

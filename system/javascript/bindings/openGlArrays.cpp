@@ -55,20 +55,20 @@ static_assert(sizeof MAP_COMPONENTS / sizeof MAP_COMPONENTS[0] == GL_MAP1_VERTEX
 
 void openGlRefuseArray(duk_context *ctx, duk_idx_t index)
 {
-    jsRefuseArgument(ctx, index, openGlFunctionName(ctx), "an array");
+    jsRefuseArgument(ctx, index, jsCurrentFunctionName(ctx), "an array");
 }
 
 // Logs the refusal of a call whose array sizes changed while the script arrays were read.
 void openGlRefuseChangedSize(duk_context *ctx, duk_idx_t index)
 {
     debugLog(LOG_ERROR, "%s: reading argument %d changed the number of values it needs, call ignored",
-             openGlFunctionName(ctx), (int)index + 1);
+             jsCurrentFunctionName(ctx), (int)index + 1);
 }
 
 // Refuses script-given counts outside 0 … maximum.
 int openGlCheckedCount(duk_context *ctx, const char *what, int count, int maximum)
 {
-    return (int)jsCheckCount(openGlFunctionName(ctx), what, count, maximum);
+    return (int)jsCheckCount(jsCurrentFunctionName(ctx), what, count, maximum);
 }
 
 // Returns a computed element count when it is within the engine's limit, else logs it and returns -1.
@@ -76,7 +76,7 @@ static int checkedElements(duk_context *ctx, int64_t elements)
 {
     if (elements > MAX_SCRIPT_ARRAY_ELEMENTS) {
         debugLog(LOG_ERROR, "%s: the arguments span %" PRId64 " array elements, more than %d, call ignored",
-                 openGlFunctionName(ctx), elements, MAX_SCRIPT_ARRAY_ELEMENTS);
+                 jsCurrentFunctionName(ctx), elements, MAX_SCRIPT_ARRAY_ELEMENTS);
         return -1;
     }
     return (int)elements;
@@ -187,7 +187,7 @@ int openGlMapValues(GLenum target, GLenum query)
 int openGlBitmapBytes(duk_context *ctx, int width, int height, bool pack)
 {
     if (width < 0 || height < 0) {
-        debugLog(LOG_ERROR, "%s: size %d x %d is out of range, call ignored", openGlFunctionName(ctx), width,
+        debugLog(LOG_ERROR, "%s: size %d x %d is out of range, call ignored", jsCurrentFunctionName(ctx), width,
                  height);
         return -1;
     }

@@ -37,8 +37,6 @@ constexpr size_t GL_CONSTANT_COUNT = 528;  // OpenGL 1.1 enumerants and bit mask
 // The OpenGL 1.1 constants, in alphabetical order.
 extern const GlConstant GL_CONSTANTS[];
 
-// Returns the script name of the OpenGL function running in ctx, for log lines.
-const char *openGlFunctionName(duk_context *ctx);
 // Logs that argument index of the running function is not an array.
 void openGlRefuseArray(duk_context *ctx, duk_idx_t index);
 // Logs that reading the array argument at index changed the state that sizes it.

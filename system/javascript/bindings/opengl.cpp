@@ -42,12 +42,6 @@ void bindingsOpenGlRegister(duk_context *ctx)
     duk_pop(ctx);
 }
 
-// Returns the running function's name.
-const char *openGlFunctionName(duk_context *ctx)
-{
-    return jsCurrentFunctionName(ctx);
-}
-
 // Returns the buffer size argument at index when it is valid and the buffer argument is an
 // array; -1 after logging otherwise.
 static int keptBufferSize(duk_context *ctx, duk_idx_t sizeIndex, duk_idx_t bufferIndex)
@@ -130,7 +124,7 @@ static int clientArraysHaveData(duk_context *ctx)
         glGetIntegerv(client.bufferBinding, &buffer);
         if (!data && !buffer) {
             debugLog(LOG_ERROR, "%s: client array 0x%X is enabled without data, call ignored",
-                     openGlFunctionName(ctx), client.array);
+                     jsCurrentFunctionName(ctx), client.array);
             return 0;
         }
     }
@@ -140,8 +134,8 @@ static int clientArraysHaveData(duk_context *ctx)
 // Draws from the client arrays when they all have data.
 duk_ret_t duk_glDrawArrays(duk_context *ctx)
 {
-    if (jsCheckCount(openGlFunctionName(ctx), "count", jsGetInt(ctx, 2), JS_MAX_COUNT) < 0 ||
-        jsCheckCount(openGlFunctionName(ctx), "first", jsGetInt(ctx, 1), JS_MAX_COUNT) < 0) {
+    if (jsCheckCount(jsCurrentFunctionName(ctx), "count", jsGetInt(ctx, 2), JS_MAX_COUNT) < 0 ||
+        jsCheckCount(jsCurrentFunctionName(ctx), "first", jsGetInt(ctx, 1), JS_MAX_COUNT) < 0) {
         return 0;
     }
     return clientArraysHaveData(ctx) ? glBinding<glDrawArrays, Plain>(ctx) : 0;
@@ -157,7 +151,7 @@ static long long gridPoints(duk_context *ctx, duk_idx_t first)
 // Evaluates a one-dimensional grid of at most as many points as a script may draw at once.
 duk_ret_t duk_glEvalMesh1(duk_context *ctx)
 {
-    if (jsCheckCount(openGlFunctionName(ctx), "grid points", gridPoints(ctx, 1), JS_MAX_COUNT) < 0) {
+    if (jsCheckCount(jsCurrentFunctionName(ctx), "grid points", gridPoints(ctx, 1), JS_MAX_COUNT) < 0) {
         return 0;
     }
     return glBinding<glEvalMesh1, Plain>(ctx);
@@ -166,7 +160,7 @@ duk_ret_t duk_glEvalMesh1(duk_context *ctx)
 // Evaluates a two-dimensional grid of at most as many points as a script may draw at once.
 duk_ret_t duk_glEvalMesh2(duk_context *ctx)
 {
-    if (jsCheckCount(openGlFunctionName(ctx), "grid points", gridPoints(ctx, 1) * gridPoints(ctx, 3),
+    if (jsCheckCount(jsCurrentFunctionName(ctx), "grid points", gridPoints(ctx, 1) * gridPoints(ctx, 3),
                      JS_MAX_COUNT) < 0) {
         return 0;
     }
