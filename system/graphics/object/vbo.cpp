@@ -120,8 +120,11 @@ void vboDisableClientArrays()
     static const GLenum ARRAYS[] = {GL_VERTEX_ARRAY,    GL_NORMAL_ARRAY,          GL_COLOR_ARRAY,
                                     GL_INDEX_ARRAY,     GL_EDGE_FLAG_ARRAY,       GL_SECONDARY_COLOR_ARRAY,
                                     GL_FOG_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY};
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+    static GLint units = 0;  // the driver's texture coordinate sets, the same for every context
+    if (units == 0) {
+        glGetIntegerv(GL_MAX_TEXTURE_COORDS, &units);
+        units = units > 0 ? units : 1;
+    }
     for (GLint unit = units - 1; unit >= 0; unit--) {
         glClientActiveTexture(GL_TEXTURE0 + unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -149,12 +152,6 @@ void vboDraw(Vbo *vbo)
     for (unsigned kind : ORDER) {
         vboSetPointer(vbo, kind, 0);
     }
-}
-
-void vboSetFaceCount(Vbo *vbo, uint32_t n)
-{
-    engineAssert(vbo);
-    vbo->count = n;
 }
 
 void vboDeinit(Vbo *vbo)

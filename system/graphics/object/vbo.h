@@ -30,7 +30,5 @@ void vboDrawArrays(Vbo *vbo);
 void vboDisableClientArrays();
 // Enables the three arrays, draws and disables them again.
 void vboDraw(Vbo *vbo);
-// Sets the number of vertices drawn.
-void vboSetFaceCount(Vbo *vbo, uint32_t n);
 // Deletes the record's GL buffers and its identity name; the record stays the caller's.
 void vboDeinit(Vbo *vbo);

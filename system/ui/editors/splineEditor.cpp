@@ -189,8 +189,7 @@ static int writeSlots(const char *name)
     std::string temporary = std::string(name) + ".tmp";
     FILE *file = fopen(temporary.c_str(), "wb");
     if (!file) {
-        debugLog(LOG_ERROR, "Couldn't open file \"%s\" for writing!\n", name);
-        snprintf(editor.message, sizeof(editor.message), "Couldn't open file \"%s\" for writing!", name);
+        editorMessage(LOG_ERROR, "Couldn't open file \"%s\" for writing!", name);
         return 0;
     }
     int written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
