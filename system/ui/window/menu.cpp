@@ -282,6 +282,7 @@ void menuCloseWindow()
     glClearColor(0, 0, 0, 0);
     glBlendFunc(GL_ONE, GL_ZERO);
     glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glDisable(GL_DEPTH_TEST);
 }
 
 // Fills the box x0, y0 to x1, y1 with the current colour.

@@ -1,5 +1,6 @@
 #include "system/ui/window/window.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <GL/gl.h>
@@ -75,7 +76,14 @@ int getScreenHeight()
 
 void setWindowScreenAreaAspectRatio(double a, double b)
 {
-    window.aspectRatio = a / b;
+    double ratio = a / b;
+    // NOTE: the screen area's sizes are computed from the ratio as ints; a ratio that is not a
+    // positive finite number would make them undefined, so it is refused.
+    if (!(ratio > 0) || !std::isfinite(ratio)) {
+        debugLog(LOG_ERROR, "Aspect ratio %g:%g refused: both sides must be positive", a, b);
+        return;
+    }
+    window.aspectRatio = ratio;
 }
 
 double getWindowScreenAreaAspectRatio()

@@ -2,6 +2,8 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "glContext.h"
@@ -60,6 +62,13 @@ TEST_F(WindowTest, InvalidSizesAreRefused)
     logCaptureStart();
     EXPECT_EQ(windowInit(), 0);
     EXPECT_NE(logCaptureStop().find("WARNING: Aspect ratio is funky!"), std::string::npos);
+    // A ratio that is not a positive finite number would make the screen area's sizes undefined.
+    for (double b : {0.0, -4.0, (double)NAN}) {
+        logCaptureStart();
+        setWindowScreenAreaAspectRatio(16, b);
+        EXPECT_EQ(countOccurrences(logCaptureStop(), "ERROR: Aspect ratio 16:"), 1) << b;
+        EXPECT_DOUBLE_EQ(getWindowScreenAreaAspectRatio(), 0.75);
+    }
 }
 
 TEST_F(WindowTest, ViewportFollowsAspectChangesButKeepsOffsets)

@@ -466,8 +466,10 @@ static void applyView(const ModelView &view)
 // Switches on the model's lights with their evaluated colours and positions; returns how many.
 static int applyLights(Lib3dsFile *file)
 {
-    GLint maximum = 0;
-    glGetIntegerv(GL_MAX_LIGHTS, &maximum);
+    static GLint maximum = 0;  // the driver's lights, the same for every context
+    if (maximum == 0) {
+        glGetIntegerv(GL_MAX_LIGHTS, &maximum);
+    }
     int count = 0;
     for (Lib3dsLight *light = file->lights; light && count < maximum; light = light->next, count++) {
         GLenum id = GL_LIGHT0 + count;
@@ -506,6 +508,8 @@ void display3ds(Object3d *object)
     if (file->background.solid.use) {
         glClearColor(file->background.solid.col[0], file->background.solid.col[1], file->background.solid.col[2], 1);
     }
+    // NOTE: polygon smoothing is for the model alone; what follows it in the frame is drawn as before.
+    GLboolean smooth = glIsEnabled(GL_POLYGON_SMOOTH);
     glEnable(GL_POLYGON_SMOOTH);
     if (object->useLighting) {
         GLfloat ambient[4] = {file->ambient[0], file->ambient[1], file->ambient[2], 1};
@@ -514,6 +518,9 @@ void display3ds(Object3d *object)
     ModelView view;
     if (!findView(object, file, &view)) {
         glDisable(GL_LIGHTING);
+        if (!smooth) {
+            glDisable(GL_POLYGON_SMOOTH);
+        }
         return;
     }
     applyProjection(object, &view);
@@ -527,5 +534,8 @@ void display3ds(Object3d *object)
             glDisable(GL_LIGHT0 + i);
         }
         glDisable(GL_LIGHTING);
+    }
+    if (!smooth) {
+        glDisable(GL_POLYGON_SMOOTH);
     }
 }
