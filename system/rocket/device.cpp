@@ -255,9 +255,10 @@ static int startSession(sync_device *d)
     d->link = SYNC_LINK_UP;
     // NOTE: a new editor learns the row at the next report.
     d->last_row = -1;
+    // NOTE: what the editor changed before the link dropped stays marked, so a deletion made
+    // then still reaches the file.
     for (int i = 0; i < d->data.num_tracks; i++) {
         sync_clear_keys(d->data.track_list[i]);
-        d->data.track_list[i]->edits = 0;
     }
     for (int i = 0; i < d->data.num_tracks; i++) {
         if (get_track_data_editor(d, d->data.track_list[i]) != 0) {

@@ -20,7 +20,7 @@ constexpr int TRACK_PATH_SIZE = 4096;       // bytes of a track file path, termi
 constexpr size_t TRACK_FILE_KEY_SIZE = 9;   // bytes of one key in a .track file
 constexpr size_t TRACK_FILE_HEADER_SIZE = 4;  // bytes of the key count in a .track file
 
-// What the editor did to a track since its keys last came from a new connection (bits of sync_track.edits).
+// What the editor did to a track since the device was made (bits of sync_track.edits).
 constexpr int TRACK_KEY_SET = 1;      // the editor set a key
 constexpr int TRACK_KEY_DELETED = 2;  // the editor deleted a key
 

@@ -391,6 +391,27 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
     }
 }
 
+// Keys the editor deleted before its link dropped are deleted from the file too.
+TEST_F(DeviceTest, DeletionsBeforeAReconnectReachTheFile)
+{
+    copyBundledTracks(dir);
+    std::string pulse = dir + "sync_horizon.pulse.track";
+    ASSERT_GT(fs::file_size(pulse), 4u);
+    connectEditor();
+    requestTrack("horizon.pulse");
+    for (const std::vector<uint8_t> &command : {setKey(0, 7, 2.0f, 1), deleteKey(0, 7)}) {
+        syncTestEditorSendRaw(editor, command.data(), command.size());
+    }
+    EXPECT_EQ(update(), 0);
+    syncTestEditorDisconnect(editor);
+    EXPECT_EQ(update(), -1);
+    ASSERT_EQ(connect(), 0);
+    ASSERT_TRUE(syncTestEditorWaitRequests(editor, 1, WAIT_MS));
+    EXPECT_EQ(update(), 0);
+    sync_device_save_changed_tracks(device);
+    EXPECT_EQ(fs::file_size(pulse), 4u) << "the deletion is not lost with the link";
+}
+
 TEST_F(DeviceTest, EditsOfOneUpdateKeepTheirArrivalOrder)
 {
     struct Case {
