@@ -106,6 +106,9 @@ static HandleSlot *liveSlot(Handle handle)
 
 void handleRelease(Handle handle)
 {
+    if (handle == 0) {
+        return;
+    }
     std::lock_guard<std::mutex> guard(handles.lock);
     HandleSlot *slot = liveSlot(handle);
     if (!slot) {

@@ -75,8 +75,10 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
 static void releaseParticleHandles(ParticleContainer *particleContainer)
 {
     for (uint32_t i = 0; i < particleContainer->particleCount; i++) {
-        handleRelease(particleContainer->particleList[i].handle);
-        particleContainer->particleList[i].handle = 0;
+        if (particleContainer->particleList[i].handle) {
+            handleRelease(particleContainer->particleList[i].handle);
+            particleContainer->particleList[i].handle = 0;
+        }
     }
 }
 
@@ -365,7 +367,8 @@ void drawParticleContainer(ParticleContainer *particleContainer)
     PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
     beginPass(mode);
     int emission = 0;
-    if (now > c->lastEmitTime + c->initDelay || c->lastEmitTime < 0) {
+    // NOTE: after the clock went back, emission goes on from the new time.
+    if (now > c->lastEmitTime + c->initDelay || c->lastEmitTime < 0 || now < c->lastEmitTime) {
         c->lastEmitTime = now;
         emission = 1;
     }

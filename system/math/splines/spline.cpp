@@ -1,5 +1,7 @@
 #include "system/math/splines/spline.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -129,8 +131,16 @@ SplineContainer *splineContainerFromData(const char *name, const unsigned char *
 
 SplineContainer *loadSplineContainerFromFile(const char *path)
 {
+    // A file above the limit is refused before it is read.
+    struct stat info;
+    const char *resolved = path ? getFilePath(path) : nullptr;
+    if (resolved && stat(resolved, &info) == 0 && (uint64_t)info.st_size > SPLINE_FILE_MAX) {
+        debugLog(LOG_ERROR, "Spline file '%s' refused: %llu bytes, more than %zu", path,
+                 (unsigned long long)info.st_size, SPLINE_FILE_MAX);
+        return nullptr;
+    }
     unsigned length = 0;
-    char *data = path ? readFile(path, &length) : nullptr;
+    char *data = resolved ? readResolvedFile(resolved, &length) : nullptr;
     SplineContainer *container = splineContainerFromData(path, (const unsigned char *)data, data ? length : 0);
     free(data);
     return container;
@@ -220,6 +230,9 @@ void drawSplineContainer(const SplineContainer *container, float begin, float en
     end = clampFraction(end);
     int counter = (int)((double)container->total * begin);
     double stop = (double)container->total * end;
+    // Each spline sets its own line width; the caller's is given back.
+    GLfloat callerWidth = 1;
+    glGetFloatv(GL_LINE_WIDTH, &callerWidth);
     for (int g = 0; g < container->splineGroupCount; g++) {
         const SplineGroup *group = &container->splineGroups[g];
         for (int s = 0; s < group->splineCount; s++) {
@@ -240,6 +253,7 @@ void drawSplineContainer(const SplineContainer *container, float begin, float en
                 glVertex3f(sample.x, sample.y, sample.z);
                 if (end < 1 && counter >= stop) {
                     glEnd();
+                    glLineWidth(callerWidth);
                     return;
                 }
                 counter++;
@@ -247,4 +261,5 @@ void drawSplineContainer(const SplineContainer *container, float begin, float en
             glEnd();
         }
     }
+    glLineWidth(callerWidth);
 }

@@ -118,6 +118,9 @@ TEST_F(ParticleBindingsTest, SplinesDrawFromTheirBeginToTheirEndFraction)
         EXPECT_TRUE(lit((from + to) / 2, 32));
         EXPECT_TRUE(lit(to - 1, 32));
         EXPECT_TRUE(lit(to - 1, 33));  // three pixels wide
+        GLfloat width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_EQ(width, 1.0f) << "the caller's line width is given back";
         EXPECT_FALSE(lit(to - 1, 35));
         EXPECT_FALSE(lit(to + 3, 32));
         if (from > 4) {

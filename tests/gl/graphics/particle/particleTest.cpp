@@ -273,6 +273,19 @@ TEST_F(ParticleTest, SeekingBackRestartsLaterParticles)
     EXPECT_EQ(c->particleList[1].resetTime, 2);
 }
 
+// After the clock went back, emission goes on from the new time instead of waiting for the old one.
+TEST_F(ParticleTest, SeekingBackKeepsEmitting)
+{
+    ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
+    setParticleContainerParticleInitDelay(c, 1);
+    at(10);
+    drawParticleContainer(c);
+    EXPECT_EQ(c->lastEmitTime, 10);
+    at(2);
+    drawParticleContainer(c);
+    EXPECT_EQ(c->lastEmitTime, 2);
+}
+
 TEST_F(ParticleTest, FadeInAndOut)
 {
     struct Case {
