@@ -89,6 +89,10 @@ int replaceObjectTexture(Object3d *object, const char *oldName, const char *newN
 void useObjectLighting(Object3d *object, int flag)
 {
     engineAssert(object != nullptr);
+    // A model's display lists hold its materials as they were compiled.
+    if (object->type == OBJECT_TYPE_MODEL && object->data.file && object->useLighting != flag) {
+        model3dsForgetRenderData(object->data.file);
+    }
     object->useLighting = flag;
 }
 

@@ -230,6 +230,11 @@ TEST_F(Model3dsTest, TexturedMaterialDrawsItsTextureAndReplacementTakesEffectBef
     clear(0, 0, 0);
     draw(swapped);
     expectPixels("replaced texture", {{32, 32, GREEN}, {20, 44, GREEN}});
+    // After the first draw compiled it, a replacement takes effect at the next draw too.
+    EXPECT_EQ(replaceObjectTexture(swapped, "green.png", "red.png"), 1);
+    clear(0, 0, 0);
+    draw(swapped);
+    expectPixels("replaced after compiling", {{32, 32, RED}, {20, 44, RED}});
 }
 
 // A lit model of several runs: textured, plain, without material and with a missing one.

@@ -318,6 +318,8 @@ int replace_model_3ds_material_texture(Object3d *object, const char *oldName, co
                                                 oldTexture, newTexture);
     }
     if (count > 0) {
+        // The display lists hold the old texture; the meshes are compiled again at their next draw.
+        model3dsForgetRenderData(file);
         return count;
     }
     debugLog(LOG_WARNING, "Object '%s': Material with texture '%s' not found! Replaced by '%s' ignored.",
@@ -343,12 +345,17 @@ static void freeMeshRenderData(Lib3dsMesh *mesh)
     mesh->user.p = nullptr;
 }
 
-void free_model_3ds(Lib3dsFile *file)
+void model3dsForgetRenderData(Lib3dsFile *file)
 {
     engineAssert(file);
     for (Lib3dsMesh *mesh = file->meshes; mesh; mesh = mesh->next) {
         freeMeshRenderData(mesh);
     }
+}
+
+void free_model_3ds(Lib3dsFile *file)
+{
+    model3dsForgetRenderData(file);
     model3dsForget(file);
     lib3ds_file_free(file);
 }

@@ -48,6 +48,8 @@ int check_replace_material_texture(Object3d *object, Lib3dsMaterial *material, c
                                    Texture *newTexture);
 // Releases a model with the render data, display lists and vertex buffers of its meshes.
 void free_model_3ds(Lib3dsFile *file);
+// Deletes the meshes' display lists and vertex buffers; they are made again at the next draw.
+void model3dsForgetRenderData(Lib3dsFile *file);
 // Evaluates the model's animation at time in its frames, wrapped into its frame count.
 void model3dsEvaluate(Object3d *object, float time);
 // Draws the model of a type-0 object under the current modelview matrix.
