@@ -246,10 +246,10 @@ void textureStateReset()
     drawState = {};
 }
 
-void textureFlushState()
+int textureFlushState()
 {
     if (!drawState.pending) {
-        return;
+        return 0;
     }
     drawState.pending = 0;
     if (drawState.canvas) {
@@ -259,6 +259,7 @@ void textureFlushState()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+    return 1;
 }
 
 // Returns 1 when the state left in place serves this texture after at most a new binding and

@@ -73,7 +73,7 @@ void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *
 // in place until the next draw or textureFlushState.
 void drawTexture(const Texture *texture);
 // Puts back the GL state the last drawTexture left in place (blending, texturing, bindings, the
-// 3D view), as every draw leaves it; called before any other GL work.
-void textureFlushState();
+// 3D view), as every draw leaves it; called before any other GL work. 1 when there was any.
+int textureFlushState();
 // Forgets the state a draw left in place without touching GL (for a new GL context).
 void textureStateReset();

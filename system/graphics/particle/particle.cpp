@@ -12,6 +12,9 @@
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
 
+// Script callbacks run so far; a pass sets its state again after a particle whose callback ran.
+static unsigned callbackRuns = 0;
+
 // One random draw from the engine's seeded generator: 0 to 0.9999 in steps of 0.0001.
 static float randomFraction()
 {
@@ -171,6 +174,7 @@ void setParticleDefaultValues(ParticleContainer *particleContainer, Particle *pa
     particle->duration = c->durationMin + randomFraction() * (c->durationMax - c->durationMin);
     if (c->initParticleFunction) {
         c->initParticleFunction(particleContainer, particle);
+        callbackRuns++;
     }
     if (c->timeLength >= 0 && particle->startTime + particle->duration > c->timeStart + c->timeLength) {
         particle->active = -1;
@@ -182,6 +186,24 @@ struct PassMode {
     int textured;       // quads of textures, else points
     int perspective3d;  // the current 3D view, else the 2D screen
 };
+
+// What a pass draws with besides its own switches, kept to be set again after a script callback
+// whose drawing the engine had to settle (which gives back blending, matrices and depth testing).
+struct PassState {
+    GLint blendSrc, blendDst;
+    GLfloat modelview[16], projection[16];
+    GLboolean depthTest;
+};
+
+// Reads the state the pass draws with.
+static void savePassState(PassState *state)
+{
+    glGetIntegerv(GL_BLEND_SRC, &state->blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &state->blendDst);
+    glGetFloatv(GL_MODELVIEW_MATRIX, state->modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, state->projection);
+    state->depthTest = glIsEnabled(GL_DEPTH_TEST);
+}
 
 // Sets up the GL state of a pass: blending, and texturing or smooth points, in 3D or 2D.
 static void beginPass(PassMode mode)
@@ -210,9 +232,21 @@ static void beginPass(PassMode mode)
     }
 }
 
-// Sets again what a pass relies on after a script callback, which may have changed any of it.
-static void reapplyPass(PassMode mode)
+// Sets again what a pass relies on after a script callback, which may have changed any of it
+// (a texture it drew is settled first, which gives back blending, matrices and depth testing).
+static void reapplyPass(PassMode mode, const PassState &state)
 {
+    textureFlushState();
+    glBlendFunc((GLenum)state.blendSrc, (GLenum)state.blendDst);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(state.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(state.modelview);
+    if (state.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glEnable(GL_BLEND);
     if (mode.textured) {
         glActiveTexture(GL_TEXTURE0);
@@ -343,6 +377,7 @@ static int updateParticle(ParticleContainer *c, Particle *particle, float now, i
     interpolateParticle(particle, p);
     if (c->updateParticleFunction) {
         c->updateParticleFunction(c, particle);
+        callbackRuns++;
     }
     return 1;
 }
@@ -366,6 +401,11 @@ void drawParticleContainer(ParticleContainer *particleContainer)
     }
     PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
     beginPass(mode);
+    int callbacks = c->initParticleFunction || c->updateParticleFunction;
+    PassState state;
+    if (callbacks) {
+        savePassState(&state);
+    }
     int emission = 0;
     // NOTE: after the clock went back, emission goes on from the new time.
     if (now > c->lastEmitTime + c->initDelay || c->lastEmitTime < 0 || now < c->lastEmitTime) {
@@ -376,12 +416,14 @@ void drawParticleContainer(ParticleContainer *particleContainer)
     int64_t boundTexture = -1;
     for (uint32_t i = 0; i < c->particleCount; i++) {
         Particle *particle = &c->particleList[i];
-        if (!updateParticle(c, particle, now, emission, &restarts)) {
-            continue;
-        }
-        if (c->initParticleFunction || c->updateParticleFunction) {
+        unsigned runsBefore = callbackRuns;
+        int drawn = updateParticle(c, particle, now, emission, &restarts);
+        if (callbackRuns != runsBefore) {
             boundTexture = -1;  // a script callback may have bound a texture of its own
-            reapplyPass(mode);
+            reapplyPass(mode, state);
+        }
+        if (!drawn) {
+            continue;
         }
         glColor4f(particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a);
         if (mode.textured) {

@@ -59,10 +59,7 @@ static void particleCallback(ParticleContainer *container, Particle *particle, c
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
     pushCallbackObject(ctx, particle->handle);
-    int failed = duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS;
-    // What the callback drew is settled before the pass goes on with its own state.
-    textureFlushState();
-    if (failed) {
+    if (duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS) {
         windowSetTitle("JS ERROR");
         debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', particle:'%p', jsFunction:'%s', error:'%s'",
                  (void *)container->handle, (void *)particle->handle, name, duk_safe_to_string(ctx, -1));
@@ -92,9 +89,7 @@ static void updateParticleContainerCallback(ParticleContainer *container)
     }
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
-    int failed = duk_pcall(ctx, 1) != DUK_EXEC_SUCCESS;
-    textureFlushState();
-    if (failed) {
+    if (duk_pcall(ctx, 1) != DUK_EXEC_SUCCESS) {
         windowSetTitle("JS ERROR");
         debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error:'%s'",
                  (void *)container->handle, name, duk_safe_to_string(ctx, -1));

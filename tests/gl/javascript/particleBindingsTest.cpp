@@ -175,6 +175,24 @@ TEST_F(ParticleBindingsTest, CallbacksSteerContainersAndParticles)
     EXPECT_EQ(countOccurrences(log, "is not a live particle pointer"), 1) << log;
 }
 
+// A callback that draws a texture of its own leaves the pass its blend function and matrices.
+TEST_F(ParticleBindingsTest, CallbacksThatDrawTexturesLeaveThePassItsState)
+{
+    run(std::string(POINT_CONTAINER) + "var t = imageLoadImage('" + IMAGE + "');"
+        "setTextureSizeToScreenSize(t.ptr);"
+        "function onUpdate(container, particle) { drawTexture(t.ptr); }"
+        "bindParticleContainerUpdateParticleFunction(c.ptr, 'onUpdate');"
+        "initParticleContainerParticles(c.ptr, 0, 2);");
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    EXPECT_EQ(run("glBlendFunc(GL_ONE, GL_ONE); drawParticleContainer(c.ptr);"
+                  "var a = []; glGetIntegerv(GL_BLEND_SRC, a); a[0] === GL_ONE"),
+              "true");
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(memcmp(before, after, sizeof(before)), 0);
+    EXPECT_EQ(perspective2dGetCount(), 0);
+}
+
 TEST_F(ParticleBindingsTest, FailingCallbacksAreReportedAndDrawingGoesOn)
 {
     run(std::string(POINT_CONTAINER) + "function broken(container, particle) { throw new Error('boom'); }"
