@@ -109,10 +109,7 @@ int captureSetFps(const char *value)
 
 int captureSetEnd(const char *value)
 {
-    // NOTE: a text without minutes and seconds would read as 0; the capture end asks for both.
-    int minutes = 0, seconds = 0;
-    int hasBoth = sscanf(value[0] == '#' ? value + 1 : value, "%d:%d", &minutes, &seconds) == 2;
-    float end = hasBoth ? convertTimeToSeconds(value) : TIME_MALFORMED;
+    float end = convertTimeToSecondsStrict(value);
     if (end < 0) {
         debugLog(LOG_ERROR, "Invalid capture end '%s': expected a time such as 0:28 or 1:02.5", value);
         return 0;

@@ -65,8 +65,8 @@ int loopSetRange(const char *text)
         memcpy(start, text, (size_t)(second - text));
         start[second - text] = '\0';
     }
-    float from = second ? convertTimeToSeconds(start) : TIME_MALFORMED;
-    float to = second ? convertTimeToSeconds(second + 1) : TIME_MALFORMED;
+    float from = second ? convertTimeToSecondsStrict(start) : TIME_MALFORMED;
+    float to = second ? convertTimeToSecondsStrict(second + 1) : TIME_MALFORMED;
     if (from < 0 || to < 0 || to <= from) {
         debugLog(LOG_ERROR, "Invalid loop '%s': expected START:END as two times with the end after the start, "
                             "for example 0:10:0:20.5", text);

@@ -252,6 +252,15 @@ static int isPlainFraction(const char *fraction)
     return *at != 'e' && *at != 'E';
 }
 
+float convertTimeToSecondsStrict(const char *text)
+{
+    int minutes = 0, seconds = 0;
+    if (!text || sscanf(text[0] == '#' ? text + 1 : text, "%d:%d", &minutes, &seconds) != 2) {
+        return TIME_MALFORMED;
+    }
+    return convertTimeToSeconds(text);
+}
+
 float convertTimeToSeconds(const char *text)
 {
     if (!text || strcmp(text, "N/A") == 0) {

@@ -54,6 +54,9 @@ double timerCounterEnd(TimerCounter *counter);
 void timerSetTimeString(char *timeString);
 // Parses "m:ss[.fff]" with an optional leading '#'; -1 for null or "N/A", -2 when malformed.
 float convertTimeToSeconds(const char *text);
+// As convertTimeToSeconds, but a text without both minutes and seconds is malformed (-2) instead of
+// reading as 0: for switches, where a mistyped time must not pass unnoticed.
+float convertTimeToSecondsStrict(const char *text);
 // Writes seconds as "m:ss.mmm" into a 16-byte buffer.
 void convertSecondsToTime(char *time, float seconds);
 // Writes seconds as "#m:ss.mmm" into a 16-byte buffer.

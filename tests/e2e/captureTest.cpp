@@ -281,6 +281,9 @@ TEST(Capture, BadArgumentsAreRefusedBeforeAnythingRuns)
         {{"--tool", "--loop", "0:02:0:01"},
          "ERROR: Invalid loop '0:02:0:01': expected START:END as two times with the end after the start, "
          "for example 0:10:0:20.5"},
+        {{"--tool", "--loop", "ab:cd:0:20"},
+         "ERROR: Invalid loop 'ab:cd:0:20': expected START:END as two times with the end after the start, "
+         "for example 0:10:0:20.5"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"--noMenu"};
