@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "system/datatypes/handle.h"
@@ -22,17 +23,18 @@ struct SplineBytes {
 
     SplineBytes &word(uint32_t value)
     {
-        for (int shift = 0; shift < 32; shift += 8) {
-            bytes.push_back((unsigned char)(value >> shift));
-        }
+        std::string text;
+        putWord(&text, value);
+        bytes.insert(bytes.end(), text.begin(), text.end());
         return *this;
     }
     SplineBytes &integer(int32_t value) { return word((uint32_t)value); }
     SplineBytes &real(float value)
     {
-        uint32_t bits;
-        memcpy(&bits, &value, sizeof(bits));
-        return word(bits);
+        std::string text;
+        putFloat(&text, value);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
     }
     // A record of absolute points, stored as the first point and then previous minus current.
     SplineBytes &record(int32_t width, const std::vector<SplinePoint> &points)

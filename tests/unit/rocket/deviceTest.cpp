@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
@@ -288,13 +289,6 @@ TEST_F(DeviceTest, GarbageFloodNeverCrashes)
 
 namespace {
 
-// The bytes of a file, empty when it is missing.
-std::string fileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The delete-key message for a track number.
 std::vector<uint8_t> deleteKey(uint32_t track, int32_t row)
 {
@@ -323,7 +317,7 @@ TEST_F(DeviceTest, SavingNeverEmptiesAFileWhoseKeysTheEditorDidNotDelete)
     std::vector<std::string> files = copyBundledTracks(dir);
     ASSERT_EQ(files.size(), 2u);
     std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
-    std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+    std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
     ASSERT_GT(pulseBytes.size(), 4u);
     connectEditor();
     requestTrack("horizon.pulse");
@@ -334,8 +328,8 @@ TEST_F(DeviceTest, SavingNeverEmptiesAFileWhoseKeysTheEditorDidNotDelete)
     logCaptureStart();
     sync_device_save_changed_tracks(device);
     std::string shutdownLog = logCaptureStop();
-    EXPECT_EQ(fileBytes(pulse), pulseBytes);
-    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+    EXPECT_EQ(readFileBytes(pulse), pulseBytes);
+    EXPECT_EQ(readFileBytes(brightness), brightnessBytes);
     EXPECT_FALSE(fs::exists(dir + "sync_fresh.track")) << "an untouched track is not written at shutdown";
     EXPECT_EQ(shutdownLog, "") << "untouched tracks are not even considered";
 
@@ -344,8 +338,8 @@ TEST_F(DeviceTest, SavingNeverEmptiesAFileWhoseKeysTheEditorDidNotDelete)
     logCaptureStart();
     EXPECT_EQ(update(), 0);
     std::string saveLog = logCaptureStop();
-    EXPECT_EQ(fileBytes(pulse), pulseBytes) << "the explicit save keeps the keys too";
-    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+    EXPECT_EQ(readFileBytes(pulse), pulseBytes) << "the explicit save keeps the keys too";
+    EXPECT_EQ(readFileBytes(brightness), brightnessBytes);
     EXPECT_EQ(fs::file_size(dir + "sync_fresh.track"), 4u) << "a track without file is written by the save";
     EXPECT_NE(saveLog.find("WARNING: Track file '" + pulse +
                            "' kept: track 'horizon.pulse' is empty but the editor deleted none of its keys\n"),
@@ -371,7 +365,7 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
         fs::create_directories(dir);
         copyBundledTracks(dir);
         std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
-        std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+        std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
         sync_device_free(device);
         device = sync_device_new((dir + "sync").c_str());
         connectEditor();
@@ -383,11 +377,11 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
         EXPECT_EQ(update(), 0) << c.what;
         sync_device_save_changed_tracks(device);
         if (c.pulseSize < 0) {
-            EXPECT_EQ(fileBytes(pulse), pulseBytes) << c.what;
+            EXPECT_EQ(readFileBytes(pulse), pulseBytes) << c.what;
         } else {
             EXPECT_EQ((long)fs::file_size(pulse), c.pulseSize) << c.what;
         }
-        EXPECT_EQ(fileBytes(brightness), brightnessBytes) << c.what;
+        EXPECT_EQ(readFileBytes(brightness), brightnessBytes) << c.what;
     }
 }
 

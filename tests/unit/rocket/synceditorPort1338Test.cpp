@@ -11,6 +11,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
@@ -205,19 +206,12 @@ TEST_F(SyncEditorPortTest, SaveCommandAndShutdownWriteTrackFiles)
     EXPECT_EQ(fs::file_size(start + "data/sync/sync_x.track"), 22u);
 }
 
-// The bytes of a file, empty when it is missing.
-std::string fileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(SyncEditorPortTest, ShutdownAfterAnEditorWithoutKeysKeepsTheTrackFiles)
 {
     fs::copy(std::string(SOURCE_DIR) + "/data/sync", start + "data/sync");
     std::string pulse = start + "data/sync/sync_horizon.pulse.track";
     std::string brightness = start + "data/sync/sync_horizon.brightness.track";
-    std::string pulseBytes = fileBytes(pulse), brightnessBytes = fileBytes(brightness);
+    std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
     ASSERT_EQ(pulseBytes.size(), 436u);
     connect();
     track("horizon.pulse", 1);
@@ -226,8 +220,8 @@ TEST_F(SyncEditorPortTest, ShutdownAfterAnEditorWithoutKeysKeepsTheTrackFiles)
         syncEditorUpdate();
     }
     syncEditorDeinit();
-    EXPECT_EQ(fileBytes(pulse), pulseBytes);
-    EXPECT_EQ(fileBytes(brightness), brightnessBytes);
+    EXPECT_EQ(readFileBytes(pulse), pulseBytes);
+    EXPECT_EQ(readFileBytes(brightness), brightnessBytes);
 }
 
 TEST_F(SyncEditorPortTest, SilentEditorNeverHoldsUpTheFrames)
