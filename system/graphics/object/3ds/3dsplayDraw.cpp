@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <GL/gl.h>
@@ -223,13 +224,13 @@ static void beginRun(Object3d *object, const MeshRun &run)
 static void loadMeshTextures(Object3d *object, Lib3dsMesh *mesh)
 {
     ModelIndex &index = modelIndex(object->data.file);
-    MeshRun previous = {0, 0, MATERIAL_NONE, nullptr};
+    // NOTE: faces may alternate between materials; each material is loaded once.
+    std::unordered_set<const Lib3dsMaterial *> loaded;
     for (unsigned face = 0; face < mesh->faces; face++) {
         MeshRun run = faceMaterial(index, mesh->faceL[face]);
-        if (run.kind == MATERIAL_FOUND && run.material != previous.material) {
+        if (run.kind == MATERIAL_FOUND && loaded.insert(run.material).second) {
             loadMaterialTextures(object, run.material);
         }
-        previous = run;
     }
 }
 
