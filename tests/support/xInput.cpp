@@ -20,7 +20,23 @@ static Window windowAt(Display *display, int x, int y, int *wx, int *wy)
     return found;
 }
 
-bool xSendKey(int x, int y, const char *keyName)
+// Fills the fields that key, button and motion events share, for a window at root x, y.
+template <typename Event>
+static void placeEvent(Event *event, Display *display, Window window, int wx, int wy, int x, int y)
+{
+    event->display = display;
+    event->window = window;
+    event->root = DefaultRootWindow(display);
+    event->x = wx;
+    event->y = wy;
+    event->x_root = x;
+    event->y_root = y;
+    event->same_screen = True;
+}
+
+// Opens the display, finds the window at root x, y and hands it to send; false when there is none.
+template <typename Send>
+static bool sendAt(int x, int y, Send send)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
@@ -29,68 +45,45 @@ bool xSendKey(int x, int y, const char *keyName)
     int wx = 0, wy = 0;
     Window window = windowAt(display, x, y, &wx, &wy);
     if (window != None) {
-        XEvent event = {};
-        XKeyEvent &key = event.xkey;
-        key.display = display;
-        key.window = window;
-        key.root = DefaultRootWindow(display);
-        key.x = wx;
-        key.y = wy;
-        key.x_root = x;
-        key.y_root = y;
-        key.same_screen = True;
-        key.keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
-        key.type = KeyPress;
-        XSendEvent(display, window, True, KeyPressMask, &event);
-        key.type = KeyRelease;
-        XSendEvent(display, window, True, KeyReleaseMask, &event);
+        send(display, window, wx, wy);
         XFlush(display);
     }
     XCloseDisplay(display);
     return window != None;
 }
 
+bool xSendKey(int x, int y, const char *keyName)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XKeyEvent &key = event.xkey;
+        placeEvent(&key, display, window, wx, wy, x, y);
+        key.keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
+        key.type = KeyPress;
+        XSendEvent(display, window, True, KeyPressMask, &event);
+        key.type = KeyRelease;
+        XSendEvent(display, window, True, KeyReleaseMask, &event);
+    });
+}
+
 bool xSendClick(int x, int y)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) {
-        return false;
-    }
-    int wx = 0, wy = 0;
-    Window window = windowAt(display, x, y, &wx, &wy);
-    if (window != None) {
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
         XEvent event = {};
         XMotionEvent &motion = event.xmotion;
+        placeEvent(&motion, display, window, wx, wy, x, y);
         motion.type = MotionNotify;
-        motion.display = display;
-        motion.window = window;
-        motion.root = DefaultRootWindow(display);
-        motion.x = wx;
-        motion.y = wy;
-        motion.x_root = x;
-        motion.y_root = y;
-        motion.same_screen = True;
         XSendEvent(display, window, True, PointerMotionMask, &event);
         XEvent press = {};
         XButtonEvent &button = press.xbutton;
-        button.display = display;
-        button.window = window;
-        button.root = DefaultRootWindow(display);
-        button.x = wx;
-        button.y = wy;
-        button.x_root = x;
-        button.y_root = y;
-        button.same_screen = True;
+        placeEvent(&button, display, window, wx, wy, x, y);
         button.button = Button1;
         button.type = ButtonPress;
         XSendEvent(display, window, True, ButtonPressMask, &press);
         button.type = ButtonRelease;
         button.state = Button1Mask;
         XSendEvent(display, window, True, ButtonReleaseMask, &press);
-        XFlush(display);
-    }
-    XCloseDisplay(display);
-    return window != None;
+    });
 }
 
 bool xWindowSizeAt(int x, int y, int *width, int *height)
