@@ -43,6 +43,19 @@ int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long
 // 0 to <maximum>, call ignored" and returns -1.
 long long jsCheckCount(const char *function, const char *what, long long count, long long maximum);
 
+// Element type of an array argument that jsArrayKind recognises.
+enum JsArrayKind {
+    JS_ARRAY_NONE = 0,  // not an array the engine reads numbers from
+    JS_ARRAY_PLAIN,     // a script array: elements read one by one, non-numbers as NaN
+    JS_ARRAY_FLOAT32,   // a Float32Array: copied as it is
+    JS_ARRAY_FLOAT64,   // a Float64Array: narrowed to float
+};
+// Tells what kind of number array argument index is, and its length in elements.
+JsArrayKind jsArrayKind(duk_context *ctx, duk_idx_t index, size_t *length);
+// Reads count numbers as floats from the array argument index (of a kind jsArrayKind recognised,
+// at least count long); refuses other values and shorter arrays with one line. 1 when read.
+int jsCheckFloats(duk_context *ctx, duk_idx_t index, const char *function, size_t count, float *values);
+
 // Returns the live engine object of kind that argument index points to, or null after logging
 // the refusal (a wrong kind, a released object, null or a non-pointer).
 void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function);

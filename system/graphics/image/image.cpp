@@ -25,12 +25,10 @@ static void textureSetImage(Texture *texture, const char *name, uint32_t id, uin
     texture->unitTextures[0] = id;
 }
 
-Texture *imageCreateTextureByImageData(const ImageData *imageData)
+// Uploads a decoded image into a new GL texture on the calling thread's context; its name.
+// NOTE: takes no lock: each worker uploads on its own context while the others decode and upload.
+static GLuint uploadImage(const ImageData *imageData)
 {
-    engineAssert(imageData);
-    Texture *texture = textureInit();
-    engineAssert(imageData->filename && strlen(imageData->filename) > 0);
-    threadLockGlobal();
     GLuint id = 0;
     GLint previous = 0;  // the caller's binding, given back after the upload
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -45,8 +43,29 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
                      imageData->pixels);
         pixelStateEnd(&saved);
     }
-    textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
+    if (threadIsAsyncActive()) {
+        // Another context may draw with the texture as soon as it is registered.
+        glFinish();
+    }
+    return id;
+}
+
+// Registers a texture for an uploaded GL texture (the caller holds the global lock when workers run).
+static Texture *registerImageTexture(const ImageData *imageData, GLuint id)
+{
+    Texture *texture = textureInit();
+    textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
+    return texture;
+}
+
+Texture *imageCreateTextureByImageData(const ImageData *imageData)
+{
+    engineAssert(imageData);
+    engineAssert(imageData->filename && strlen(imageData->filename) > 0);
+    GLuint id = uploadImage(imageData);
+    threadLockGlobal();
+    Texture *texture = registerImageTexture(imageData, id);
     threadUnlockGlobal();
     return texture;
 }
@@ -68,16 +87,19 @@ Texture *imageProcessImageData(const char *name)
         debugLog(LOG_WARNING, "Couldn't load image '%s'!", path);
         return nullptr;
     }
-    // Another thread may have made the texture while this one decoded: look again under the
-    // lock, so that a name ends with one texture.
+    GLuint id = uploadImage(imageData);
+    // Another thread may have made the texture while this one decoded and uploaded: look again
+    // under the lock, so that a name ends with one texture; only the registration is serial.
     threadLockGlobal();
     texture = getTextureFromMemory(path);
     int duplicate = texture != nullptr;
     if (!duplicate) {
-        texture = imageCreateTextureByImageData(imageData);
+        texture = registerImageTexture(imageData, id);
     }
     threadUnlockGlobal();
-    if (!duplicate) {
+    if (duplicate) {
+        glDeleteTextures(1, &id);
+    } else {
         debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
     }
     imageFreeImageData(imageData);

@@ -90,10 +90,13 @@ void useObjectLighting(Object3d *object, int flag)
 {
     engineAssert(object != nullptr);
     // A model's display lists hold its materials as they were compiled.
-    if (object->type == OBJECT_TYPE_MODEL && object->data.file && object->useLighting != flag) {
-        model3dsForgetRenderData(object->data.file);
-    }
+    int changed = object->useLighting != flag;
     object->useLighting = flag;
+    // NOTE: compiled again at once, so the next draw costs what every other does.
+    if (object->type == OBJECT_TYPE_MODEL && object->data.file && changed) {
+        model3dsForgetRenderData(object->data.file);
+        model3dsPrepare(object);
+    }
 }
 
 void useObjectCamera(Object3d *object, int flag)

@@ -1061,6 +1061,7 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
+    bindingsBatchRegister(ctx);
     bindingsTextRegister(ctx);
     bindingsModelsRegister(ctx);
     bindingsParticlesRegister(ctx);

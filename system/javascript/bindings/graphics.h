@@ -11,3 +11,5 @@ void bindingsTextRegister(duk_context *ctx);
 void bindingsModelsRegister(duk_context *ctx);
 // Registers the spline and particle functions (part of the graphics group).
 void bindingsParticlesRegister(duk_context *ctx);
+// Registers the batch drawing functions (part of the graphics group).
+void bindingsBatchRegister(duk_context *ctx);

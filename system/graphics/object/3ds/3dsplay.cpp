@@ -198,6 +198,7 @@ Object3d *load_model_3ds(const char *path)
     engineAssert(object->cameraName);
     lib3ds_file_eval(file, 0.0f);
     loadModelTextures(object, file);
+    model3dsPrepare(object);
     return object;
 }
 
@@ -318,8 +319,9 @@ int replace_model_3ds_material_texture(Object3d *object, const char *oldName, co
                                                 oldTexture, newTexture);
     }
     if (count > 0) {
-        // The display lists hold the old texture; the meshes are compiled again at their next draw.
+        // The display lists hold the old texture: the meshes are compiled again now, not at a draw.
         model3dsForgetRenderData(file);
+        model3dsPrepare(object);
         return count;
     }
     debugLog(LOG_WARNING, "Object '%s': Material with texture '%s' not found! Replaced by '%s' ignored.",
