@@ -1,5 +1,5 @@
-// What every benchmark executable shares: five interleaved rounds by default, the median rate of
-// each benchmark, and ratio lines printed from those medians at the end of the run.
+// What every benchmark executable shares: five interleaved rounds by default, the median cost per
+// item of each benchmark (processor and wall-clock time), and ratio lines printed from those medians.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,14 +17,20 @@ struct BenchRatio {
     const char *denominator;  // benchmark name
 };
 
-// Median items per second by benchmark name, filled by the reporter.
-inline std::map<std::string, double> &benchRates()
+// What one benchmark cost per item (median of the rounds): the calling thread's processor time and
+// the wall-clock time (which also holds the driver's own threads and the machine's other work).
+struct BenchCost {
+    double cpuNs, wallNs;
+};
+
+// Median costs by benchmark name, filled by the reporter.
+inline std::map<std::string, BenchCost> &benchCosts()
 {
-    static std::map<std::string, double> rates;
-    return rates;
+    static std::map<std::string, BenchCost> costs;
+    return costs;
 }
 
-// Console output plus the median items per second of every benchmark (or the single run's rate).
+// Console output plus the median cost per item of every benchmark (or the single run's cost).
 class BenchMedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -39,8 +45,13 @@ public:
             if (!run.run_name.args.empty()) {
                 name += "/" + run.run_name.args;
             }
-            if (median || !benchRates().count(name)) {
-                benchRates()[name] = found->second;
+            // NOTE: the rate counts items over the time the benchmark is timed by (wall clock with
+            // UseRealTime); the items per iteration follow from it, and each time divides by them.
+            double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            double cpu = run.GetAdjustedCPUTime() / multiplier, wall = run.GetAdjustedRealTime() / multiplier;
+            double items = found->second * (run.run_name.time_type == "real_time" ? wall : cpu);
+            if ((median || !benchCosts().count(name)) && items > 0) {
+                benchCosts()[name] = {1e9 * cpu / items, 1e9 * wall / items};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -69,11 +80,17 @@ inline void benchInitialize(int *argc, char **argv)
     benchmark::Initialize(&count, args.data());
 }
 
-// Median nanoseconds per item of a benchmark, 0 when it did not run.
+// Median cost per item of a benchmark, zeros when it did not run.
+inline BenchCost benchCost(const char *name)
+{
+    auto found = benchCosts().find(name);
+    return found == benchCosts().end() ? BenchCost{0, 0} : found->second;
+}
+
+// Median wall-clock nanoseconds per item of a benchmark, 0 when it did not run.
 inline double benchNanosecondsPerItem(const char *name)
 {
-    auto found = benchRates().find(name);
-    return found == benchRates().end() || found->second <= 0 ? 0.0 : 1e9 / found->second;
+    return benchCost(name).wallNs;
 }
 
 // Runs the chosen benchmarks with the median reporter.
@@ -83,15 +100,17 @@ inline void benchRun()
     benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 
-// Prints each ratio whose two benchmarks ran: numerator's rate over denominator's, with both costs per item.
+// Prints each ratio whose two benchmarks ran: numerator's rate over denominator's, by processor time
+// and by wall-clock time, with both costs per item.
 inline void benchPrintRatios(const BenchRatio *ratios, int count)
 {
     for (int i = 0; i < count; i++) {
-        double top = benchNanosecondsPerItem(ratios[i].numerator);
-        double bottom = benchNanosecondsPerItem(ratios[i].denominator);
-        if (top > 0 && bottom > 0) {
-            printf("RATIO %s: %.2f (%s %.1f ns per item, %s %.1f ns per item)\n", ratios[i].label, bottom / top,
-                   ratios[i].numerator, top, ratios[i].denominator, bottom);
+        BenchCost top = benchCost(ratios[i].numerator), bottom = benchCost(ratios[i].denominator);
+        if (top.cpuNs > 0 && bottom.cpuNs > 0 && top.wallNs > 0 && bottom.wallNs > 0) {
+            printf("RATIO %s: cpu %.2f (%.1f ns against %.1f ns per item), wall %.2f (%.1f ns against %.1f ns)"
+                   " [%s / %s]\n",
+                   ratios[i].label, bottom.cpuNs / top.cpuNs, top.cpuNs, bottom.cpuNs, bottom.wallNs / top.wallNs,
+                   top.wallNs, bottom.wallNs, ratios[i].numerator, ratios[i].denominator);
         }
     }
 }

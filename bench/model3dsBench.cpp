@@ -106,6 +106,16 @@ void BM_LoadLibraryOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One frame of the model through the engine.
+void drawFrame(Object3d *object)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawObject(object, "Camera01", 0, 0);
+    glFinish();
+}
+
 // Draws frames of the model through the engine, compiled as display lists or vertex buffers.
 void drawFrames(benchmark::State &state, int vertexBuffers)
 {
@@ -132,16 +142,6 @@ void BM_DrawDisplayLists(benchmark::State &state)
 void BM_DrawVertexBuffers(benchmark::State &state)
 {
     drawFrames(state, 1);
-}
-
-// One frame of the model through the engine.
-void drawFrame(Object3d *object)
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    drawObject(object, "Camera01", 0, 0);
-    glFinish();
 }
 
 // The draw number `drawn` + 1 of a freshly loaded model; the load and the earlier draws are not timed.

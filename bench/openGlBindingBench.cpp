@@ -99,9 +99,10 @@ int main(int argc, char **argv)
         {"the interpreter's empty C call against native glColor4f", "scriptNothing", "nativeGlColor4f"},
     };
     benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
-    printf("per call: script glColor4f %.1f ns, empty C call %.1f ns, empty loop %.1f ns, native %.1f ns\n",
-           benchNanosecondsPerItem("scriptGlColor4f"), benchNanosecondsPerItem("scriptNothing"),
-           benchNanosecondsPerItem("scriptEmptyLoop"), benchNanosecondsPerItem("nativeGlColor4f"));
+    printf("processor time per call: script glColor4f %.1f ns, empty C call %.1f ns, empty loop %.1f ns,"
+           " native %.1f ns\n",
+           benchCost("scriptGlColor4f").cpuNs, benchCost("scriptNothing").cpuNs, benchCost("scriptEmptyLoop").cpuNs,
+           benchCost("nativeGlColor4f").cpuNs);
     duk_destroy_heap(bench.ctx);
     windowDeinit();
     return 0;

@@ -19,6 +19,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/particle/particle.h"
+#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/splines/spline.h"

@@ -7,6 +7,7 @@
 #include "scene_globals.h"
 #include "system/audio/sound.h"
 #include "system/capture/capture.h"
+#include "system/player/frameTimes.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
@@ -237,6 +238,7 @@ static void runDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
     while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
+        frameTimesBegin();
         timerUpdate();
         loopUpdate();
         syncEditorUpdate();

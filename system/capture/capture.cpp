@@ -23,6 +23,7 @@
 #include "system/extensions/gl/extensions.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
@@ -279,6 +280,7 @@ static int drawFrames(WallClock::time_point begin)
             capture.failed = 1;
             return i;
         }
+        frameTimesBegin();
         timerSetFixedTime((float)(capture.start + (double)i / capture.fps));
         timerUpdate();
         syncEditorUpdate();
@@ -301,6 +303,15 @@ static void printSummary(int frames, double seconds, int threads)
            "encoding %.2f ms per frame on %d threads\n",
            frames, seconds, demoSeconds, demoSeconds > 0 ? seconds / demoSeconds : 0, perFrame, readback, wait,
            encode, threads);
+    double phases[FRAME_PHASE_COUNT];
+    int drawn = 0;
+    frameTimesTotals(phases, &drawn);
+    if (drawn > 0) {
+        printf("Capture: per drawn frame, scripts %.2f ms, engine work %.2f ms, driver and swap (with the "
+               "read-back) %.2f ms\n",
+               1000 * phases[FRAME_PHASE_SCRIPTS] / drawn, 1000 * phases[FRAME_PHASE_ENGINE] / drawn,
+               1000 * phases[FRAME_PHASE_SWAP] / drawn);
+    }
 }
 
 void captureRun()

@@ -388,7 +388,10 @@ static void batchCorners(const Texture *texture, const TextureBatch *batch, int 
     double dx = quad.x0 - gx, dy = quad.y0 - gy, dz = z - gz;
     double angle = batch->angles ? batch->angles[i] * (M_PI / 180.0) : 0;
     // NOTE: the turn of glRotated(angle, 0, 0, -1), as drawTexture makes it for an axis of (0, 0, 1).
-    double c = cos(angle), s = sin(angle);
+    double c = 1, s = 0;
+    if (angle != 0) {
+        sincos(angle, &s, &c);
+    }
     const double local[4][2] = {{gx + quad.w, gy + quad.h}, {gx, gy + quad.h}, {gx, gy}, {gx + quad.w, gy}};
     for (int k = 0; k < 4; k++) {
         double x = local[k][0], y = local[k][1];

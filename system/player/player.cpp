@@ -17,6 +17,7 @@
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/player/frameTimes.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -268,14 +269,18 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
     player.currentScene = scene;
     if (effect->type == PLAYER_EFFECT_NATIVE) {
         if (effect->run && frameIsDrawn()) {
+            double begin = frameTimesNow();
             effect->run(scene);
+            frameTimesAdd(FRAME_PHASE_ENGINE, effect->name, frameTimesNow() - begin);
         }
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
         if (player.toolMode) {
             reloadIfModified(effect, scene);
         }
         if (frameIsDrawn()) {
+            double begin = frameTimesNow();
             jsCallClassMethod("Effect", "run", effect->name);
+            frameTimesAdd(FRAME_PHASE_SCRIPTS, effect->name, frameTimesNow() - begin);
         }
     }
 }
@@ -337,6 +342,7 @@ void playerRun()
 
 void playerRefresh()
 {
+    frameTimesBegin();
     player.redraw = player.forceRedraw;
     player.forceRedraw = 0;
     int drawn = frameIsDrawn();
@@ -349,13 +355,22 @@ void playerRefresh()
         drawMessageOverlay();
     }
     if (player.toolMode && player.refreshRequest != -1) {
+        double begin = frameTimesNow();
         playerDoRefresh(player.refreshRequest);
+        frameTimesAdd(FRAME_PHASE_ENGINE, "refresh", frameTimesNow() - begin);
+        frameTimesEnd(0);
         return;
     }
     if (drawn) {
         textureFlushState();
+        if (player.toolMode && frameTimesViewShown()) {
+            frameTimesDraw(windowGetWidth(), windowGetHeight());
+        }
+        double begin = frameTimesNow();
         windowSwapBuffers();
+        frameTimesAdd(FRAME_PHASE_SWAP, "swap", frameTimesNow() - begin);
     }
+    frameTimesEnd(drawn);
     if (timerIsPaused()) {
         checkAllShaderProgramsUpdate();
     }

@@ -65,12 +65,16 @@ static double interpolate(const track_key *k0, const track_key *k1, double row)
 // the last look-up's interval or the next one when they hold it, else a binary search.
 static int intervalOf(const sync_track *t, int row)
 {
-    int hint = t->last_key;
-    int lastInterval = t->key_count - 2;
-    for (int idx = hint; idx <= hint + 1 && idx <= lastInterval; idx++) {
-        if (idx >= 0 && t->keys[idx].row <= row && row < t->keys[idx + 1].row) {
-            t->last_key = idx;
-            return idx;
+    unsigned hint = (unsigned)t->last_key;
+    unsigned lastInterval = (unsigned)(t->key_count - 2);
+    // NOTE: unsigned, so a negative hint fails the bound like one past the keys.
+    if (hint <= lastInterval && t->keys[hint].row <= row) {
+        if (row < t->keys[hint + 1].row) {
+            return (int)hint;
+        }
+        if (hint + 1 <= lastInterval && row < t->keys[hint + 2].row) {
+            t->last_key = (int)hint + 1;
+            return (int)hint + 1;
         }
     }
     int idx = sync_find_key(t, row);

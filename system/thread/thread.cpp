@@ -1,6 +1,7 @@
 #include "system/thread/thread.h"
 
 #include <atomic>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,15 @@ void threadQueueInit()
     debugLog(LOG_PLAIN, "%s", text);
 }
 
+// Gives the C library's free memory back to the system: the workers' decoding buffers and GL
+// contexts leave megabytes free in their allocator arenas, which the demo would otherwise keep.
+static void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void threadQueueDeinit()
 {
     if (!threads.queues) {
@@ -197,6 +207,7 @@ void threadQueueDeinit()
     debugLog(LOG_PLAIN, "Ended %d threads", (int)threads.workerCount);
     delete[] threads.queues;
     threads.queues = nullptr;
+    releaseFreeMemory();
 }
 
 void threadDeinit()

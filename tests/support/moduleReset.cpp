@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
@@ -24,6 +25,7 @@ void resetEngineModules(int verbose)
     inputInit();
     sceneGlobalsReset();
     playerReset();
+    frameTimesReset();
     textureStateReset();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);

@@ -66,7 +66,10 @@ static const char *const OPENGL_INTRODUCTION =
     "not bound: the array pointers (`glVertexPointer` …, `glInterleavedArrays`, `glGetPointerv`),\n"
     "`glDrawElements`, `glCallLists`, `glDrawPixels`, `glReadPixels`, `glTexImage1D`/`2D`,\n"
     "`glTexSubImage1D`/`2D`, `glGetTexImage` and `glGetString`. Scripts draw with immediate mode and\n"
-    "display lists, and get textures from `imageLoadImage` and frame buffers.\n";
+    "display lists, and get textures from `imageLoadImage` and frame buffers. In place of the vertex,\n"
+    "colour and texture-coordinate pointers, `glVertexPointerFloats`, `glColorPointerFloats` and\n"
+    "`glTexCoordPointerFloats` (at the end of the table) copy a whole `Float32Array`, `Float64Array` or\n"
+    "array in one call into memory the engine keeps, for `glDrawArrays` and `glArrayElement`.\n";
 
 struct GroupNames {
     const char *title;

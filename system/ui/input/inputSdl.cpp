@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -57,6 +58,10 @@ static void handleToolKey(SDLKey key)
         break;
     case SDLK_5:
         playerRequestRefresh(state->shiftHeld ? 1 : 0);
+        break;
+    case SDLK_6:
+        frameTimesToggleView();
+        playerForceRedraw();
         break;
     case SDLK_HOME:
         timerSetTime(0.0f);

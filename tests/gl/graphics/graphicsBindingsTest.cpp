@@ -1,6 +1,7 @@
 #include <duktape.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,9 +142,8 @@ TEST_F(GraphicsBindingsTest, BatchDrawsWhatSingleDrawsDraw)
     for (const Case &c : cases) {
         std::string setUp = "var t = imageLoadImage('" + IMAGE + "'); setTextureDefaults(t.ptr);"
                             "setTexturePerspective3d(t.ptr, 0);" + std::string(c.setUp) +
-                            "var z = t.perspective3d ? -4 : 0;"
-                            "var p = [8, 10, z, 30, 20, z - 1, 40, 44, z];"
-                            "if (t.perspective3d) p = [-1, 0, -4, 0.5, 0.5, -5, 1, -1, -4];"
+                            "var p = [8, 10, 0, 30, 20, -1, 40, 44, 0];" +
+                            (strstr(c.setUp, "Perspective3d") ? "p = [-1, 0, -4, 0.5, 0.5, -5, 1, -1, -4];" : "") +
                             "var s = [16, 8, 10, 20, 24, 12], a = [0, 30, -75], k = [1, 1, 1, 1, 1, 0, 0, 1, 0.2, 0.4, 1, 1];";
         run(setUp);
         clear(0, 0, 0);
@@ -188,10 +188,10 @@ TEST_F(GraphicsBindingsTest, BatchAndClientArrayFunctionsRefuseBadArraysWithOneL
         {"drawTextureBatch(null, 2, p)", "drawTextureBatch: argument 1 'null' is not a live texture pointer"},
         {"drawTextureBatch(t.ptr, -1, p)", "drawTextureBatch: argument 2 '-1' is not a number from 0 to 262144"},
         {"drawTextureBatch(t.ptr, 262145, p)", "drawTextureBatch: argument 2 '262145' is not a number from 0 to"},
-        {"drawTextureBatch(t.ptr, 3, p)", "drawTextureBatch: argument 3 '1,2,0,30,30,0' is not a Float32Array, "
-                                          "Float64Array or array of 9 numbers"},
+        {"drawTextureBatch(t.ptr, 3, p)", "drawTextureBatch: argument 3 '[object Float32Array]' is not a "
+                                          "Float32Array, Float64Array or array of 9 numbers"},
         {"drawTextureBatch(t.ptr, 2, 'p')", "drawTextureBatch: argument 3 'p' is not a Float32Array"},
-        {"drawTextureBatch(t.ptr, 2, new Int32Array(6))", "drawTextureBatch: argument 3 '0,0,0,0,0,0' is not a"},
+        {"drawTextureBatch(t.ptr, 2, new Int32Array(6))", "drawTextureBatch: argument 3 '[object Int32Array]' is not a"},
         {"drawTextureBatch(t.ptr, 2, p, [1, 2, 3])", "drawTextureBatch: argument 4 '1,2,3' is not a Float32Array"},
         {"drawTextureBatch(t.ptr, 2, p, null, null, {})", "drawTextureBatch: argument 6 '[object Object]'"},
         {"glVertexPointerFloats(5, p)", "glVertexPointerFloats: argument 1 '5' is not a number from 2 to 4"},
