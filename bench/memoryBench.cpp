@@ -127,7 +127,8 @@ int main(int argc, char **argv)
            (at.residentKb - window.residentKb) / 1024.0);
     malloc_trim(0);
     step("after returning the allocator's free memory (malloc_trim)", &at);
-    // What each kind of resource gives back when released (each step trims the allocator too).
+    // What each kind of resource gives back when released (each step trims the allocator too); the
+    // effects' own releases of what is gone by then are refused with a line when they deinitialise.
     printf("released one kind at a time:\n");
     const struct {
         unsigned type;

@@ -32,8 +32,10 @@ constexpr int WINDOW_SIZE = 256;
 const char *const SCRIPT =
     "var benchTexture;"
     "function singleQuads(count) { for (var i = 0; i < count; i++) drawTexture(benchTexture.ptr); }"
-    "function placedQuads(count) { for (var i = 0; i < count; i++) {"
-    "  setTexturePosition(benchTexture.ptr, i % 200, (i * 7) % 200, 0); drawTexture(benchTexture.ptr); } }"
+    "function placedQuads(count) { var t = benchTexture.ptr; for (var i = 0; i < count; i++) {"
+    "  setTexturePosition(t, i % 200, (i * 7) % 200, 0); setTextureRotation(t, 0, 0, i % 360, 0, 0, 1);"
+    "  glColor4f(1, 1, 1, 1); drawTexture(t); }"
+    "  setTextureRotation(t, 0, 0, 0, 0, 0, 0); setTexturePosition(t, 32, 32, 0); }"
     "function emptyCalls(count) { for (var i = 0; i < count; i++) benchNothing(benchTexture.ptr); }"
     "var positions = new Float32Array(3000), sizes = new Float32Array(2000), angles = new Float32Array(1000),"
     "    colours = new Float32Array(4000);"
@@ -284,8 +286,8 @@ int main(int argc, char **argv)
          "BM_NativeQuadArrays"},
         {"drawTextureBatch (plain arrays) per quad against the native immediate-mode loop", "BM_ScriptBatchPlain",
          "BM_NativeQuadLoop"},
-        {"drawTextureBatch (Float32Array) against placed single drawTexture calls", "BM_ScriptBatchTyped",
-         "BM_ScriptPlacedDrawTexture"},
+        {"drawTextureBatch (Float32Array) against the same quads placed, turned and tinted by single calls",
+         "BM_ScriptBatchTyped", "BM_ScriptPlacedDrawTexture"},
     };
     benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
     memoryDeinit();

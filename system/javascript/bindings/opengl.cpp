@@ -215,17 +215,17 @@ static const JsFunction ARRAY_FUNCTIONS[] = {
      "size: 2 … 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glVertexPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
-     "A size outside 2 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused beyond the copied elements"},
+     "a size outside 2 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
     {"glColorPointerFloats", duk_glColorPointerFloats, 2, 0,
      "size: 3 or 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glColorPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
-     "A size outside 3 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused beyond the copied elements"},
+     "a size outside 3 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
     {"glTexCoordPointerFloats", duk_glTexCoordPointerFloats, 2, 0,
      "size: 1 … 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glTexCoordPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
-     "A size outside 1 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused beyond the copied elements"},
+     "a size outside 1 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
 };
 
 // Returns the points of a grid range i1 … i2 (both included; an empty range has none).

@@ -34,7 +34,7 @@ constexpr float SHININESS_MAX = 128.0f;   // the largest specular exponent GL ta
 constexpr double ROLL_REACH = 0.6;        // how close a target must be for the half-turn roll
 constexpr const char *DUMMY_NODE = "$$$DUMMY";
 
-// Look-ups by name of one model's meshes and materials, made on its first draw.
+// Look-ups by name of one model's meshes and materials, made when it is prepared at load.
 struct ModelIndex {
     std::unordered_map<std::string, Lib3dsMesh *> meshes;
     std::unordered_map<std::string, Lib3dsMaterial *> materials;
