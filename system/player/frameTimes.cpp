@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 
 constexpr int NAME_SIZE = 64;                 // bytes of the name of what took a phase
 constexpr double STRIP_HEIGHT_FRACTION = 0.25;  // of the window, for three frames' budgets
@@ -147,32 +148,33 @@ int frameTimesViewShown()
     return frameTimes.shown;
 }
 
-// Sets a pixel projection of the window with nothing that would change the strip's colours.
+// Sets a pixel projection of the window from the scene's base state, with no depth test, through
+// the engine's state layer.
 static void beginStripState(int width, int height)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
+    glStatePushAttrib(GL_ALL_ATTRIB_BITS);
+    glStateMatrixMode(GL_PROJECTION);
     glPushMatrix();
+    glStateMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glStateSetSceneBase();
+    glStateEnable(GL_DEPTH_TEST, 0);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    glStateMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(0, 0, width, height);
-    for (GLenum capability : {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_CULL_FACE, GL_FOG, GL_SCISSOR_TEST,
-                              GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND}) {
-        glDisable(capability);
-    }
 }
 
 // Puts back what beginStripState changed.
 static void endStripState()
 {
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glPopAttrib();
+    glStatePopAttrib();
 }
 
 void frameTimesDraw(int width, int height)

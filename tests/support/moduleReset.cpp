@@ -3,6 +3,7 @@
 #include "scene_globals.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
 #include "system/player/frameTimes.h"
@@ -27,6 +28,7 @@ void resetEngineModules(int verbose)
     playerReset();
     frameTimesReset();
     textureStateReset();
+    glStateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }
