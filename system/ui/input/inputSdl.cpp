@@ -6,6 +6,7 @@
 #include "system/player/player.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
 
 constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
@@ -19,6 +20,9 @@ static struct {
     InputState state;
     float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
     float now = 0;                          // demo time sampled at the start of the call
+    int platformReady = 0;                  // the window system's raw events are asked for
+    int pointerKnown = 0;                   // an event told where the pointer is
+    int pointerX = 0, pointerY = 0;         // window pixels from the top left, as the events tell it
 } input;
 
 // Accepts a debounced control when its interval has passed since the last accepted one.
@@ -157,6 +161,10 @@ int isUserExit()
         return 1;
     }
     input.now = timerGetTime();
+    if (!input.platformReady) {
+        inputPlatformInit();
+        input.platformReady = 1;
+    }
     SDL_GetMouseState(&state->mouseX, &state->mouseY);
     state->mouseY = windowGetHeight() - state->mouseY;
     state->returnPressed = state->mouseReleased = state->deletePressed = 0;
@@ -184,9 +192,20 @@ int isUserExit()
             state->mouseDown = 0;
             state->mouseReleased = 1;
             break;
+        case SDL_MOUSEMOTION:
+            input.pointerX = event.motion.x;
+            input.pointerY = event.motion.y;
+            input.pointerKnown = 1;
+            break;
         default:
+            input.pointerKnown |= inputPlatformPointer(&event, &input.pointerX, &input.pointerY);
             break;
         }
+    }
+    // NOTE: SDL's own mouse state misses a press that no motion came before; the events do not.
+    if (input.pointerKnown) {
+        state->mouseX = input.pointerX;
+        state->mouseY = windowGetHeight() - input.pointerY;
     }
     return 0;
 }
