@@ -3,8 +3,11 @@
 
 union SDL_Event;
 
-// Asks SDL to hand over the window system's raw events (SDL_SYSWMEVENT) where they carry what SDL drops.
+// Forgets what the window system told before (called when the video mode opens).
 void inputPlatformInit();
-// Reads the pointer position a raw window-system event carries (window pixels from the top left);
-// 0 when the event is none of those.
-int inputPlatformPointer(const SDL_Event *event, int *x, int *y);
+// Looks at the window system's pending events before SDL takes them; called once per input read,
+// right before SDL's events are polled.
+void inputPlatformPeek();
+// Gives the position (window pixels from the top left) where the button of an SDL button event went
+// down or up; 0 when it is not known.
+int inputPlatformButtonPosition(const SDL_Event *event, int *x, int *y);

@@ -20,9 +20,8 @@ static struct {
     InputState state;
     float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
     float now = 0;                          // demo time sampled at the start of the call
-    int platformReady = 0;                  // the window system's raw events are asked for
     int pointerKnown = 0;                   // an event told where the pointer is
-    int pointerX = 0, pointerY = 0;         // window pixels from the top left, as the events tell it
+    int pointerX = 0, pointerY = 0;         // window pixels from the top left, as the events told it
 } input;
 
 // Accepts a debounced control when its interval has passed since the last accepted one.
@@ -161,15 +160,12 @@ int isUserExit()
         return 1;
     }
     input.now = timerGetTime();
-    if (!input.platformReady) {
-        inputPlatformInit();
-        input.platformReady = 1;
-    }
     SDL_GetMouseState(&state->mouseX, &state->mouseY);
     state->mouseY = windowGetHeight() - state->mouseY;
     state->returnPressed = state->mouseReleased = state->deletePressed = 0;
     state->f2Pressed = state->f1Pressed = state->zPressed = 0;
     SDL_Event event;
+    inputPlatformPeek();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
@@ -187,10 +183,12 @@ int isUserExit()
             break;
         case SDL_MOUSEBUTTONDOWN:
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
             break;
         case SDL_MOUSEBUTTONUP:
             state->mouseDown = 0;
             state->mouseReleased = 1;
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
             break;
         case SDL_MOUSEMOTION:
             input.pointerX = event.motion.x;
@@ -198,7 +196,6 @@ int isUserExit()
             input.pointerKnown = 1;
             break;
         default:
-            input.pointerKnown |= inputPlatformPointer(&event, &input.pointerX, &input.pointerY);
             break;
         }
     }

@@ -182,6 +182,7 @@ TEST_F(SplineEditor, AClickWithoutMovementAddsNoStroke)
     EXPECT_EQ(splineEditorGetStrokeCount(), 3) << "the help counts three strokes";
     EXPECT_EQ(splineEditorGetSplineCount(), 4) << "three strokes and the empty current slot";
     EXPECT_EQ(splineEditorGetPointCount(3), 0);
+    moveTo(10, 10);
     push(SDL_KEYDOWN, SDLK_LSHIFT);
     frame();
     EXPECT_EQ(glTestPixel(100, 160), WHITE) << "no point was left where the click was";
@@ -493,7 +494,9 @@ TEST_F(SplineEditor, TheLargestStrokeIsEvaluatedOnceAndDrawnWithinAFrame)
             frame();
         }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms / FRAMES, 250) << c.name << ": milliseconds per frame";
+        // NOTE: an empty frame takes about 100 ms in the sanitizer build on a busy machine; evaluating
+        // and drawing every sample of this stroke each frame took seconds.
+        EXPECT_LT(ms / FRAMES, 1000) << c.name << ": milliseconds per frame";
         if (c.held != SDLK_UNKNOWN) {
             push(SDL_KEYUP, c.held);
             frame();
