@@ -28,6 +28,8 @@ struct HandleSlot {
     unsigned nextFree;  // index + 1 of the next free slot, 0 none
 };
 
+// The handle table's lock comes last in the engine's lock order (global, registry, handle): it may be
+// taken while the others are held (a record's release ends its handle), and nothing is locked under it.
 static struct {
     std::mutex lock;                                   // serialises creation and release
     std::atomic<HandleSlot *> chunks[CHUNK_COUNT] = {};  // chunks in use, allocated on demand

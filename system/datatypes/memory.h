@@ -41,7 +41,8 @@ void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, 
 Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit);
 // Allocates (ptr null), resizes (known ptr) or adopts (unknown ptr) a general block.
 void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit);
-// Returns the oldest record of type whose name equals name, or null. Safe from any thread.
+// Returns the oldest record of type whose name equals name, or null. Safe from any thread; the
+// kind's name callback runs under the registry's lock and must take no lock.
 void *memoryFindByName(unsigned type, const char *name);
 // Returns the entry that registers ptr under type, or null.
 Memory *memoryFindEntry(unsigned type, const void *ptr);

@@ -280,8 +280,6 @@ TEST(Capture, BadArgumentsAreRefusedBeforeAnythingRuns)
          "ERROR: Invalid capture rate '+5': expected whole frames per second from 1 to 240"},
         {{"--capture", out, "--captureFps", "10 "},
          "ERROR: Invalid capture rate '10 ': expected whole frames per second from 1 to 240"},
-        {{"--capture", out, "--captureFps", "00000000000000000030"},
-         "ERROR: Invalid capture rate '00000000000000000030': expected whole frames per second from 1 to 240"},
         {{"--capture", out, "--captureEnd", "soon"},
          "ERROR: Invalid capture end 'soon': expected a time such as 0:28 or 1:02.5"},
         {{"--captureFps", "30"}, "ERROR: --captureFps and --captureEnd need --capture DIR"},

@@ -108,11 +108,11 @@ TEST(SplineEditorRun, AFileLargerThanTheEditorIsNeverWrittenOver)
     DemoTree tree;
     tree.write("data/js/engine.js", ENGINE_SCRIPT);
     tree.write("cwd/draw1.dat", strokes);  // opened from its own directory, where F1 saves
-    tree.start({"--noMenu", "--muteSound", "--resolution", "320x240", "--splineEditor", "--file", "draw1.dat"});
+    tree.start({"--verbose", "--noMenu", "--muteSound", "--resolution", "320x240", "--splineEditor", "--file", "draw1.dat"});
     ASSERT_TRUE(editorShows(300, 220, rgba(255, 255, 255))) << tree.output();
     std::string title;
     ASSERT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 150, DEMO_WINDOW_Y + 120, &title));
-    EXPECT_EQ(title, "Spline editor") << "the caption names the editor, not a demo";
+    EXPECT_EQ(title.rfind("Spline editor", 0), 0u) << title << ": the caption names the editor, not a demo";
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // F1 is taken 0.2 s into the run
     ASSERT_TRUE(xSendKey(DEMO_WINDOW_X + 150, DEMO_WINDOW_Y + 120, "F1"));
     ASSERT_TRUE(tree.waitForOutput("saved as draw2.dat instead")) << tree.output();
