@@ -145,6 +145,14 @@ void *memoryFindByName(unsigned type, const char *name)
     return nullptr;
 }
 
+void memorySetRecordName(char **field, const char *name)
+{
+    char *copy = strdup(name);
+    engineAssert(copy);
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    *field = copy;
+}
+
 Memory *memoryFindEntry(unsigned type, const void *ptr)
 {
     engineAssert(type < MEMORY_TYPE_COUNT);
