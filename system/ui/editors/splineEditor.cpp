@@ -15,6 +15,7 @@
 
 #include "system/debug/debug.h"
 #include "system/graphics/font/fontData.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/pixelStore.h"
 #include "system/io/io.h"
@@ -501,7 +502,7 @@ static void evaluateStroke(Stroke *stroke, int limit)
 static void drawPoints(const Stroke &stroke, int limit)
 {
     size_t step = stroke.points.size() / (size_t)limit + 1;
-    glPointSize(SPLINE_EDITOR_POINT_SIZE);
+    glStatePointSize(SPLINE_EDITOR_POINT_SIZE);
     glBegin(GL_POINTS);
     for (size_t k = 0; k < stroke.points.size(); k += step) {
         glVertex2f(stroke.points[k].x, stroke.points[k].y);
@@ -517,7 +518,7 @@ static void drawStroke(Stroke &stroke, const InputState *input, int limit)
     }
     if (!stroke.samples.empty()) {
         glColor3f(0, 0, 0);
-        glLineWidth((float)stroke.lineWidth);
+        glStateLineWidth((float)stroke.lineWidth);
         glBegin(GL_LINE_STRIP);
         for (const SplinePoint &sample : stroke.samples) {
             glVertex2f(sample.x, sample.y);
@@ -526,7 +527,7 @@ static void drawStroke(Stroke &stroke, const InputState *input, int limit)
     }
     if (input->ctrlHeld) {
         size_t step = stroke.points.size() / (size_t)limit + 1;
-        glLineWidth(1);
+        glStateLineWidth(1);
         glColor3f(0, 0, 1);
         glBegin(GL_LINE_STRIP);
         for (size_t k = 0; k < stroke.points.size(); k += step) {
@@ -582,11 +583,11 @@ static void beginCanvas(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
     glViewport(0, 0, width, height);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glLineWidth(10);
+    glStateEnable(GL_TEXTURE_2D, 0);
+    glStateEnable(GL_LIGHTING, 0);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 1);
+    glStateLineWidth(10);
     glColor3f(0, 0, 0);
     perspective2dBegin(width, height);
 }
@@ -609,13 +610,13 @@ void splineEditorUpdate()
         drawStroke(stroke, input, limit);
     }
     glColor3f(0, 0, 0);
-    glPointSize((float)lineWidth);
+    glStatePointSize((float)lineWidth);
     glBegin(GL_POINTS);
     glVertex2f((float)input->mouseX, (float)input->mouseY);
     glEnd();
     drawHelp(input, height);
     perspective2dEnd();
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     glColor3f(1, 1, 1);
     if ((input->f1Pressed || input->f2Pressed) && strokeCount() == 0) {
         // The engine refuses empty spline files, so none is written.

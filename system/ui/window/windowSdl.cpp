@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/ui/input/inputPlatform.h"
 
 constexpr int KEY_REPEAT_DELAY_MS = 500;
@@ -36,6 +37,7 @@ int windowOpenSdl(int width, int height)
         debugLog(LOG_ERROR, "Couldn't set video mode %dx%d: %s", width, height, SDL_GetError());
         return -1;
     }
+    glStateInit();  // a new context: nothing about its state is known
     inputPlatformInit();
     return 1;
 }
