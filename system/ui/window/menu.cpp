@@ -334,9 +334,18 @@ static void setValidMenuScreenModes()
             debugLog(LOG_ERROR, "No screen resolutions available!");
         }
     }
-    // NOTE: before a video mode is set, SDL tells the desktop's size as the current one.
+    // NOTE: the largest mode is the display's own size; without a list, SDL tells the desktop's size
+    // as the current one only while no video mode is set (a window of this process would be told instead).
+    int displayWidth = 0, displayHeight = 0;
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
-    menuValidateModes(modes, info ? info->current_w : 0, info ? info->current_h : 0);
+    if (modes && modes != (SDL_Rect **)-1 && modes[0]) {
+        displayWidth = modes[0]->w;
+        displayHeight = modes[0]->h;
+    } else if (info && !SDL_GetVideoSurface()) {
+        displayWidth = info->current_w;
+        displayHeight = info->current_h;
+    }
+    menuValidateModes(modes, displayWidth, displayHeight);
 }
 
 // Builds one display list per character code from the built-in font.
