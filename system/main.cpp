@@ -204,7 +204,7 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
-    if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
+    if (!captureCheckRange(startup.startPosition, getPlaylistLength()) || !loopCheckRange(getPlaylistLength())) {
         startupFailed();
     }
     if (startup.showMenu && !captureIsRequested()) {
@@ -226,6 +226,7 @@ void systemInit(int argc, char **argv)
     playerInit();
     threadQueueDeinit();
     if (startup.splineEditorMode) {
+        windowSetTitle(SPLINE_EDITOR_CAPTION);
         splineEditorInit();
         if (startup.splineFile) {
             splineEditorLoad(startup.splineFile);
@@ -239,7 +240,7 @@ void systemInit(int argc, char **argv)
 static void runDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
-    while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
+    while ((timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) && !isUserExit()) {
         frameTimesBegin();
         timerUpdate();
         loopUpdate();

@@ -55,6 +55,8 @@ static struct {
     int part = 0, parts = 0;  // --capturePart; parts 0: the whole capture
     int framesRead = 0;  // frames handed to the read-back so far
     int failed = 0;
+    int stoppedByUser = 0;
+    std::string musicProblem;  // why there is no music.wav when there should be one
     double readbackSeconds = 0;
     WallClock::time_point lastProgress;
 } capture;
@@ -96,11 +98,27 @@ int captureSetDirectory(const char *directory)
     return 1;
 }
 
+// Reads a whole number of decimal digits only; -1 for anything else.
+static long strictWhole(const char *text, size_t length)
+{
+    if (length == 0 || length > 9) {
+        return -1;
+    }
+    long value = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
 int captureSetFps(const char *value)
 {
-    char *end = nullptr;
-    long fps = strtol(value, &end, 10);
-    if (end == value || *end != '\0' || fps < CAPTURE_MIN_FPS || fps > CAPTURE_MAX_FPS) {
+    // Digits only: no blanks, no sign, nothing after them.
+    long fps = strictWhole(value, strlen(value));
+    if (fps < CAPTURE_MIN_FPS || fps > CAPTURE_MAX_FPS) {
         debugLog(LOG_ERROR, "Invalid capture rate '%s': expected whole frames per second from %d to %d", value,
                  CAPTURE_MIN_FPS, CAPTURE_MAX_FPS);
         return 0;
@@ -119,22 +137,6 @@ int captureSetEnd(const char *value)
     }
     capture.end = end;
     return 1;
-}
-
-// Reads a whole number of decimal digits only; -1 for anything else.
-static long strictWhole(const char *text, size_t length)
-{
-    if (length == 0 || length > 9) {
-        return -1;
-    }
-    long value = 0;
-    for (size_t i = 0; i < length; i++) {
-        if (text[i] < '0' || text[i] > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
 }
 
 int captureSetPart(const char *value)
@@ -250,8 +252,16 @@ static int writeMusic()
     std::string target = capture.directory + "/" + CAPTURE_MUSIC_FILE;
     double from = frameTime(capture.firstFrame);
     double to = frameTime(capture.firstFrame + capture.frameCount);
-    if (!musicExportSpan(getFilePath(music), target.c_str(), from, to)) {
+    const char *source = getFilePath(music);
+    if (!musicExportSpan(source, target.c_str(), from, to)) {
         capture.failed = 1;
+        FILE *file = fopen(source, "rb");
+        capture.musicProblem = std::string("the music '") + music + "' " +
+                               (file ? "could not be decoded into it (the ERROR line above says why)"
+                                     : std::string("cannot be read: ") + strerror(errno));
+        if (file) {
+            fclose(file);
+        }
         return 0;
     }
     return 1;
@@ -326,6 +336,10 @@ static int drawFrames(WallClock::time_point begin)
     for (int i = 0; i < capture.frameCount; i++) {
         if (isUserExit()) {
             printf("Capture stopped by the user after %d of %d frames.\n", i, capture.frameCount);
+            capture.failed = capture.stoppedByUser = 1;
+            return i;
+        }
+        if (captureEncoderFailed(nullptr, nullptr)) {
             capture.failed = 1;
             return i;
         }
@@ -363,6 +377,37 @@ static void printSummary(int frames, double seconds, int threads)
     }
 }
 
+// Says what a failed capture lacks: frames (which one could not be written, and why), music.wav (and why).
+static void printIncomplete(int frames, int failures)
+{
+    std::string failure, missing;
+    int written = 0;
+    captureEncoderFailed(&failure, &written);
+    char text[160];
+    if (failures > 0) {
+        debugLog(LOG_ERROR, "Capture frame %s", failure.c_str());
+        snprintf(text, sizeof(text), "; the capture stopped there, after drawing %d of %d frames, and kept the %d "
+                 "frames written", frames, capture.frameCount, written);
+        missing = "frame " + failure + text;
+    } else if (capture.stoppedByUser) {
+        snprintf(text, sizeof(text), "stopped by the user after %d of %d frames, which are kept", frames,
+                 capture.frameCount);
+        missing = text;
+    } else if (capture.framesRead != frames || written != frames) {
+        snprintf(text, sizeof(text), "%d of %d frames were read back and %d written", capture.framesRead, frames,
+                 written);
+        missing = text;
+    } else {
+        snprintf(text, sizeof(text), "all %d frames were written", frames);
+        missing = text;
+    }
+    if (!capture.musicProblem.empty()) {
+        missing += std::string(failures > 0 || capture.stoppedByUser ? "; and" : ", but") + " there is no " +
+                   CAPTURE_MUSIC_FILE + ": " + capture.musicProblem;
+    }
+    printf("Capture incomplete: %s.\n", missing.c_str());
+}
+
 void captureRun()
 {
     int threads = (int)std::thread::hardware_concurrency();
@@ -389,8 +434,7 @@ void captureRun()
     capture.failed |= failures > 0 || capture.framesRead != frames;
     printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), threads);
     if (capture.failed) {
-        printf("Capture incomplete: %d of %d frames read, %d could not be written.\n", capture.framesRead,
-               capture.frameCount, failures);
+        printIncomplete(frames, failures);
         return;
     }
     if (capture.parts) {

@@ -48,8 +48,8 @@ static struct {
     int messageDisplay = 0;
     int refreshRequest = -1;
     int stateCheck = 0;  // compare the GL state after every effect with its scene's start
-    int resourceCount = 0;
-    int resourcesLoaded = 0;
+    int resourceCount = 0;    // announced by the scripts; guarded by the global lock, as workers count loads
+    int resourcesLoaded = 0;  // guarded by the global lock
     double loadingSliceStart = 0, loadingSliceEnd = 0, loadingProgress = 0;
 } player;
 
@@ -413,12 +413,23 @@ void playerRefresh()
     }
 }
 
+// Sets both loading counters under the global lock.
+static void setResourceCounts(int announced, int loaded)
+{
+    threadLockGlobal();
+    player.resourceCount = announced;
+    player.resourcesLoaded = loaded;
+    threadUnlockGlobal();
+}
+
 // Draws the loading bar at the current progress and shows it.
 static void drawLoadingBar()
 {
     double fraction = 0;
-    if (player.resourceCount > 0) {
-        fraction = (double)player.resourcesLoaded / player.resourceCount;
+    int announced = 0, loaded = 0;
+    playerGetResourceCounts(&announced, &loaded);
+    if (announced > 0) {
+        fraction = (double)loaded / announced;
         fraction = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
     }
     player.loadingProgress =
@@ -492,7 +503,7 @@ static void playerDoRefresh(int deep)
         memoryDeinitType(MEMORY_TYPE_GENERAL);
     }
     player.refreshRequest = -1;
-    player.resourcesLoaded = player.resourceCount = 0;
+    setResourceCounts(0, 0);
     player.loadingSliceStart = player.loadingSliceEnd = player.loadingProgress = 0;
     windowSetTitle("");
     playerInit();
@@ -542,7 +553,7 @@ void playerInit()
 {
     TimerCounter *counter = timerCounterStart("playerInit");
     clearScreenText();
-    player.resourceCount = player.resourcesLoaded = 0;
+    setResourceCounts(0, 0);
     cameraInit();
     addGlobalsScene();
     jsRunPlayerScripts();
@@ -564,7 +575,7 @@ void playerInit()
     if (isUserExit()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
-    player.resourceCount = -1;
+    setResourceCounts(-1, 0);
     timerCounterEnd(counter);
 }
 
@@ -660,20 +671,23 @@ int playerGetRefreshRequest()
 void setResourceCount(int count)
 {
     // The counts add up; a sum beyond the int range stays at its end.
+    threadLockGlobal();
     long long total = (long long)player.resourceCount + count;
     player.resourceCount = (int)(total > INT_MAX ? INT_MAX : (total < -INT_MAX ? -INT_MAX : total));
+    threadUnlockGlobal();
 }
 
 void notifyResourceLoaded()
 {
-    if (player.resourceCount <= 0) {
+    threadLockGlobal();
+    int counting = player.resourceCount > 0;
+    player.resourcesLoaded += counting;
+    threadUnlockGlobal();
+    if (!counting) {
         return;
     }
-    threadLockGlobal();
-    player.resourcesLoaded++;
-    threadUnlockGlobal();
     // NOTE: the bar is drawn outside the lock, and only by the main thread: with workers the
-    // waiting main thread draws it.
+    // waiting main thread draws it. The phase is main-thread state; on a worker the first test ends it.
     if (!threadIsAsyncActive() && player.phase == PHASE_INITIALIZING) {
         drawLoadingBar();
     }
@@ -681,8 +695,10 @@ void notifyResourceLoaded()
 
 void playerGetResourceCounts(int *announced, int *loaded)
 {
+    threadLockGlobal();
     *announced = player.resourceCount;
     *loaded = player.resourcesLoaded;
+    threadUnlockGlobal();
 }
 
 void playerSetMessageDisplay(int on)

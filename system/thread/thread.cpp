@@ -36,6 +36,10 @@ struct Queue {
     void *glContext = nullptr;   // the worker's context, sharing objects with the main one
 };
 
+// The engine's locks, always taken in this order: the global lock (globalMutex, only with workers),
+// the registry's lock (memory.cpp), the handle table's lock (handle.cpp). The global lock guards GL
+// context switches and uploads, the registry's appends and bulk frees, and the loading counters of the
+// player. A queue's mutex guards its job list only and is never held with another lock.
 static struct {
     unsigned workerCount = 0;
     Queue *queues = nullptr;  // workerCount queues while they are open

@@ -114,7 +114,7 @@ TEST(Seek, TheBundledDemoLooksTheSameFromAnyStart)
     struct Case {
         const char *position, *end;
         int second;
-    } cases[] = {{"0:09", "0:10", 9}, {"0:21", "0:22", 21}, {"0:30", "0:31", 30}};
+    } cases[] = {{"0:09", "0:10", 9}, {"0:17", "0:18", 17}, {"0:21", "0:22", 21}, {"0:30", "0:31", 30}};
     for (const Case &c : cases) {
         std::string dir = std::string("from") + c.position;
         ASSERT_EQ(captureInto(tree, dir, {"--muteSound", "--changePosition", c.position, "--captureEnd", c.end}), 0);

@@ -49,6 +49,11 @@ const char *__lsan_default_suppressions()
 
 // Races inside the system's GL driver, X11, SDL and audio libraries (their own threads, which
 // are not instrumented); never our code.
+// NOTE: an entry matches a report when any frame of its stacks is in that library. Every worker
+// thread starts inside SDL and the engine's global lock is taken inside SDL_mutexP, so SDL has no
+// race, mutex or deadlock entry: one would hide every race on a worker thread and every lock-order
+// report of the global lock (tests/gl/thread/lockOrderTest.cpp shows one is reported). A report
+// from SDL's own code would get an entry naming its SDL function, never the whole library.
 const char *__tsan_default_suppressions()
 {
     return "race:libGL\n"
@@ -57,7 +62,6 @@ const char *__tsan_default_suppressions()
            "race:libLLVM\n"
            "race:libX\n"
            "race:libxcb\n"
-           "race:libSDL\n"
            "race:libasound\n"
            "race:libpulse\n"
            "mutex:libGL\n"
@@ -66,7 +70,6 @@ const char *__tsan_default_suppressions()
            "mutex:libLLVM\n"
            "mutex:libX\n"
            "mutex:libxcb\n"
-           "mutex:libSDL\n"
            "mutex:libasound\n"
            "mutex:libpulse\n"
            "deadlock:libGL\n"
@@ -75,7 +78,6 @@ const char *__tsan_default_suppressions()
            "deadlock:libLLVM\n"
            "deadlock:libX\n"
            "deadlock:libxcb\n"
-           "deadlock:libSDL\n"
            "deadlock:libasound\n"
            "deadlock:libpulse\n"
            "thread:libGL\n"

@@ -17,8 +17,8 @@
 // Gives a texture its name, size and GL texture (also on unit slot 0).
 static void textureSetImage(Texture *texture, const char *name, uint32_t id, uint32_t width, uint32_t height)
 {
-    texture->name = strdup(name);
-    engineAssert(texture->name);
+    // NOTE: the texture is registered already; other threads may be looking textures up by name.
+    memorySetRecordName(&texture->name, name);
     texture->width = texture->customWidth = width;
     texture->height = texture->customHeight = height;
     texture->id = id;

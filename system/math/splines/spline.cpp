@@ -130,8 +130,10 @@ SplineContainer *splineContainerFromData(const char *name, const unsigned char *
     return container;
 }
 
-SplineContainer *loadSplineContainerFromFile(const char *path)
+SplineContainer *loadSplineContainerWithBytes(const char *path, unsigned char **bytes, size_t *length)
 {
+    *bytes = nullptr;
+    *length = 0;
     // A file above the limit is refused before it is read.
     struct stat info;
     const char *resolved = path ? getFilePath(path) : nullptr;
@@ -140,10 +142,24 @@ SplineContainer *loadSplineContainerFromFile(const char *path)
                  (unsigned long long)info.st_size, SPLINE_FILE_MAX);
         return nullptr;
     }
-    unsigned length = 0;
-    char *data = resolved ? readResolvedFile(resolved, &length) : nullptr;
-    SplineContainer *container = splineContainerFromData(path, (const unsigned char *)data, data ? length : 0);
-    free(data);
+    unsigned size = 0;
+    char *data = resolved ? readResolvedFile(resolved, &size) : nullptr;
+    SplineContainer *container = splineContainerFromData(path, (const unsigned char *)data, data ? size : 0);
+    if (!container) {
+        free(data);
+        return nullptr;
+    }
+    *bytes = (unsigned char *)data;
+    *length = size;
+    return container;
+}
+
+SplineContainer *loadSplineContainerFromFile(const char *path)
+{
+    unsigned char *bytes = nullptr;
+    size_t length = 0;
+    SplineContainer *container = loadSplineContainerWithBytes(path, &bytes, &length);
+    free(bytes);
     return container;
 }
 
@@ -216,6 +232,38 @@ void evaluateSpline(SplinePoint *out, int spans, int segments, const SplinePoint
         splineTangents(spans, points, axis, scratch.gamma.data(), scratch.delta.data(), scratch.tangent.data());
         splineSamples(spans, segments, points, axis, scratch.tangent.data(), out);
     }
+}
+
+void evaluateSplineTangents(SplinePoint *tangents, int spans, const SplinePoint *points)
+{
+    if (spans < 1) {
+        return;
+    }
+    size_t size = (size_t)spans + 1;
+    if (scratch.gamma.size() < size) {
+        scratch.gamma.resize(size);
+        scratch.delta.resize(size);
+        scratch.tangent.resize(size);
+    }
+    for (SplineAxis axis : {&SplinePoint::x, &SplinePoint::y, &SplinePoint::z}) {
+        splineTangents(spans, points, axis, scratch.gamma.data(), scratch.delta.data(), scratch.tangent.data());
+        for (size_t i = 0; i < size; i++) {
+            tangents[i].*axis = scratch.tangent[i];
+        }
+    }
+}
+
+SplinePoint evaluateSplineSpan(const SplinePoint *points, const SplinePoint *tangents, int span, float u)
+{
+    SplinePoint sample;
+    for (SplineAxis axis : {&SplinePoint::x, &SplinePoint::y, &SplinePoint::z}) {
+        float a = points[span].*axis, b = tangents[span].*axis;
+        float next = points[span + 1].*axis, nextTangent = tangents[span + 1].*axis;
+        float c = 3.0f * (next - a) - 2.0f * b - nextTangent;
+        float d = 2.0f * (a - next) + b + nextTangent;
+        sample.*axis = ((u * d + c) * u + b) * u + a;
+    }
+    return sample;
 }
 
 // Clamps a fraction to 0..1; NaN gives 0.

@@ -7,6 +7,7 @@
 #include "system/player/player.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
 
 constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
@@ -20,6 +21,8 @@ static struct {
     InputState state;
     float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
     float now = 0;                          // demo time sampled at the start of the call
+    int pointerKnown = 0;                   // an event told where the pointer is
+    int pointerX = 0, pointerY = 0;         // window pixels from the top left, as the events told it
 } input;
 
 // Accepts a debounced control when its interval has passed since the last accepted one.
@@ -167,6 +170,7 @@ int isUserExit()
     state->returnPressed = state->mouseReleased = state->deletePressed = 0;
     state->f2Pressed = state->f1Pressed = state->zPressed = 0;
     SDL_Event event;
+    inputPlatformPeek();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
@@ -184,14 +188,26 @@ int isUserExit()
             break;
         case SDL_MOUSEBUTTONDOWN:
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
             break;
         case SDL_MOUSEBUTTONUP:
             state->mouseDown = 0;
             state->mouseReleased = 1;
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            break;
+        case SDL_MOUSEMOTION:
+            input.pointerX = event.motion.x;
+            input.pointerY = event.motion.y;
+            input.pointerKnown = 1;
             break;
         default:
             break;
         }
+    }
+    // NOTE: SDL's own mouse state misses a press that no motion came before; the events do not.
+    if (input.pointerKnown) {
+        state->mouseX = input.pointerX;
+        state->mouseY = windowGetHeight() - input.pointerY;
     }
     return 0;
 }
