@@ -22,6 +22,8 @@ struct PlayerEffect {
     PlayerEffectDeinit deinit;
     int initialized;
     int type;  // PLAYER_EFFECT_NATIVE, _SCRIPT or _SHADER, by the reference's ending
+    char *goodSource;     // script effects: the text of the last version that loaded without error, or null
+    unsigned goodLength;  // bytes of goodSource
     PlayerEffect *next;
 };
 

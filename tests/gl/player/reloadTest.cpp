@@ -1,0 +1,204 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glContext.h"
+#include "logCapture.h"
+#include "scriptedDemo.h"
+#include "system/debug/debug.h"
+#include "system/player/player.h"
+#include "system/timer/timer.h"
+#include "system/ui/window/window.h"
+
+namespace {
+
+constexpr uint32_t GREEN = rgba(0, 255, 0);
+constexpr uint32_t BLUE = rgba(0, 0, 255);
+constexpr uint32_t RED = rgba(255, 0, 0);
+
+// An effect file that fills the screen with one colour; extra goes into its init.
+std::string paintEffect(const char *color, const char *extraInit = "")
+{
+    return std::string("Effect.define({\n init: function (n) {\n  ") + extraInit +
+           "\n },\n run: function (n) {\n  Draw.canvas(0, 1, 0, 1);\n  glColor3f(" + color +
+           ");\n  glRectf(0, 0, 1, 1);\n }\n});\n";
+}
+
+// A tool-mode demo with one script effect, reloaded by saving its file again.
+class ReloadTest : public testing::Test {
+protected:
+    ScriptedDemo demo;
+    void SetUp() override { setToolMode(1); }
+    void start(const std::string &effect)
+    {
+        demo.write("data/js/effects/paint.js", effect);
+        demo.writeDemo("windowSetTitle('Harbor');", R"(
+            addPlayerEffect("paint", "data/js/effects/paint.js");
+            addPlayerScene("", "paint", "paint", "0:00", "0:30");)");
+        demo.start();
+        windowSetTitle("Harbor");
+    }
+    // Saves the effect file anew (a later modification time each time) and draws a frame; returns the log.
+    std::string save(const std::string &effect)
+    {
+        demo.write("data/js/effects/paint.js", effect);
+        demo.touchLater("data/js/effects/paint.js", ++saves * 10);
+        logCaptureStart();
+        demo.frameAt(2.0f + saves);
+        return logCaptureStop();
+    }
+    int saves = 0;
+};
+
+// A reload whose file does not compile, or whose Effect.init throws, leaves the last good version
+// drawing, flags the caption after the title and shows the error over the top of the picture; a
+// reload without error takes the flag and the error away.
+TEST_F(ReloadTest, FailedReloadKeepsTheLastGoodVersion)
+{
+    start(paintEffect("0, 1, 0"));
+    demo.frameAt(1.0f);
+    ASSERT_EQ(glTestPixel(32, 2), GREEN);
+    struct Step {
+        std::string effect;
+        uint32_t bottom;      // the picture under the error text
+        const char *caption;  // the caption after the frame
+        const char *logged;   // a line the reload logs
+    } steps[] = {
+        {"Effect.define({\n run: function (n) { var = 1; }\n});\n", GREEN, "Harbor JS ERROR",
+         "paint.js:2: SyntaxError"},
+        {paintEffect("0, 0, 1", "var t = 1;\n  missing();"), GREEN, "Harbor JS ERROR",
+         "paint.js:4: ReferenceError: identifier 'missing' undefined"},
+        {paintEffect("0, 0, 1"), BLUE, "Harbor", "Initializing effect 'paint'"},
+        {paintEffect("1, 0, 0", "null.x;"), BLUE, "Harbor JS ERROR",
+         "keeps running its last good version until"},
+    };
+    for (const Step &step : steps) {
+        std::string log = save(step.effect);
+        EXPECT_NE(log.find(step.logged), std::string::npos) << step.logged << "\n" << log;
+        EXPECT_EQ(glTestPixel(32, 2), step.bottom) << step.logged;
+        EXPECT_STREQ(windowGetCaption(), step.caption) << step.logged;
+        bool errorShown = std::string(step.caption) != "Harbor";
+        EXPECT_EQ(glTestPixel(32, 62) != step.bottom, errorShown) << "the error text over the top: " << step.logged;
+    }
+}
+
+// An effect that never loaded without error is not run in tool mode: its place shows the error, the
+// log holds it once, and the first good save brings the effect in.
+TEST_F(ReloadTest, BrokenFirstLoadShowsTheErrorUntilFixed)
+{
+    logCaptureStart();
+    start(paintEffect("0, 1, 0", "missing();"));
+    for (int i = 0; i < 5; i++) {
+        demo.frameAt(1.0f + i * 0.1f);
+    }
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.init(\"paint\")'"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "Effect.run"), 0) << "not run without a good version";
+    EXPECT_STREQ(windowGetCaption(), "Harbor JS ERROR");
+    EXPECT_EQ(glTestPixel(32, 2), rgba(0, 0, 0)) << "the clear colour under the error text";
+    EXPECT_NE(glTestPixel(32, 62), rgba(0, 0, 0)) << "the error text";
+    save(paintEffect("0, 1, 0"));
+    EXPECT_EQ(glTestPixel(32, 2), GREEN);
+    EXPECT_EQ(glTestPixel(32, 62), GREEN);
+    EXPECT_STREQ(windowGetCaption(), "Harbor");
+}
+
+// A run-time error every frame is logged once with its line and counted, the caption keeps the title.
+TEST_F(ReloadTest, RepeatedRunErrorIsLoggedOnceThenCounted)
+{
+    start("Effect.define({\n run: function (n) {\n  var x = 1;\n  x.y.z = 2;\n }\n});\n");
+    logCaptureStart();
+    for (int i = 0; i < 20; i++) {
+        demo.frameAt(1.0f + i * 0.05f);
+    }
+    debugFlushRepeats();
+    std::string log = logCaptureStop();
+    std::string file = demo.path("data/js/effects/paint.js");
+    EXPECT_EQ(countOccurrences(log, file + ":4: TypeError"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 19 times: eval failed for 'Effect.run(\"paint\")': " + file +
+                                        ":4: TypeError"),
+              1)
+        << log;
+    EXPECT_STREQ(windowGetCaption(), "Harbor JS ERROR");
+}
+
+// A shader effect: a program that paints red, rebuilt by a refresh when its file is saved.
+class ShaderReloadTest : public testing::Test {
+protected:
+    ScriptedDemo demo;
+    void SetUp() override { setToolMode(1); }
+    void start(const std::string &fragment)
+    {
+        demo.write("data/shaders/paint.fs", fragment);
+        demo.write("data/js/effects/shaded.js", R"(Effect.define({
+            run: function (n) {
+                Draw.canvas(0, 1, 0, 1);
+                glColor3f(0, 0, 1);
+                activateShaderProgram("paint");
+                glRectf(0, 0, 1, 1);
+                disableShaderProgram();
+            }
+        });)");
+        demo.writeDemo("windowSetTitle('Harbor');", R"(
+            addShader("paint", "data/shaders/paint.fs");
+            addShaderProgram("paint");
+            addShaderToProgramByName("paint", "paint");
+            addPlayerEffect("shaded", "data/js/effects/shaded.js");
+            addPlayerScene("", "shaded", "shaded", "0:00", "0:30");)");
+        demo.start();
+        windowSetTitle("Harbor");
+    }
+    // Saves the shader anew and draws the frames that notice it, rebuild the demo and show it.
+    std::string save(const std::string &fragment)
+    {
+        demo.write("data/shaders/paint.fs", fragment);
+        demo.touchLater("data/shaders/paint.fs", ++saves * 10);
+        logCaptureStart();
+        demo.frameAt(2.0f);
+        demo.frameAt(2.5f);
+        return logCaptureStop();
+    }
+    int saves = 0;
+};
+
+const char RED_SHADER[] = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+const char GREEN_SHADER[] = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+const char BROKEN_SHADER[] = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0) }\n";
+
+// A shader saved broken leaves the last program that built drawing; the caption flags GLSL ERROR
+// after the title until the shader builds again.
+TEST_F(ShaderReloadTest, BrokenShaderKeepsTheLastGoodProgram)
+{
+    start(RED_SHADER);
+    demo.frameAt(1.0f);
+    ASSERT_EQ(glTestPixel(32, 2), RED);
+    std::string log = save(BROKEN_SHADER);
+    EXPECT_NE(log.find("Failed to successfully compile shader 'paint/"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shader program 'paint' keeps its last good version"), std::string::npos) << log;
+    EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
+    EXPECT_EQ(glTestPixel(32, 2), RED) << "the last good picture, not a grey or black quad";
+    EXPECT_STREQ(windowGetCaption(), "Harbor GLSL ERROR");
+    save(GREEN_SHADER);
+    EXPECT_EQ(glTestPixel(32, 2), GREEN);
+    EXPECT_STREQ(windowGetCaption(), "Harbor");
+}
+
+// A program that never built draws without a program, and says so once instead of an OpenGL error
+// every frame.
+TEST_F(ShaderReloadTest, ProgramThatNeverBuiltDrawsWithoutOne)
+{
+    logCaptureStart();
+    start(BROKEN_SHADER);
+    for (int i = 0; i < 5; i++) {
+        demo.frameAt(1.0f + i * 0.1f);
+    }
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: Shader program 'paint' did not build: drawing without a program"), 1)
+        << log;
+    EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
+    EXPECT_EQ(glTestPixel(32, 2), BLUE) << "the fixed-function colour";
+    EXPECT_STREQ(windowGetCaption(), "Harbor GLSL ERROR");
+}
+
+}  // namespace
