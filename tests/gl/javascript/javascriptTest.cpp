@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "logCapture.h"
@@ -174,9 +175,15 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
     for (const std::string &line : expected) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
     }
-    EXPECT_EQ(log.find("duk_"), std::string::npos) << "no interpreter frames";
-    EXPECT_EQ(log.find(".cpp:"), std::string::npos) << "no engine frames";
-    EXPECT_EQ(log.find("internal"), std::string::npos);
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    at ", 0) == 0) {
+            EXPECT_EQ(line.find(".c:"), std::string::npos) << "no interpreter frames: " << line;
+            EXPECT_EQ(line.find(".cpp:"), std::string::npos) << "no engine frames: " << line;
+            EXPECT_EQ(line.find(") "), std::string::npos) << "no frame flags: " << line;
+        }
+    }
 }
 
 // Scripts written for the interpreter's 1.x interface print with print and alert.

@@ -17,6 +17,13 @@ constexpr uint32_t GREEN = rgba(0, 255, 0);
 constexpr uint32_t BLUE = rgba(0, 0, 255);
 constexpr uint32_t RED = rgba(255, 0, 0);
 
+// The caption without the time and frame rate that verbose mode adds after " - ".
+std::string captionHead()
+{
+    std::string caption = windowGetCaption();
+    return caption.substr(0, caption.find(" - "));
+}
+
 // An effect file that fills the screen with one colour; extra goes into its init.
 std::string paintEffect(const char *color, const char *extraInit = "")
 {
@@ -33,7 +40,8 @@ protected:
     void start(const std::string &effect)
     {
         demo.write("data/js/effects/paint.js", effect);
-        demo.writeDemo("windowSetTitle('Harbor');", R"(
+        // NOTE: a logical screen larger than the test window makes the error text small beside the picture.
+        demo.writeDemo("windowSetTitle('Harbor'); setScreenDimensions(1280, 720);", R"(
             addPlayerEffect("paint", "data/js/effects/paint.js");
             addPlayerScene("", "paint", "paint", "0:00", "0:30");)");
         demo.start();
@@ -77,7 +85,7 @@ TEST_F(ReloadTest, FailedReloadKeepsTheLastGoodVersion)
         std::string log = save(step.effect);
         EXPECT_NE(log.find(step.logged), std::string::npos) << step.logged << "\n" << log;
         EXPECT_EQ(glTestPixel(32, 2), step.bottom) << step.logged;
-        EXPECT_STREQ(windowGetCaption(), step.caption) << step.logged;
+        EXPECT_EQ(captionHead(), step.caption) << step.logged;
         bool errorShown = std::string(step.caption) != "Harbor";
         EXPECT_EQ(glTestPixel(32, 62) != step.bottom, errorShown) << "the error text over the top: " << step.logged;
     }
@@ -95,13 +103,13 @@ TEST_F(ReloadTest, BrokenFirstLoadShowsTheErrorUntilFixed)
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.init(\"paint\")'"), 1) << log;
     EXPECT_EQ(countOccurrences(log, "Effect.run"), 0) << "not run without a good version";
-    EXPECT_STREQ(windowGetCaption(), "Harbor JS ERROR");
+    EXPECT_EQ(captionHead(), "Harbor JS ERROR");
     EXPECT_EQ(glTestPixel(32, 2), rgba(0, 0, 0)) << "the clear colour under the error text";
     EXPECT_NE(glTestPixel(32, 62), rgba(0, 0, 0)) << "the error text";
     save(paintEffect("0, 1, 0"));
     EXPECT_EQ(glTestPixel(32, 2), GREEN);
     EXPECT_EQ(glTestPixel(32, 62), GREEN);
-    EXPECT_STREQ(windowGetCaption(), "Harbor");
+    EXPECT_EQ(captionHead(), "Harbor");
 }
 
 // A run-time error every frame is logged once with its line and counted, the caption keeps the title.
@@ -115,12 +123,13 @@ TEST_F(ReloadTest, RepeatedRunErrorIsLoggedOnceThenCounted)
     debugFlushRepeats();
     std::string log = logCaptureStop();
     std::string file = demo.path("data/js/effects/paint.js");
-    EXPECT_EQ(countOccurrences(log, file + ":4: TypeError"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.run(\"paint\")': " + file + ":4: TypeError"), 1)
+        << log;
     EXPECT_EQ(countOccurrences(log, "ERROR: repeated 19 times: eval failed for 'Effect.run(\"paint\")': " + file +
                                         ":4: TypeError"),
               1)
         << log;
-    EXPECT_STREQ(windowGetCaption(), "Harbor JS ERROR");
+    EXPECT_EQ(captionHead(), "Harbor JS ERROR");
 }
 
 // A shader effect: a program that paints red, rebuilt by a refresh when its file is saved.
@@ -140,7 +149,8 @@ protected:
                 disableShaderProgram();
             }
         });)");
-        demo.writeDemo("windowSetTitle('Harbor');", R"(
+        // NOTE: a logical screen larger than the test window makes the error text small beside the picture.
+        demo.writeDemo("windowSetTitle('Harbor'); setScreenDimensions(1280, 720);", R"(
             addShader("paint", "data/shaders/paint.fs");
             addShaderProgram("paint");
             addShaderToProgramByName("paint", "paint");
@@ -178,10 +188,10 @@ TEST_F(ShaderReloadTest, BrokenShaderKeepsTheLastGoodProgram)
     EXPECT_NE(log.find("Shader program 'paint' keeps its last good version"), std::string::npos) << log;
     EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
     EXPECT_EQ(glTestPixel(32, 2), RED) << "the last good picture, not a grey or black quad";
-    EXPECT_STREQ(windowGetCaption(), "Harbor GLSL ERROR");
+    EXPECT_EQ(captionHead(), "Harbor GLSL ERROR");
     save(GREEN_SHADER);
     EXPECT_EQ(glTestPixel(32, 2), GREEN);
-    EXPECT_STREQ(windowGetCaption(), "Harbor");
+    EXPECT_EQ(captionHead(), "Harbor");
 }
 
 // A program that never built draws without a program, and says so once instead of an OpenGL error
@@ -198,7 +208,7 @@ TEST_F(ShaderReloadTest, ProgramThatNeverBuiltDrawsWithoutOne)
         << log;
     EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
     EXPECT_EQ(glTestPixel(32, 2), BLUE) << "the fixed-function colour";
-    EXPECT_STREQ(windowGetCaption(), "Harbor GLSL ERROR");
+    EXPECT_EQ(captionHead(), "Harbor GLSL ERROR");
 }
 
 }  // namespace
