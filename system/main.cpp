@@ -157,7 +157,7 @@ static int applyHelp(const char *)
     for (const CommandLineSwitch &entry : SWITCHES) {
         char usage[64];
         snprintf(usage, sizeof(usage), "%s%s%s", entry.name, entry.argument[0] ? " " : "", entry.argument);
-        printf("  %-32s %s\n", usage, entry.help);
+        printf("  %-24s %s\n", usage, entry.help);
     }
     fflush(stdout);
     exit(0);

@@ -2,11 +2,11 @@
 # Captures a demo and lays one frame per second out as a contact sheet:
 #   tools/contact-sheet.sh [DEMO_FOLDER [OUTPUT.png]]    (defaults: the bundled demo, docs/contact-sheet.png)
 # A demo folder holds a data/ folder; one without data/js/engine.js plays with the bundled one.
-# Nothing is written into the demo folder. Builds the engine first (like tools/play.sh); runs
-# under Xvfb when there is no display.
+# Nothing is written into the demo folder. Builds the engine first (like tools/play.sh; with
+# DEMOENGINE=path that engine is used as it is); runs under Xvfb when there is no display.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 if [ $# -gt 2 ]; then
@@ -20,14 +20,18 @@ if [ ! -d "$folder/data" ]; then
   exit 2
 fi
 cd "$(dirname "$0")/.."
-tools/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
+engine="${DEMOENGINE:-}"
+if [ -z "$engine" ]; then
+  tools/setup.sh
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release
+  engine="$PWD/build/release/demoengine"
+fi
 work="$(mktemp -d /tmp/demoengine-contact-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 # The engine finds data/ beside its executable: a tree of links to the demo's files, beside a
 # link to the engine, plays the folder as it is.
-ln -s "$PWD/build/release/demoengine" "$work/demoengine"
+ln -s "$(realpath "$engine")" "$work/demoengine"
 cp -rs "$folder/data" "$work/data"
 if [ ! -e "$work/data/js/engine.js" ]; then
   echo "contact-sheet: '$folder/data/js/engine.js' is missing: using the bundled script library"

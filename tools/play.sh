@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds the engine and plays the bundled demo in data/ (under Xvfb when there is no display).
 # Extra arguments go to the engine, for example --tool or --resolution 1920x1080.
+# With DEMOENGINE=path that engine is played as it is, without building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
+engine="${DEMOENGINE:-}"
+if [ -z "$engine" ]; then
+  tools/setup.sh
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release
+  engine=build/release/demoengine
+fi
 arguments=("$@")
 if [ -z "${DISPLAY:-}" ]; then
   cat <<'TEXT'
@@ -20,4 +25,4 @@ TEXT
   arguments=(--noMenu "${arguments[@]}")
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 fi
-exec tools/with-display.sh build/release/demoengine "${arguments[@]}"
+exec tools/with-display.sh "$engine" "${arguments[@]}"

@@ -107,6 +107,25 @@ bool xWindowSizeAt(int x, int y, int *width, int *height)
     return found;
 }
 
+bool xWindowNameAt(int x, int y, std::string *name)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    Window root = DefaultRootWindow(display), child = None;
+    int wx = 0, wy = 0;
+    bool found = XTranslateCoordinates(display, root, root, x, y, &wx, &wy, &child) && child != None;
+    char *text = nullptr;
+    found = found && XFetchName(display, child, &text) != 0 && text;
+    if (found) {
+        *name = text;
+        XFree(text);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
 bool xSendMotionToOwnWindow(int x, int y)
 {
     SDL_SysWMinfo info;
