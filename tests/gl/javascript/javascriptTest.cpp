@@ -131,7 +131,7 @@ TEST(ScriptHost, EmptyFileEvaluatesAsEmptyCode)
 
 // Every script error names the script's file and line first, then the script's own stack, wherever
 // the script ran: an effect's file, its Effect.init or run, the settings script, a particle callback,
-// a binding that raised the error.
+// a binding that raised the error; a refused argument names the line that made the call.
 TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
 {
     ScriptedDemo demo;
@@ -146,6 +146,7 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
                "  bindParticleContainerUpdateParticleContainerFunction(this.c.ptr, 'hurt');\n },\n"
                " run: function (n) { drawParticleContainer(this.c.ptr); }\n});\n");
     demo.write("data/js/settings.js", "\n\nthrow new Error('settings fail');\n");
+    demo.write("data/js/effects/refuse.js", "Effect.define({\n init: function (n) {\n  setTextSize('big', 2);\n }\n});\n");
     demo.writeDemo("evalFile('data/js/settings.js');", R"(
         addPlayerEffect("syntax", "data/js/effects/syntax.js");
         addPlayerEffect("init", "data/js/effects/init.js");
@@ -154,14 +155,16 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
         addPlayerScene("", "a", "syntax", "0:00", "0:10");
         addPlayerScene("", "b", "init", "0:00", "0:10");
         addPlayerScene("", "c", "run", "0:00", "0:10");
-        addPlayerScene("", "d", "particles", "0:00", "0:10");)");
+        addPlayerEffect("refuse", "data/js/effects/refuse.js");
+        addPlayerScene("", "d", "particles", "0:00", "0:10");
+        addPlayerScene("", "e", "refuse", "0:00", "0:10");)");
     logCaptureStart();
     demo.start();
     demo.frameAt(1.0f);
     std::string log = logCaptureStop();
     std::string syntax = demo.path("data/js/effects/syntax.js"), init = demo.path("data/js/effects/init.js");
     std::string run = demo.path("data/js/effects/run.js"), particles = demo.path("data/js/effects/particles.js");
-    std::string settings = demo.path("data/js/settings.js");
+    std::string settings = demo.path("data/js/settings.js"), refuse = demo.path("data/js/effects/refuse.js");
     const std::string expected[] = {
         "ERROR: Error in '" + syntax + "': " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
         "ERROR: eval failed for 'Effect.init(\"init\")': " + init +
@@ -171,6 +174,7 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
         "jsFunction:'hurt', error: " + particles + ":2: TypeError: cannot read property 'x' of null\n    at hurt (" +
             particles + ":2)\n",
         "ERROR: Error in '" + settings + "': " + settings + ":3: Error: settings fail\n",
+        "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored! (" + refuse + ":3)\n",
     };
     for (const std::string &line : expected) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
