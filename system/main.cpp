@@ -15,6 +15,7 @@
 #include "system/graphics/image/image.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -147,8 +148,9 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--captureFps", 1, captureSetFps, "N", "Frames per second of the capture (60 by default)"},
     {"--captureEnd", 1, captureSetEnd, "M:SS.f", "Ends the capture at this demo time (the demo's end by default)"},
     {"--loop", 1, loopSetRange, "M:SS.f:M:SS.f", "Plays the passage between the two times over and over (with --tool)"},
+    {"--capturePart", 1, captureSetPart, "K/N", "Captures only the K-th of N consecutive parts (K from 0)"},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 16, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 17, "every command-line switch is in the table");
 
 // Prints every switch with its argument and what it does, and ends with status 0.
 static int applyHelp(const char *)
@@ -294,7 +296,7 @@ void systemRun()
     timerInit(getPlaylistLength());
     timerMoveTime(startup.startPosition);
     timerUpdate();
-    srand(1);
+    randomSeed(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {

@@ -7,6 +7,7 @@
 
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
@@ -416,7 +417,7 @@ int deinitShaders()
     if (!shading.programs.empty()) {
         shading.activeShaderProgram = nullptr;
         if (glReady) {
-            glUseProgramObjectARB(0);
+            glStateUseProgram(0);
         }
         freePrograms(glReady);
     }
@@ -444,26 +445,26 @@ void shaderProgramActivate(ShaderProgram *program)
     }
     shading.activeShaderProgram = program;
     if (!program) {
-        glUseProgramObjectARB(0);
+        glStateUseProgram(0);
         return;
     }
     if (isToolMode()) {
         checkShaderProgramUpdate(program->shaders, program->shaderCount);
     }
-    glUseProgramObjectARB(0);
+    glStateUseProgram(0);
     if (!program->built) {
         // NOTE: a program that did not link would make every use an OpenGL error; it draws without one.
         debugLog(LOG_ERROR, "Shader program '%s' did not build: drawing without a program", program->name);
         return;
     }
-    glUseProgramObjectARB(program->id);
+    glStateUseProgram(program->id);
 }
 
 void disableShaderProgram()
 {
     shading.activeShaderProgram = nullptr;
     if (glUseProgramObjectARB) {
-        glUseProgramObjectARB(0);
+        glStateUseProgram(0);
     }
 }
 
