@@ -26,11 +26,36 @@ const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUM
     return text;
 }
 
+const char *jsCallerPlace(duk_context *ctx, char place[JS_PLACE_SIZE])
+{
+    place[0] = '\0';
+    duk_inspect_callstack_entry(ctx, -2);
+    if (duk_is_object(ctx, -1)) {
+        duk_get_prop_string(ctx, -1, "lineNumber");
+        int line = duk_get_int(ctx, -1);
+        duk_pop(ctx);
+        duk_get_prop_string(ctx, -1, "function");
+        if (duk_is_object(ctx, -1)) {
+            duk_get_prop_string(ctx, -1, "fileName");
+            if (duk_is_string(ctx, -1)) {
+                snprintf(place, JS_PLACE_SIZE, "%s:%d", duk_get_string(ctx, -1), line);
+            }
+            duk_pop(ctx);
+        }
+        duk_pop(ctx);
+    }
+    duk_pop(ctx);
+    return place;
+}
+
 void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected)
 {
     char text[JS_ARGUMENT_TEXT_SIZE];
-    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!", jsScriptName(function), (int)index + 1,
-             jsArgumentText(ctx, index, text), expected);
+    char place[JS_PLACE_SIZE];
+    jsCallerPlace(ctx, place);
+    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!%s%s%s", jsScriptName(function),
+             (int)index + 1, jsArgumentText(ctx, index, text), expected, place[0] ? " (" : "", place,
+             place[0] ? ")" : "");
 }
 
 int jsArgumentAbsent(duk_context *ctx, duk_idx_t index)

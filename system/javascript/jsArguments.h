@@ -8,12 +8,17 @@
 
 constexpr int JS_ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
 constexpr int JS_MAX_COUNT = 1 << 20;      // the largest count of elements, vertices or facets a script may ask for
+constexpr int JS_PLACE_SIZE = 320;         // bytes of a script place, "file:line"
 
 // Returns the script name of a binding: "duk_drawTexture" gives "drawTexture".
 const char *jsScriptName(const char *function);
 // Writes a short text of argument index (its value, or "undefined") into text.
 const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUMENT_TEXT_SIZE]);
-// Logs at level 3 "<function>: argument <n> '<value>' is not <expected>, call ignored!".
+// Writes the "file:line" of the script code that called the running script function into place
+// ("" when no script called it).
+const char *jsCallerPlace(duk_context *ctx, char place[JS_PLACE_SIZE]);
+// Logs at level 3 "<function>: argument <n> '<value>' is not <expected>, call ignored! (<file>:<line>)",
+// naming the script line that made the call.
 void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected);
 // Returns 1 when an argument is missing, undefined or null.
 int jsArgumentAbsent(duk_context *ctx, duk_idx_t index);

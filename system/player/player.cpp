@@ -94,20 +94,37 @@ static void updateSceneTiming(PlayerScene *scene)
 
 static void playerDoRefresh(int deep);
 
-// Shows the on-screen messages in white over a half-transparent black layer.
-static void drawMessageOverlay()
+// Returns the canvas height the on-screen text takes on a screen w wide, counting wrapped lines.
+static int screenTextHeight(const char *text, int w)
+{
+    int perLine = (int)(w / (FONT_DEFAULT_WIDTH * OVERLAY_TEXT_SIZE));
+    perLine = perLine > 0 ? perLine : 1;
+    int lines = 0;
+    for (const char *line = text; *line;) {
+        size_t length = strcspn(line, "\n");
+        lines += 1 + (int)(length > 0 ? (length - 1) / perLine : 0);
+        line += length + (line[length] ? 1 : 0);
+    }
+    return (int)((lines + 1) * FONT_DEFAULT_HEIGHT * OVERLAY_TEXT_SIZE);
+}
+
+// Shows the on-screen messages in white over a half-transparent black layer: over the whole
+// picture (Tab), or over a band at the top just high enough for the text (errors shown by themselves).
+static void drawMessageOverlay(int wholeScreen)
 {
     glPushMatrix();
     glStatePushAttrib(ALL_ATTRIB_BITS);
     // NOTE: the overlay must read whatever the failing effect left bound (a program, textures).
     glStateSetSceneBase();
     int w = getScreenWidth(), h = getScreenHeight();
+    int bottom = wholeScreen ? 0 : h - screenTextHeight(getScreenText(), w);
+    bottom = bottom < 0 ? 0 : bottom;
     perspective2dBegin(w, h);
     glStateEnable(GL_BLEND, 1);
     glColor4f(0, 0, 0, 0.5f);
     glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(w, 0);
+    glVertex2i(0, bottom);
+    glVertex2i(w, bottom);
     glVertex2i(w, h);
     glVertex2i(0, h);
     glEnd();
@@ -226,26 +243,53 @@ PlayerScene *addPlayerScene(PlayerScene *parent, const char *name, const char *e
     return scene;
 }
 
+// Keeps a script's text as its effect's last good version (null keeps the one before).
+static void keepGoodSource(PlayerEffect *effect, char *source, unsigned length)
+{
+    if (source) {
+        free(effect->goodSource);
+        effect->goodSource = source;
+        effect->goodLength = length;
+    }
+}
+
+// Evaluates a script effect's text, then calls its Effect.init (also after a failed text); 0 when both
+// ran without error.
+static int startScriptEffect(PlayerEffect *effect, const char *source, unsigned length)
+{
+    int failed = jsEvalSource(source, length, effect->reference) != 0;
+    failed |= jsCallClassMethod("Effect", "init", effect->name) != 0;
+    return failed ? -1 : 0;
+}
+
 void initEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
     player.currentScene = scene;
+    windowSetErrorOwner(effect->reference);
     effect->stateReported = 0;
     particleSeedOwner(scene->name);
     updateSceneTiming(scene);
     if (effect->type == PLAYER_EFFECT_NATIVE && effect->init) {
         effect->init();
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
-        jsEvalFile(effect->reference);
-        jsCallClassMethod("Effect", "init", effect->name);
+        unsigned length = 0;
+        char *source = jsReadScript(effect->reference, &length);
+        if (startScriptEffect(effect, source, length) == 0) {
+            keepGoodSource(effect, source, length);
+        } else {
+            free(source);
+        }
     }
     effect->initialized = 1;
     reportOpenGlErrors("OpenGL problems in initialization of effect '%s'", effect->name);
+    windowSetErrorOwner(nullptr);
 }
 
 void deinitEffect(PlayerEffect *effect)
 {
     debugLog(LOG_PLAIN, "Deinitializing effect '%s'", effect->name);
+    windowSetErrorOwner(effect->reference);
     if (effect->type == PLAYER_EFFECT_NATIVE && effect->deinit) {
         effect->deinit();
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
@@ -254,27 +298,66 @@ void deinitEffect(PlayerEffect *effect)
     }
     effect->initialized = 0;
     reportOpenGlErrors("OpenGL deinitialization problems in effect '%s'", effect->name);
+    windowSetErrorOwner(nullptr);
 }
 
-// Reloads a script effect whose file changed since it was last seen.
+// Replaces a running script effect by the changed text of its file, keeping the last good version
+// running when the new text or its Effect.init fails.
+// NOTE: the new text runs before the old version's deinit, so that a syntax error never takes the
+// running version down; only a new version that fails in Effect.init costs a deinit and a restart.
+static void replaceScriptEffect(PlayerEffect *effect, PlayerScene *scene)
+{
+    unsigned length = 0;
+    char *source = jsReadScript(effect->reference, &length);
+    windowSetErrorOwner(effect->reference);
+    int evaluated = jsEvalSource(source, length, effect->reference) == 0;
+    if (evaluated) {
+        deinitEffect(effect);
+        debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
+        windowSetErrorOwner(effect->reference);
+        effect->stateReported = 0;
+        particleSeedOwner(scene->name);
+        updateSceneTiming(scene);
+        if (jsCallClassMethod("Effect", "init", effect->name) == 0) {
+            keepGoodSource(effect, source, length);
+            effect->initialized = 1;
+            windowSetErrorOwner(nullptr);
+            return;
+        }
+        startScriptEffect(effect, effect->goodSource, effect->goodLength);
+        effect->initialized = 1;
+    }
+    free(source);
+    debugLog(LOG_WARNING, "Effect '%s' keeps running its last good version until '%s' loads without error",
+             effect->name, effect->reference);
+    windowSetErrorOwner(nullptr);
+}
+
+// Reloads a script effect whose file changed since it was last seen; the flags its errors raised go.
 static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
 {
     if (fileIsModified(effect->reference, &effect->modificationTime) != 1) {
         return;
     }
     debugLog(LOG_PLAIN, "File '%s' has been modified, effect will be refreshed", effect->reference);
-    if (effect->initialized) {
-        deinitEffect(effect);
-    }
-    windowSetTitle("");
+    windowClearErrorFlags(effect->reference);
     clearScreenText();
-    initEffect(effect, scene);
+    player.currentScene = scene;
+    if (effect->initialized && effect->goodSource) {
+        replaceScriptEffect(effect, scene);
+    } else {
+        if (effect->initialized) {
+            deinitEffect(effect);
+        }
+        initEffect(effect, scene);
+    }
     player.forceRedraw = 1;
 }
 
 void runEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     player.currentScene = scene;
+    windowSetErrorOwner(effect->reference);
     randomTimeBegin(scene->name);
     if (effect->type == PLAYER_EFFECT_NATIVE) {
         if (effect->run && frameIsDrawn()) {
@@ -285,8 +368,11 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
         if (player.toolMode) {
             reloadIfModified(effect, scene);
+            windowSetErrorOwner(effect->reference);
         }
-        if (frameIsDrawn()) {
+        // NOTE: in tool mode an effect that never loaded without error is not run: the error shows
+        // over the picture in its place until the file is fixed.
+        if (frameIsDrawn() && (effect->goodSource || !player.toolMode)) {
             double begin = frameTimesNow();
             jsCallClassMethod("Effect", "run", effect->name);
             frameTimesAdd(FRAME_PHASE_SCRIPTS, effect->name, frameTimesNow() - begin);
@@ -362,7 +448,9 @@ static void runScene(PlayerScene *scene, float t)
     glPopClientAttrib();
     glStatePopAttrib();
     glPopMatrix();
+    // NOTE: a scene's OpenGL errors belong to the effect that ran last in it.
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
+    windowSetErrorOwner(nullptr);
 }
 
 void playerRun()
@@ -388,8 +476,9 @@ void playerRefresh()
         glStateSaveSceneMatrices();
     }
     playerRun();
-    if (player.toolMode && player.messageDisplay && drawn) {
-        drawMessageOverlay();
+    // NOTE: in tool mode a raised error flag shows the errors over the picture without Tab.
+    if (player.toolMode && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {
+        drawMessageOverlay(player.messageDisplay);
     }
     if (player.toolMode && player.refreshRequest != -1) {
         double begin = frameTimesNow();
@@ -496,6 +585,7 @@ static void playerDoRefresh(int deep)
     if (!wasPaused) {
         timerPause();
     }
+    shaderKeepLastGood(1);
     playerDeinit();
     if (deep) {
         memoryDeinit();
@@ -505,8 +595,9 @@ static void playerDoRefresh(int deep)
     player.refreshRequest = -1;
     setResourceCounts(0, 0);
     player.loadingSliceStart = player.loadingSliceEnd = player.loadingProgress = 0;
-    windowSetTitle("");
+    windowClearAllErrorFlags();
     playerInit();
+    shaderKeepLastGood(0);
     threadQueueDeinit();
     timerPause();
     if (wasPaused) {
@@ -627,6 +718,7 @@ void playerDeinit()
         PlayerEffect *next = effect->next;
         free(effect->name);
         free(effect->reference);
+        free(effect->goodSource);
         free(effect);
         effect = next;
     }
