@@ -6,6 +6,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/analysis.h"
 #include "system/javascript/bindings/anttweakbar.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
@@ -53,6 +54,7 @@ static const JsFunctionGroup FUNCTION_GROUPS[] = {
     {"Player", bindingsPlayerRegister},
     {"Timer", bindingsTimerRegister},
     {"Sync editor", bindingsSyncRegister},
+    {"Music analysis", bindingsAnalysisRegister},
     {"OpenGL", bindingsOpenGlRegister},
 };
 

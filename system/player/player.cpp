@@ -7,9 +7,11 @@
 #include <GL/gl.h>
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/graphics/font/font.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/lighting.h"
@@ -343,6 +345,7 @@ void playerRefresh()
     if (drawn) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
+        analysisTextureUpdate(timerGetTime());
     }
     playerRun();
     if (player.toolMode && player.messageDisplay && drawn) {
@@ -469,6 +472,21 @@ static void setBaseOpenGlState()
     reportOpenGlErrors("OpenGL initialization problems in initialization");
 }
 
+// Analyses the music the settings named, unless it is analysed as it is on disk; the loading
+// bar counts it as one resource (on a worker it runs beside the effects' initialisation).
+static void startMusicAnalysis()
+{
+    const char *music = getPlaylistMusic();
+    const char *path = music ? getFilePath(music) : nullptr;
+    if (!path || analysisIsCurrent(path)) {
+        return;
+    }
+    setResourceCount(1);
+    if (!analysisStart(path, notifyResourceLoaded)) {
+        notifyResourceLoaded();
+    }
+}
+
 // Initialises a scene's effect unless done, then the effects of its children.
 static void initSceneEffects(PlayerScene *scene)
 {
@@ -495,6 +513,7 @@ void playerInit()
     setBaseOpenGlState();
     srand(1);
     player.phase = PHASE_INITIALIZING;
+    startMusicAnalysis();
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !isUserExit(); n++) {
         startLoadingSlice(n);

@@ -1,6 +1,8 @@
 #include "moduleReset.h"
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
@@ -24,6 +26,8 @@ void resetEngineModules(int verbose)
     inputInit();
     sceneGlobalsReset();
     playerReset();
+    analysisReset();
+    analysisTextureReset();
     textureStateReset();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
