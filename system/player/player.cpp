@@ -19,6 +19,7 @@
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -348,6 +349,9 @@ void playerRefresh()
         analysisTextureUpdate(timerGetTime());
     }
     playerRun();
+    if (player.toolMode && drawn) {
+        timelineDraw();
+    }
     if (player.toolMode && player.messageDisplay && drawn) {
         drawMessageOverlay();
     }

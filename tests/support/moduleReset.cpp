@@ -8,6 +8,7 @@
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -26,6 +27,7 @@ void resetEngineModules(int verbose)
     inputInit();
     sceneGlobalsReset();
     playerReset();
+    timelineReset();
     analysisReset();
     analysisTextureReset();
     textureStateReset();

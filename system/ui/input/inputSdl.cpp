@@ -4,6 +4,7 @@
 
 #include "system/debug/debug.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -54,6 +55,9 @@ static void handleToolKey(SDLKey key)
         break;
     case SDLK_3:
         timerPause();
+        break;
+    case SDLK_4:
+        timelineToggle();
         break;
     case SDLK_5:
         playerRequestRefresh(state->shiftHeld ? 1 : 0);
@@ -179,6 +183,9 @@ int isUserExit()
             break;
         case SDL_MOUSEBUTTONDOWN:
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
+            if (isToolMode() && timelineIsShown()) {
+                timelineClick(event.button.x, windowGetHeight() - event.button.y);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             state->mouseDown = 0;
