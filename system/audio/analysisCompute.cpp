@@ -119,6 +119,20 @@ static float sampleAt(const FrameAnalyser *fa, long long index)
     return index < 0 || at < 0 || at >= (long long)fa->buffer.size() ? 0.0f : fa->buffer[(size_t)at];
 }
 
+// Copies count samples from an absolute index into out: straight from the buffer when they lie in
+// it, else one by one with silence outside the music.
+static void copySamples(const FrameAnalyser *fa, long long first, int count, float *out)
+{
+    long long at = first - fa->bufferStart;
+    if (first >= 0 && at >= 0 && at + count <= (long long)fa->buffer.size()) {
+        std::copy(fa->buffer.begin() + at, fa->buffer.begin() + at + count, out);
+        return;
+    }
+    for (int n = 0; n < count; n++) {
+        out[n] = sampleAt(fa, first + n);
+    }
+}
+
 // Reads samples until the buffer reaches end or the source ends.
 static void fillUntil(FrameAnalyser *fa, SampleSource *source, long long end)
 {
@@ -144,11 +158,11 @@ static void dropBefore(FrameAnalyser *fa, long long first)
 // The spectrum and loudness of the frame centred at sample c: band levels in dB and the RMS.
 static float spectrumFrame(FrameAnalyser *fa, long long c)
 {
-    long long first = c - fa->spectrumSize / 2;
-    double squares = 0;
+    copySamples(fa, c - fa->spectrumSize / 2, fa->spectrumSize, fa->input.data());
+    float squares = 0;
     for (int n = 0; n < fa->spectrumSize; n++) {
-        float sample = sampleAt(fa, first + n);
-        squares += (double)sample * sample;
+        float sample = fa->input[(size_t)n];
+        squares += sample * sample;
         fa->input[(size_t)n] = sample * fa->hann[(size_t)n];
     }
     kiss_fftr(fa->spectrumFft, fa->input.data(), fa->output.data());
@@ -160,26 +174,23 @@ static float spectrumFrame(FrameAnalyser *fa, long long c)
         }
         fa->bandDb.push_back((float)(10 * log10(power + SILENT_POWER)));
     }
-    return (float)std::min(1.0, sqrt(squares / fa->spectrumSize));
+    return std::min(1.0f, sqrtf(squares / (float)fa->spectrumSize));
 }
 
 // The onset flux of the hop-long block centred at sample c: how much the spectrum grew since the last.
 static void onsetFrame(FrameAnalyser *fa, long long c)
 {
-    long long first = c - fa->hop / 2;
-    std::fill(fa->input.begin(), fa->input.begin() + fa->onsetSize, 0.0f);
-    for (int n = 0; n < fa->hop; n++) {
-        fa->input[(size_t)n] = sampleAt(fa, first + n);
-    }
+    std::fill(fa->input.begin() + fa->hop, fa->input.begin() + fa->onsetSize, 0.0f);
+    copySamples(fa, c - fa->hop / 2, fa->hop, fa->input.data());
     kiss_fftr(fa->onsetFft, fa->input.data(), fa->output.data());
-    double flux = 0, scale = 2.0 / fa->hop;
+    float flux = 0, scale = (float)(ONSET_COMPRESSION * 2.0 / fa->hop);
     for (size_t bin = 0; bin < fa->onsetPrevious.size(); bin++) {
         const kiss_fft_cpx &x = fa->output[bin];
-        float level = (float)log1p(ONSET_COMPRESSION * scale * sqrt((double)x.r * x.r + (double)x.i * x.i));
+        float level = log1pf(scale * sqrtf(x.r * x.r + x.i * x.i));
         flux += std::max(0.0f, level - fa->onsetPrevious[bin]);
         fa->onsetPrevious[bin] = level;
     }
-    fa->odf.push_back((float)flux);
+    fa->odf.push_back(flux);
 }
 
 // Turns raw band levels into 0..1 under the file's loudest level, with an instant rise and a slow fall.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "system/audio/analysis.h"
 #include "system/debug/debug.h"
@@ -84,7 +85,10 @@ int analysisTextureSetUniform(const char *name, float seconds)
             found++;
         }
     }
-    if (found == 0) {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    // NOTE: without an active program the look-up has said so already.
+    if (found == 0 && program != 0) {
         debugLog(LOG_ERROR, "Uniform array '%s[%d]' not found in the active shader program", name,
                  ANALYSIS_BAND_COUNT);
     }
