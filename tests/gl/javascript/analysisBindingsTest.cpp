@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int RATE = 22050;
+constexpr int RATE = 44100;
 constexpr int TONE_BAND = 8;  // 1000 Hz: 16 * log(1000 / 40) / log(16000 / 40) = 8.6
 
 // Four seconds: a click at 0.5 s, a 1000 Hz tone of amplitude 0.5 from 1 to 3 s, silence around.
