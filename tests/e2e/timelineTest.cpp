@@ -112,4 +112,27 @@ TEST(TimelineRun, CtrlFourShowsItAndAClickSeeksWhereItPoints)
     EXPECT_EQ(tree.wait(), 0) << tree.output();
 }
 
+TEST(TimelineRun, TheGuidesMusicExampleShowsItsScenesAndSeeksOnAClick)
+{
+    DemoTree tree;
+    tree.addDocsExample("music");
+    tree.start({"--tool", "--noMenu", "--muteSound", "--resolution", std::to_string(WIDTH) + "x" +
+                                                                         std::to_string(HEIGHT)});
+    ASSERT_TRUE(tree.waitForOutput("Demo started.")) << tree.output();
+    int rootX = DEMO_WINDOW_X + WIDTH / 2, rootY = DEMO_WINDOW_Y + HEIGHT / 4;
+    ASSERT_TRUE(xSendControlKey(rootX, rootY, "3"));
+    ASSERT_TRUE(tree.waitForOutput("Demo paused.")) << tree.output();
+    ASSERT_TRUE(xSendControlKey(rootX, rootY, "4"));
+    ASSERT_TRUE(tree.waitForOutput("Timeline shown")) << tree.output();
+    // The example is 4 seconds long: its axis spans them, x 8 to 312 for 0 to 4 seconds.
+    auto x = [](float seconds) { return TIMELINE_MARGIN + (int)lround(seconds / 4 * (WIDTH - 2 * TIMELINE_MARGIN)); };
+    EXPECT_TRUE(windowShows(x(3.5f), LANE_Y, BAR_INTRO)) << "the bars scene, first in the first lane";
+    ASSERT_TRUE(xSendClick(DEMO_WINDOW_X + x(2.0f), DEMO_WINDOW_Y + HEIGHT - 5));
+    ASSERT_TRUE(tree.waitForOutput("Timeline seek to 0:02.000")) << tree.output();
+    EXPECT_TRUE(windowShows(x(2.0f), LANE_Y, PLAYHEAD)) << "the playhead at 2 seconds";
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0) << tree.output();
+    EXPECT_EQ(tree.output().find("ERROR"), std::string::npos) << tree.output();
+}
+
 }  // namespace
