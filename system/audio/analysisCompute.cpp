@@ -158,12 +158,21 @@ static void dropBefore(FrameAnalyser *fa, long long first)
 // The spectrum and loudness of the frame centred at sample c: band levels in dB and the RMS.
 static float spectrumFrame(FrameAnalyser *fa, long long c)
 {
-    copySamples(fa, c - fa->spectrumSize / 2, fa->spectrumSize, fa->input.data());
-    float squares = 0;
+    float *input = fa->input.data();
+    const float *hann = fa->hann.data();
+    copySamples(fa, c - fa->spectrumSize / 2, fa->spectrumSize, input);
+    // NOTE: four running sums (the window is a power of two of at least 4), so that the additions
+    // need not wait for each other.
+    float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+    for (int n = 0; n < fa->spectrumSize; n += 4) {
+        sum0 += input[n] * input[n];
+        sum1 += input[n + 1] * input[n + 1];
+        sum2 += input[n + 2] * input[n + 2];
+        sum3 += input[n + 3] * input[n + 3];
+    }
+    float squares = sum0 + sum1 + sum2 + sum3;
     for (int n = 0; n < fa->spectrumSize; n++) {
-        float sample = fa->input[(size_t)n];
-        squares += sample * sample;
-        fa->input[(size_t)n] = sample * fa->hann[(size_t)n];
+        input[n] *= hann[n];
     }
     kiss_fftr(fa->spectrumFft, fa->input.data(), fa->output.data());
     for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
