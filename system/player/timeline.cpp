@@ -332,7 +332,14 @@ static void beginTimelineState(const TimelineLayout *layout)
     glShadeModel(GL_FLAT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // NOTE: the engine's 2D canvas keeps the text inside this one; the projection is set again
+    // in case a script left a canvas open, which makes this begin only nest.
     perspective2dBegin(layout->width, layout->height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, layout->width, 0, layout->height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 // Gives back every state the timeline changed.
