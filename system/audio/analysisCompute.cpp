@@ -19,6 +19,7 @@ constexpr double TEMPO_OCTAVE_SPREAD = 1.0;    // width of the lean towards the 
 constexpr double BEAT_TIGHTNESS = 100;         // how strongly beats keep the period
 constexpr double SILENT_POWER = 1e-30;         // added before a logarithm of a power
 constexpr float BAND_SNAP = 1.0f / 1024;       // smaller band values are 0
+constexpr double TWO_PI = 6.283185307179586;
 
 // Where the samples come from: a decoder, or an array in memory.
 struct SampleSource {
@@ -95,7 +96,7 @@ static void analyserInit(FrameAnalyser *fa, int sampleRate)
     fa->hann.resize((size_t)fa->spectrumSize);
     double sum = 0;
     for (int n = 0; n < fa->spectrumSize; n++) {
-        fa->hann[(size_t)n] = (float)(0.5 - 0.5 * cos(2 * M_PI * n / fa->spectrumSize));
+        fa->hann[(size_t)n] = (float)(0.5 - 0.5 * cos(TWO_PI * n / fa->spectrumSize));
         sum += fa->hann[(size_t)n];
     }
     fa->powerScale = (2 / sum) * (2 / sum);
