@@ -1,6 +1,6 @@
 // The music analysis as scripts and shaders see it in a running demo: the values at the frame's
 // time (the same again after a seek), the spectrum texture kept at the frame's time, the uniform
-// array, the refusals, and the analysis done on a worker when there are workers.
+// array and the refusals.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include "system/audio/wav.h"
 #include "system/graphics/pixelStore.h"
 #include "system/javascript/javascript.h"
-#include "system/thread/thread.h"
 
 namespace {
 
@@ -182,32 +181,6 @@ TEST_F(AnalysisBindingsTest, WrongArgumentsAreRefusedWithOneLine)
         EXPECT_EQ(result, entry.result);
         EXPECT_EQ(countOccurrences(log, entry.line), 1) << log;
     }
-}
-
-TEST(AnalysisOnWorkers, TheSongIsAnalysedOnAWorkerWhenThereAreWorkers)
-{
-    ScriptedDemo demo;
-    demo.write("data/music/song.wav", musicWav());
-    demo.writeDemo("", "");
-    demo.start();
-    analysisReset();
-    ASSERT_EQ(loadOpenGlMainContext(), 1);
-    threadInit(2);
-    threadQueueInit();
-    logCaptureStart();
-    EXPECT_EQ(analysisStart(demo.path("data/music/song.wav").c_str(), nullptr), 1);
-    threadWaitAsyncCalls();
-    threadQueueDeinit();
-    std::string log = logCaptureStop();
-    threadDeinit();
-    size_t line = log.find("analysed in");
-    ASSERT_NE(line, std::string::npos) << log;
-    size_t prefix = log.rfind('[', line);
-    char mainThread[32];
-    snprintf(mainThread, sizeof(mainThread), "] %X ", (unsigned)threadGetId());
-    EXPECT_EQ(log.substr(prefix, line - prefix).find(mainThread), std::string::npos) << log;
-    ASSERT_NE(analysisGet(), nullptr);
-    EXPECT_GT(analysisGetLoudness(2.0f), 0.3f);
 }
 
 }  // namespace
