@@ -17,6 +17,7 @@
 #include "system/graphics/image/image.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -137,8 +138,9 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--maxImagePixels", 1, applyMaxImagePixels},
     {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
     {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
+    {"--capturePart", 1, captureSetPart},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 15, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 16, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -270,7 +272,7 @@ void systemRun()
     timerInit(getPlaylistLength());
     timerMoveTime(startup.startPosition);
     timerUpdate();
-    srand(1);
+    randomSeed(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {

@@ -12,8 +12,8 @@
 #include "scene_globals.h"
 #include "system/audio/analysis.h"
 #include "system/debug/debug.h"
-#include "system/extensions/gl/extensions.h"
 #include "system/graphics/font/font.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/texture.h"
 #include "system/player/player.h"
@@ -29,6 +29,10 @@ constexpr int TEXT_BUFFER_SIZE = 160;      // bytes of one line of text, termina
 constexpr int TIME_TEXT_SIZE = 16;         // bytes of a time string, terminator included
 constexpr float LABEL_STEPS[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600};  // seconds between tick labels
 constexpr float PANEL_ALPHA = 0.6f;
+constexpr GLenum MATRIX_STACKS[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};  // pushed in this order
+constexpr GLenum OFF[] = {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_STENCIL_TEST,
+                          GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_1D, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,
+                          GL_POLYGON_SMOOTH, GL_CLIP_PLANE0};  // capabilities the timeline draws without
 
 // Colours of the panel's parts, r, g, b, a.
 constexpr float BACKGROUND[4] = {0, 0, 0, PANEL_ALPHA};
@@ -306,57 +310,55 @@ static void drawTexts(const TimelineLayout *layout)
 }
 
 // Sets the state the timeline draws with: window pixels, no depth, lighting, textures or program.
+// Everything goes through the engine's state layer or is given back by the attribute pop.
 static void beginTimelineState(const TimelineLayout *layout)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glStatePushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    const GLenum stacks[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};
-    for (GLenum stack : stacks) {
-        glMatrixMode(stack);
+    glStateActiveTexture(0);
+    for (GLenum stack : MATRIX_STACKS) {
+        glStateMatrixMode(stack);
         glPushMatrix();
         glLoadIdentity();
     }
-    if (glUseProgramObjectARB) {
-        glUseProgramObjectARB(0);
+    glStateUseProgram(0);
+    for (unsigned unit = GL_STATE_TEXTURE_UNITS; unit-- > 0;) {
+        glStateBindTextureUnit(unit, 0);
+        glStateEnable(GL_TEXTURE_2D, 0);
+    }
+    for (GLenum capability : OFF) {
+        glStateEnable(capability, 0);
     }
     glViewport(0, 0, layout->width, layout->height);
-    const GLenum off[] = {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_STENCIL_TEST,
-                          GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_COLOR_MATERIAL,
-                          GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_CLIP_PLANE0};
-    for (GLenum capability : off) {
-        glDisable(capability);
-    }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_FALSE);
     glShadeModel(GL_FLAT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateDepthMask(0);
+    glStateEnable(GL_BLEND, 1);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // NOTE: the engine's 2D canvas keeps the text inside this one; the projection is set again
     // in case a script left a canvas open, which makes this begin only nest.
     perspective2dBegin(layout->width, layout->height);
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, layout->width, 0, layout->height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
-// Gives back every state the timeline changed.
+// Gives back every state the timeline changed: the matrices, the program, the attributes.
 static void endTimelineState(GLint program)
 {
     perspective2dEnd();
     textureFlushState();
-    const GLenum stacks[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};
-    for (GLenum stack : stacks) {
-        glMatrixMode(stack);
+    glStateActiveTexture(0);
+    for (size_t i = sizeof(MATRIX_STACKS) / sizeof(MATRIX_STACKS[0]); i-- > 0;) {
+        glStateMatrixMode(MATRIX_STACKS[i]);
         glPopMatrix();
     }
-    if (glUseProgramObjectARB) {
-        glUseProgramObjectARB((GLhandleARB)program);
-    }
+    glStateUseProgram((GLuint)program);
     glPopClientAttrib();
-    glPopAttrib();
+    glStatePopAttrib();
 }
 
 void timelineDraw()
@@ -366,9 +368,7 @@ void timelineDraw()
     }
     TimelineLayout layout = computeLayout();
     GLint program = 0;
-    if (glUseProgramObjectARB) {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    }
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     beginTimelineState(&layout);
     drawShapes(&layout);
     drawTexts(&layout);

@@ -5,6 +5,7 @@
 #include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
 #include "system/player/player.h"
@@ -31,6 +32,7 @@ void resetEngineModules(int verbose)
     analysisReset();
     analysisTextureReset();
     textureStateReset();
+    glStateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }
