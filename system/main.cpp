@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/audio/sound.h"
 #include "system/capture/capture.h"
 #include "system/player/frameTimes.h"
@@ -12,6 +13,7 @@
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/io/io.h"
@@ -320,7 +322,9 @@ void systemDeinit()
     }
     playerDeinit();
     syncEditorDeinit();
+    analysisTextureReset();
     memoryDeinit();
+    analysisReset();
     threadDeinit();
     windowDeinit();
     jsDeinit();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev lib3ds-dev duktape-dev libvorbis-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev lib3ds-dev duktape-dev libvorbis-dev libkissfft-dev
   libglu1-mesa-dev libgl1-mesa-dev libx11-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev

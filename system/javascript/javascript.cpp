@@ -8,6 +8,7 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/analysis.h"
 #include "system/javascript/bindings/anttweakbar.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
@@ -111,6 +112,7 @@ static const JsFunctionGroup FUNCTION_GROUPS[] = {
     {"Player", bindingsPlayerRegister},
     {"Timer", bindingsTimerRegister},
     {"Sync editor", bindingsSyncRegister},
+    {"Music analysis", bindingsAnalysisRegister},
     {"OpenGL", bindingsOpenGlRegister},
 };
 

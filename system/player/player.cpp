@@ -7,9 +7,11 @@
 #include <GL/gl.h>
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/graphics/font/font.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
@@ -21,6 +23,7 @@
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
 #include "system/player/frameTimes.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -474,8 +477,12 @@ void playerRefresh()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
         glStateSaveSceneMatrices();
+        analysisTextureUpdate(timerGetTime());
     }
     playerRun();
+    if (player.toolMode && drawn) {
+        timelineDraw();
+    }
     // NOTE: in tool mode a raised error flag shows the errors over the picture without Tab.
     if (player.toolMode && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {
         drawMessageOverlay(player.messageDisplay);
@@ -627,6 +634,21 @@ static void setBaseOpenGlState()
     reportOpenGlErrors("OpenGL initialization problems in initialization");
 }
 
+// Analyses the music the settings named, unless it is analysed as it is on disk; the loading
+// bar counts it as one resource (on a worker it runs beside the effects' initialisation).
+static void startMusicAnalysis()
+{
+    const char *music = getPlaylistMusic();
+    const char *path = music ? getFilePath(music) : nullptr;
+    if (!path || analysisIsCurrent(path)) {
+        return;
+    }
+    setResourceCount(1);
+    if (!analysisStart(path, notifyResourceLoaded)) {
+        notifyResourceLoaded();
+    }
+}
+
 // Initialises a scene's effect unless done, then the effects of its children.
 static void initSceneEffects(PlayerScene *scene)
 {
@@ -653,6 +675,7 @@ void playerInit()
     setBaseOpenGlState();
     randomSeed(1);
     player.phase = PHASE_INITIALIZING;
+    startMusicAnalysis();
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !isUserExit(); n++) {
         startLoadingSlice(n);

@@ -129,6 +129,19 @@ double syncEditorGetTrackCurrentValue(const sync_track *track)
     return track ? sync_get_val(track, syncEditor.currentRow) : 0.0;
 }
 
+int syncEditorGetTrackCount()
+{
+    return syncEditor.device ? syncEditor.device->data.num_tracks : 0;
+}
+
+const sync_track *syncEditorGetTrackAt(int index)
+{
+    if (index < 0 || index >= syncEditorGetTrackCount()) {
+        return nullptr;
+    }
+    return syncEditor.device->data.track_list[index];
+}
+
 void syncEditorSetRowsPerBeat(int rowsPerBeat)
 {
     if (rowsPerBeat < 1) {

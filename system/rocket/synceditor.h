@@ -19,6 +19,10 @@ void syncEditorDeinit();
 sync_track *syncEditorGetTrack(const char *name);
 // Returns the track's value at this frame's row.
 double syncEditorGetTrackCurrentValue(const sync_track *track);
+// Returns the number of tracks the demo has asked for.
+int syncEditorGetTrackCount();
+// Returns the track at index in the order they were asked for, or null outside 0 to count - 1.
+const sync_track *syncEditorGetTrackAt(int index);
 // Sets the rows per beat (at least 1).
 void syncEditorSetRowsPerBeat(int rowsPerBeat);
 // Returns the rows per beat.

@@ -1,6 +1,8 @@
 #include "moduleReset.h"
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
@@ -8,6 +10,7 @@
 #include "system/graphics/image/image.h"
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -27,6 +30,9 @@ void resetEngineModules(int verbose)
     sceneGlobalsReset();
     playerReset();
     frameTimesReset();
+    timelineReset();
+    analysisReset();
+    analysisTextureReset();
     textureStateReset();
     glStateInit();
     threadDeinit();

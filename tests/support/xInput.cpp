@@ -66,6 +66,32 @@ bool xSendKey(int x, int y, const char *keyName)
     });
 }
 
+bool xSendControlKey(int x, int y, const char *keyName)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XKeyEvent &key = event.xkey;
+        placeEvent(&key, display, window, wx, wy, x, y);
+        const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+        const KeyCode pressed = XKeysymToKeycode(display, XStringToKeysym(keyName));
+        const struct {
+            KeyCode code;
+            int type;
+            unsigned state;
+            long mask;
+        } steps[] = {{control, KeyPress, 0, KeyPressMask},
+                     {pressed, KeyPress, ControlMask, KeyPressMask},
+                     {pressed, KeyRelease, ControlMask, KeyReleaseMask},
+                     {control, KeyRelease, ControlMask, KeyReleaseMask}};
+        for (const auto &step : steps) {
+            key.keycode = step.code;
+            key.type = step.type;
+            key.state = step.state;
+            XSendEvent(display, window, True, step.mask, &event);
+        }
+    });
+}
+
 bool xSendClick(int x, int y)
 {
     return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {

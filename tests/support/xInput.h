@@ -6,6 +6,8 @@
 
 // Sends a key press and release (an X key name such as "Return") to the window at root x, y.
 bool xSendKey(int x, int y, const char *keyName);
+// Sends a key press and release with the left Ctrl key held around it, to the window at root x, y.
+bool xSendControlKey(int x, int y, const char *keyName);
 // Sends a pointer motion to x, y and a left-button press and release there, in root coordinates.
 bool xSendClick(int x, int y);
 // Reads the size of the top-level window at root x, y; false when there is none.

@@ -13,3 +13,7 @@ void bindingsModelsRegister(duk_context *ctx);
 void bindingsParticlesRegister(duk_context *ctx);
 // Registers the batch drawing functions (part of the graphics group).
 void bindingsBatchRegister(duk_context *ctx);
+
+struct Texture;
+// Pushes a texture as scripts see it ({ptr, name, w, h, x, y, z, id, perspective3d}); an empty object for null.
+void bindingsPushTexture(duk_context *ctx, const Texture *texture);

@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputPlatform.h"
@@ -58,6 +59,9 @@ static void handleToolKey(SDLKey key)
         break;
     case SDLK_3:
         timerPause();
+        break;
+    case SDLK_4:
+        timelineToggle();
         break;
     case SDLK_5:
         playerRequestRefresh(state->shiftHeld ? 1 : 0);
@@ -189,6 +193,11 @@ int isUserExit()
         case SDL_MOUSEBUTTONDOWN:
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
             input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            if (isToolMode() && timelineIsShown()) {
+                int x = event.button.x, y = event.button.y;
+                inputPlatformButtonPosition(&event, &x, &y);
+                timelineClick(x, windowGetHeight() - y);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             state->mouseDown = 0;
