@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
+#include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
@@ -15,6 +16,7 @@
 void resetEngineModules(int verbose)
 {
     setToolMode(0);
+    clearDataPath();
     setVerbose(verbose);
     clearScreenText();
     timerReset();

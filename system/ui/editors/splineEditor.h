@@ -12,6 +12,7 @@ constexpr int SPLINE_EDITOR_POINT_SIZE = 10;            // pixels of a shown con
 constexpr int SPLINE_EDITOR_LINE_WIDTH_MAX = 1 << 24;   // pixels: wider widths read from a file are narrowed
 constexpr int SPLINE_EDITOR_STROKE_POINTS_MAX = SPLINE_POINTS_MAX;  // control points of one stroke
 constexpr const char *SPLINE_EDITOR_FILE_FORMAT = "draw%d.dat";    // saved in the working directory
+constexpr const char *SPLINE_EDITOR_DATA_DIRECTORY = "splines/";   // with --data: saved there in the demo folder
 
 // Empties every slot and resets the editor: slot 0 current, file number 1.
 void splineEditorInit();
