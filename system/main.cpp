@@ -13,6 +13,7 @@
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
@@ -202,6 +203,7 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
+    assetWatchSetEnabled(isToolMode() && !captureIsRequested());
     if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
         startupFailed();
     }
@@ -242,6 +244,9 @@ static void runDemoLoop()
         loopUpdate();
         syncEditorUpdate();
         soundUpdate();
+        if (assetWatchUpdate() > 0) {
+            playerForceRedraw();  // the changed asset shows also while paused
+        }
         playerRefresh();
         timerFrameDelay();
     }

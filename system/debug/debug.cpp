@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include <SDL/SDL.h>
@@ -20,6 +21,7 @@ static struct {
     char screenText[SCREEN_TEXT_SIZE];
     char lastErrorText[SCREEN_TEXT_SIZE];
     std::mutex screenLock;  // serialises the on-screen updates of all threads
+    std::atomic<unsigned> errorCount;  // error lines logged since start-up
 } debug;
 
 // Formats the message into a heap buffer grown until it fits; null when memory runs out.
@@ -109,10 +111,16 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     static const char *const LABELS[] = {"", "INFO: ", "WARNING: ", "ERROR: "};
     printf("%s\n%s%s\n", prefix, LABELS[level], message);
     if (level == LOG_ERROR) {
+        debug.errorCount++;
         addScreenError(prefix, message);
     }
     fflush(stdout);
     free(message);
+}
+
+unsigned debugErrorCount()
+{
+    return debug.errorCount;
 }
 
 void setVerbose(int on)

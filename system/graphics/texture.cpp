@@ -8,6 +8,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/graphics.h"
+#include "system/io/assetWatch.h"
 #include "system/ui/window/window.h"
 
 // The registry's view of textures: released by textureDeinit, found by name.
@@ -58,6 +59,7 @@ void textureDeinit(Texture *texture)
         free(texture->name);
         texture->name = nullptr;
     }
+    assetWatchForget(texture);
     glDeleteTextures(1, &texture->id);
     texture->id = 0;
     texture->released = 1;

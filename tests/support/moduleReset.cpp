@@ -5,6 +5,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
@@ -17,6 +18,7 @@ void resetEngineModules(int verbose)
 {
     setToolMode(0);
     clearDataPath();
+    assetWatchInit();
     setVerbose(verbose);
     clearScreenText();
     timerReset();
