@@ -136,9 +136,9 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--maxImagePixels", 1, applyMaxImagePixels},
     {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
     {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
-    {"--data", 1, setDataPath},
+    {"--data", 1, setDataPath},               {"--captureQuality", 1, captureSetQuality},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 16, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 17, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
