@@ -73,10 +73,26 @@ const char *getStartPath()
     return io.startPath;
 }
 
+// Writes the absolute form of a path with '/' separators; 1, or 0 when it cannot be formed.
+static int absolutePath(const char *path, char *absolute, size_t size)
+{
+#ifdef _WIN32
+    if (!_fullpath(absolute, path, size)) {
+        return 0;
+    }
+    for (char *c = absolute; *c; c++) {
+        *c = *c == '\\' ? '/' : *c;
+    }
+    return 1;
+#else
+    return size >= PATH_MAX && realpath(path, absolute) != nullptr;
+#endif
+}
+
 int setDataPath(const char *directory)
 {
     char absolute[PATH_MAX];
-    if (!directory[0] || !isDirectory(directory) || !realpath(directory, absolute)) {
+    if (!directory[0] || !isDirectory(directory) || !absolutePath(directory, absolute, sizeof(absolute))) {
         debugLog(LOG_ERROR, "Demo folder '%s' refused: it is not a directory that can be read", directory);
         return 0;
     }
@@ -89,11 +105,13 @@ int setDataPath(const char *directory)
     snprintf(io.dataPath, sizeof(io.dataPath), "%s%s", absolute, absolute[length - 1] == '/' ? "" : "/");
     snprintf(io.dataRoot, sizeof(io.dataRoot), "%s", io.dataPath);
     char *parentEnd = strrchr(io.dataRoot, '/');
-    while (parentEnd > io.dataRoot && parentEnd[1] == '\0') {
+    while (parentEnd && parentEnd > io.dataRoot && parentEnd[1] == '\0') {
         *parentEnd = '\0';
         parentEnd = strrchr(io.dataRoot, '/');
     }
-    parentEnd[1] = '\0';
+    if (parentEnd) {
+        parentEnd[1] = '\0';
+    }
     io.dataGiven = 1;
     debugLog(LOG_PLAIN, "Demo folder: '%s'", io.dataPath);
     return 1;

@@ -17,6 +17,7 @@ extern "C" {
 #include <vector>
 
 #include "demoRun.h"
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "system/capture/captureVideo.h"
 
@@ -213,6 +214,11 @@ TEST(CaptureVideo, OneFileHoldsTheFramesAndTheMusicOfTheRange)
         << "the music and the temporary file are gone";
     DemoResult frames = tree.run(toFrames, 120);
     ASSERT_EQ(frames.status, 0) << frames.output;
+    std::vector<std::string> again = range;
+    again.insert(again.end(), {"--capture", tree.path("again.mp4")});
+    ASSERT_EQ(tree.run(again, 120).status, 0);
+    EXPECT_TRUE(readFileBytes(tree.path("out/demo.mp4")) == readFileBytes(tree.path("again.mp4")))
+        << "two captures of a demo are the same file";
 
     VideoFile file = readVideo(tree.path("out/demo.mp4"));
     ASSERT_TRUE(file.opened);
