@@ -138,8 +138,8 @@ static std::vector<PendingReload> findChanges()
         watch.cursor = watch.cursor < count ? watch.cursor : 0;
         WatchEntry &entry = watch.entries[watch.cursor++];
         FileStamp stamp;
-        if (!readStamp(entry.path.c_str(), &stamp)) {
-            continue;  // gone or being replaced: the next look sees the new file
+        if (!readStamp(entry.path.c_str(), &stamp) || stamp.size == 0) {
+            continue;  // gone, or emptied by an editor about to write it: the next look sees the new file
         }
         if (entry.seen && !stampsDiffer(stamp, entry.stamp)) {
             entry.hasPending = 0;

@@ -1,7 +1,7 @@
 // Asset files watched for changes in tool mode: each watched file has the record it was loaded
 // into and the reload that refreshes that record in place. A bounded number of files is checked
 // per frame, round robin, so the cost stays flat with hundreds of assets; a changed file reloads at
-// its next check that finds it unchanged, so a file being written is not read half way.
+// its next check that finds it unchanged (and not empty), so a file being written is not read half way.
 #pragma once
 
 constexpr int ASSET_WATCH_CHECKS_PER_FRAME = 32;  // files examined per frame at most

@@ -78,6 +78,7 @@ TEST(AssetReload, AnImageSavedDuringAToolRunShowsAndABrokenSaveKeepsIt)
     ASSERT_TRUE(tree.waitForOutput("Reloaded image '" + tree.path("data/picture.png") + "' (8x8)")) << tree.output();
     EXPECT_TRUE(waitForPixel(64, 36, rgba(0, 255, 0))) << "the new picture shows";
 
+    // Written in place: the file is empty for a moment, which is not read.
     tree.write("data/picture.png", "not a picture at all");
     ASSERT_TRUE(tree.waitForOutput("the last good picture stays")) << tree.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

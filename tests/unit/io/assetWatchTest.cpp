@@ -105,6 +105,7 @@ TEST_F(AssetWatchTest, AFileStillBeingWrittenReloadsOnceItHoldsStill)
     watch(0);
     write(0, "");
     EXPECT_EQ(assetWatchUpdate(), 0) << "emptied by the editor's open";
+    EXPECT_EQ(assetWatchUpdate(), 0) << "an empty file is not read, however long it stays so";
     write(0, "the whole new file");
     EXPECT_EQ(assetWatchUpdate(), 0) << "written since the last check";
     EXPECT_EQ(assetWatchUpdate(), 1) << "unchanged since: read once";
