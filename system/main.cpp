@@ -196,6 +196,8 @@ void systemInit(int argc, char **argv)
     if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
         startupFailed();
     }
+    // Files loaded from the settings script on are watched in tool mode (a capture has its own clock).
+    assetWatchSetEnabled(isToolMode() && !captureIsRequested());
     setClearColor(0, 0, 0, 1);
     memoryInit();
     menuInit();
@@ -203,7 +205,6 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
-    assetWatchSetEnabled(isToolMode() && !captureIsRequested());
     if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
         startupFailed();
     }
