@@ -16,6 +16,7 @@
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -136,9 +137,10 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--maxImagePixels", 1, applyMaxImagePixels},
     {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
     {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
-    {"--data", 1, setDataPath},               {"--captureQuality", 1, captureSetQuality},
+    {"--capturePart", 1, captureSetPart},     {"--data", 1, setDataPath},
+    {"--captureQuality", 1, captureSetQuality},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 17, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 18, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -275,7 +277,7 @@ void systemRun()
     timerInit(getPlaylistLength());
     timerMoveTime(startup.startPosition);
     timerUpdate();
-    srand(1);
+    randomSeed(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {
