@@ -16,6 +16,7 @@
 #include "system/graphics/analysisTexture.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
@@ -147,13 +148,16 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--file", 1, applyFile, "FILE", "Continues this spline file in the spline editor"},
     {"--threadCount", 1, applyThreadCount, "N", "Loads images and builds shaders on N worker threads"},
     {"--maxImagePixels", 1, applyMaxImagePixels, "N", "Refuses images of more pixels (67108864 by default)"},
-    {"--capture", 1, captureSetDirectory, "DIR", "Writes every frame and the music to DIR on a fixed clock"},
+    {"--capture", 1, captureSetDirectory, "DIR|FILE.mp4",
+     "Writes every frame and the music to DIR, or a video to FILE.mp4, on a fixed clock"},
     {"--captureFps", 1, captureSetFps, "N", "Frames per second of the capture (60 by default)"},
     {"--captureEnd", 1, captureSetEnd, "M:SS.f", "Ends the capture at this demo time (the demo's end by default)"},
     {"--loop", 1, loopSetRange, "M:SS.f:M:SS.f", "Plays the passage between the two times over and over (with --tool)"},
     {"--capturePart", 1, captureSetPart, "K/N", "Captures only the K-th of N consecutive parts (K from 0)"},
+    {"--data", 1, setDataPath, "DIR", "Plays the demo in DIR instead of data/ beside the program"},
+    {"--captureQuality", 1, captureSetQuality, "N", "Quality of a --capture FILE.mp4: a CRF from 0 (best) to 51 (20 by default)"},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 17, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 19, "every command-line switch is in the table");
 
 // Prints every switch with its argument and what it does, and ends with status 0.
 static int applyHelp(const char *)
@@ -224,6 +228,8 @@ void systemInit(int argc, char **argv)
     if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
         startupFailed();
     }
+    // Files loaded from the settings script on are watched in tool mode (a capture has its own clock).
+    assetWatchSetEnabled(isToolMode() && !captureIsRequested());
     setClearColor(0, 0, 0, 1);
     memoryInit();
     menuInit();
@@ -273,6 +279,9 @@ static void runDemoLoop()
         loopUpdate();
         syncEditorUpdate();
         soundUpdate();
+        if (assetWatchUpdate() > 0) {
+            playerForceRedraw();  // the changed asset shows also while paused
+        }
         playerRefresh();
         debugCheckRepeats();
         timerFrameDelay();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include <SDL/SDL.h>
@@ -40,6 +41,7 @@ static struct {
     std::mutex repeatLock;  // serialises the repeat table and its count lines
     RepeatEntry repeats[REPEAT_TABLE_SIZE];
     uint64_t order;  // counts the warnings and errors watched
+    std::atomic<unsigned> errorCount;  // error lines logged since start-up
 } debug;
 
 static const char *const LABELS[] = {"", "INFO: ", "WARNING: ", "ERROR: "};
@@ -224,12 +226,18 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     }
     // NOTE: the on-screen text keeps its own rule for repeats (not the same error twice in a row).
     if (level == LOG_ERROR) {
+        debug.errorCount++;
         addScreenError(prefix, message);
     }
     if (!repeat) {
         fflush(stdout);
     }
     free(message);
+}
+
+unsigned debugErrorCount()
+{
+    return debug.errorCount;
 }
 
 void setVerbose(int on)

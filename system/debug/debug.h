@@ -14,6 +14,8 @@ constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
 // Logs one message from file/function/line at the given level.
 void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
+// Returns the number of error lines logged since start-up (from any thread).
+unsigned debugErrorCount();
 // Switches the printing of levels 0 to 2 on or off.
 void setVerbose(int on);
 // Returns 1 in verbose mode.

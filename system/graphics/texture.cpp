@@ -13,6 +13,7 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/vbo.h"
+#include "system/io/assetWatch.h"
 #include "system/ui/window/window.h"
 
 // The registry's view of textures: released by textureDeinit, found by name.
@@ -63,6 +64,7 @@ void textureDeinit(Texture *texture)
         free(texture->name);
         texture->name = nullptr;
     }
+    assetWatchForget(texture);
     glDeleteTextures(1, &texture->id);
     texture->id = 0;
     texture->released = 1;

@@ -61,8 +61,8 @@ int syncEditorInit()
     syncEditor.connected = 0;
     syncEditor.currentRow = 0.0;
     char basePath[SYNC_BASE_PATH_SIZE];
-    if (snprintf(basePath, sizeof(basePath), "%s%s", getStartPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
-        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getStartPath(),
+    if (snprintf(basePath, sizeof(basePath), "%s%s", getDataPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
+        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getDataPath(),
                  SYNC_TRACK_BASE, SYNC_BASE_PATH_SIZE - 1);
         debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
         return -1;

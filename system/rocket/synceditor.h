@@ -6,7 +6,7 @@
 
 constexpr const char *SYNC_EDITOR_HOST = "127.0.0.1";  // the editor runs on this machine
 constexpr unsigned short SYNC_EDITOR_PORT = 1338;       // the editor's TCP port
-constexpr const char *SYNC_TRACK_BASE = "data/sync/sync";  // track files under the start path
+constexpr const char *SYNC_TRACK_BASE = "sync/sync";  // track files under the data directory
 constexpr int SYNC_BASE_PATH_SIZE = 2048;                  // bytes of the base path, terminator included
 
 // Creates the sync device and, in tool mode, connects to the editor; 1, or -1 when the device can't be made.

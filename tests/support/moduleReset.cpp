@@ -9,6 +9,8 @@
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
 #include "system/player/frameTimes.h"
+#include "system/io/assetWatch.h"
+#include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
 #include "system/thread/thread.h"
@@ -20,6 +22,8 @@
 void resetEngineModules(int verbose)
 {
     setToolMode(0);
+    clearDataPath();
+    assetWatchInit();
     setVerbose(verbose);
     clearScreenText();
     timerReset();

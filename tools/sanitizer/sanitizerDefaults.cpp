@@ -25,7 +25,8 @@ const char *__lsan_default_options()
     return "print_suppressions=0:use_tls=0";
 }
 
-// Leaks inside the system's X11, GL driver, audio and SDL libraries; never our code.
+// Leaks inside the system's X11, GL driver, audio, SDL and FFmpeg's network libraries (a start-up
+// allocation of libsrt, which libavformat loads); never our code.
 const char *__lsan_default_suppressions()
 {
     return "leak:libX11.so\n"
@@ -44,7 +45,8 @@ const char *__lsan_default_suppressions()
            "leak:libdbus\n"
            "leak:libglib-2.0.so\n"
            "leak:ld-linux-x86-64.so\n"
-           "leak:_dlerror_run\n";
+           "leak:_dlerror_run\n"
+           "leak:libsrt\n";
 }
 
 // Races inside the system's GL driver, X11, SDL and audio libraries (their own threads, which

@@ -8,6 +8,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/image/imageReload.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
@@ -101,6 +102,7 @@ Texture *imageProcessImageData(const char *name)
         glDeleteTextures(1, &id);
     } else {
         debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
+        imageWatchTexture(texture, path);
     }
     imageFreeImageData(imageData);
     return texture;

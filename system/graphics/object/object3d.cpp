@@ -9,6 +9,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
@@ -237,6 +238,7 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float 
 void objectDeinit(Object3d *object)
 {
     engineAssert(object);
+    assetWatchForget(object);
     // Lights and the camera follow objects by handle, so they let go of this one here.
     handleRelease(object->handle);
     free(object->cameraName);

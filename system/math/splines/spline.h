@@ -48,6 +48,9 @@ SplineContainer *loadSplineContainerFromFile(const char *path);
 SplineContainer *loadSplineContainerWithBytes(const char *path, unsigned char **bytes, size_t *length);
 // Builds a registered container from the bytes of a spline file; null (one level-3 line naming name) when unusable.
 SplineContainer *splineContainerFromData(const char *name, const unsigned char *data, size_t length);
+// Reads path again into the container target (tool mode); 1, or 0 after one error line (the last
+// good drawing stays). The reload of the asset watch for spline files.
+int splineContainerReload(void *target, const char *path);
 // Releases what a container owns and its handle (the registry's release function; frees not the record).
 void deinitSplineContainer(void *container);
 // Draws the part of the container from fraction begin to fraction end (each clamped to 0..1; NaN is 0).

@@ -52,6 +52,8 @@ static struct {
     char message[MESSAGE_SIZE] = "";
 } editor;
 
+static std::string saveDirectory();
+
 // Sets the status line and logs it at level.
 static void editorMessage(int level, const char *format, ...)
 {
@@ -91,6 +93,9 @@ void splineEditorInit()
     editor.slotsFull = 0;
     editor.refusalShown = 0;
     editor.loadedPath.clear();
+    if (isDataPathGiven()) {
+        debugLog(LOG_PLAIN, "Spline editor saves its files in '%s'", saveDirectory().c_str());
+    }
     editor.message[0] = '\0';
 }
 
@@ -268,6 +273,10 @@ static std::vector<unsigned char> encodeSlots()
 // Writes every stroke to a temporary file and renames it over name; 1 on success, the old file kept otherwise.
 static int writeSlots(const char *name)
 {
+    std::string directory = saveDirectory();
+    if (!directory.empty()) {
+        mkdir(directory.c_str(), 0777);  // an existing directory is fine; a failure shows at the open below
+    }
     std::vector<unsigned char> bytes = encodeSlots();
     std::string temporary = std::string(name) + ".tmp";
     FILE *file = fopen(temporary.c_str(), "wb");
@@ -285,16 +294,25 @@ static int writeSlots(const char *name)
     return 1;
 }
 
-// Writes the name of the file with that number.
+// Returns the directory the numbered files go to: the working directory, or with --data the demo
+// folder's splines/ directory (where scripts load them from as data/splines/drawN.dat).
+static std::string saveDirectory()
+{
+    return isDataPathGiven() ? std::string(getDataPath()) + SPLINE_EDITOR_DATA_DIRECTORY : std::string();
+}
+
+// Writes the path of the file with that number.
 static void fileName(int number, char *name, size_t size)
 {
-    snprintf(name, size, SPLINE_EDITOR_FILE_FORMAT, number);
+    char file[32];
+    snprintf(file, sizeof(file), SPLINE_EDITOR_FILE_FORMAT, number);
+    snprintf(name, size, "%s%s", saveDirectory().c_str(), file);
 }
 
 // Saves under the next number whose file does not exist yet.
 static void saveNewFile()
 {
-    char name[32];
+    char name[PATH_SIZE];
     do {
         editor.fileNumber++;
         fileName(editor.fileNumber, name, sizeof(name));
@@ -309,7 +327,7 @@ static void saveNewFile()
 // Saves over the current file, unless it is one from an earlier session that this run never touched.
 static void saveFile()
 {
-    char name[32];
+    char name[PATH_SIZE];
     fileName(editor.fileNumber, name, sizeof(name));
     int loaded = sameFile(name, editor.loadedPath.c_str());
     if (!editor.fileOwned && fileExists(name) && (!loaded || !editor.loadedWhole)) {
@@ -620,7 +638,7 @@ void splineEditorUpdate()
     glColor3f(1, 1, 1);
     if ((input->f1Pressed || input->f2Pressed) && strokeCount() == 0) {
         // The engine refuses empty spline files, so none is written.
-        char name[32];
+        char name[PATH_SIZE];
         fileName(editor.fileNumber + (input->f1Pressed ? 0 : 1), name, sizeof(name));
         editorMessage(LOG_WARNING, "Nothing to save in \"%s\": draw a stroke first", name);
         return;

@@ -15,6 +15,7 @@ constexpr int SPLINE_EDITOR_SAMPLES_MIN = 4096;         // curve samples one str
 constexpr int SPLINE_EDITOR_STROKE_POINTS_MAX = SPLINE_POINTS_MAX;  // control points of one stroke
 constexpr const char *SPLINE_EDITOR_FILE_FORMAT = "draw%d.dat";    // saved in the working directory
 constexpr const char *SPLINE_EDITOR_CAPTION = "Spline editor";     // the window's caption in editor mode
+constexpr const char *SPLINE_EDITOR_DATA_DIRECTORY = "splines/";   // with --data: saved there in the demo folder
 
 // Empties every slot and resets the editor: slot 0 current, file number 1.
 void splineEditorInit();

@@ -1,5 +1,6 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
+#include "system/io/io.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
@@ -299,6 +301,25 @@ TEST_F(SplineEditor, SavesAndReloadsTheSameBytes)
     EXPECT_NE(log.find("Saved and created a new file draw2.dat"), std::string::npos) << log;
     EXPECT_EQ(readFileBytes("draw1.dat"), expected);
     EXPECT_EQ(readFileBytes("draw2.dat"), expected);
+}
+
+TEST_F(SplineEditor, WithADataFolderFilesGoToItsSplinesFolder)
+{
+    ASSERT_EQ(mkdir("demo", 0755), 0);
+    ASSERT_EQ(setDataPath("demo"), 1);
+    splineEditorInit();
+    horizontalStroke(20, 60, 40, 20);
+    logCaptureStart();
+    tap(SDLK_F1);
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("draw1.dat saved again"), std::string::npos) << log;
+    EXPECT_NE(access("draw1.dat", F_OK), 0) << "nothing in the working directory";
+    std::string saved = readFileBytes("demo/splines/draw1.dat");
+    EXPECT_EQ(saved.size(), 8u + 8u * 3u) << "one stroke of three points, in the folder made for it";
+    splineEditorInit();
+    splineEditorLoad("data/splines/draw1.dat");
+    EXPECT_EQ(splineEditorGetSplineCount(), 2) << "scripts' name for the file finds it";
+    clearDataPath();
 }
 
 TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)

@@ -35,6 +35,9 @@ struct MeshRenderData {
 
 // Loads the model of an already resolved path, or returns the object of that name; null when refused.
 Object3d *load_model_3ds(const char *path);
+// Reads path again into the model object target (tool mode); 1, or 0 after one error line (the last
+// good model stays). The reload of the asset watch for models.
+int model3dsReload(void *target, const char *path);
 // Logs the unsupported features of a material and loads the textures of its supported maps.
 void loadMaterialTextures(Object3d *object, Lib3dsMaterial *material);
 // Handles one map of loadMaterialTextures: logs it when unsupported, else loads its texture into its slot.
