@@ -42,8 +42,10 @@ frames="$work/frames"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # 30 frames per second, so that the effects step as they do when played; the sheet takes
 # the frame in the middle of each second.
-tools/with-display.sh "$work/demoengine" --noMenu --muteSound --resolution 480x270 \
-  --captureFps 30 --capture "$frames"
+# NOTE: run from the link tree: the engine looks a data name up in the working folder first.
+root="$PWD"
+(cd "$work" && "$root/tools/with-display.sh" "$work/demoengine" --noMenu --muteSound --resolution 480x270 \
+  --captureFps 30 --capture "$frames")
 picked=()
 for ((second = 0; ; second++)); do
   frame="$(printf '%s/frame_%05d.png' "$frames" $((second * 30 + 15)))"

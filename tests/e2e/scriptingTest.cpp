@@ -89,15 +89,21 @@ TEST(Scripting, BrokenShaderSavedInToolModeKeepsTheLastGoodPicture)
     tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
     ASSERT_TRUE(tree.waitForOutput("Demo started.")) << tree.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(demoWindowPixel(32, 60), rgba(255, 0, 0));
+    // NOTE: the 16:9 picture fills rows 14 to 49 of the square window; the error text shows at its top.
+    ASSERT_EQ(demoWindowPixel(32, 45), rgba(255, 0, 0)) << tree.output();
     tree.write("data/shaders/paint.fs", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) }\n");
     struct stat info;
     stat(tree.path("data/shaders/paint.fs").c_str(), &info);
     struct utimbuf later = {info.st_mtime + 5, info.st_mtime + 5};
     utime(tree.path("data/shaders/paint.fs").c_str(), &later);
     ASSERT_TRUE(tree.waitForOutput("Shader program 'paint' keeps its last good version")) << tree.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(demoWindowPixel(32, 60), rgba(255, 0, 0)) << "the last good picture, not a grey quad";
+    // The rebuild shows its loading bar first; a loaded machine may take a few frames to draw again.
+    uint32_t pixel = 0;
+    for (int i = 0; i < 50 && pixel != rgba(255, 0, 0); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pixel = demoWindowPixel(32, 45);
+    }
+    EXPECT_EQ(pixel, rgba(255, 0, 0)) << "the last good picture, not a grey quad\n" << tree.output();
     std::string caption;
     EXPECT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
     EXPECT_EQ(caption.rfind("Quiet Harbor GLSL ERROR - Time: ", 0), 0u) << caption;

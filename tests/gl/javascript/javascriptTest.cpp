@@ -143,7 +143,8 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
     demo.write("data/js/effects/particles.js",
                "function hurt(container) {\n  null.x;\n}\nEffect.define({\n init: function (n) {\n"
                "  this.c = initParticleContainer();\n"
-               "  bindParticleContainerUpdateParticleContainerFunction(this.c.ptr, 'hurt');\n },\n"
+               "  bindParticleContainerUpdateParticleContainerFunction(this.c.ptr, 'hurt');\n"
+               "  initParticleContainerParticles(this.c.ptr, 0, 1);\n },\n"
                " run: function (n) { drawParticleContainer(this.c.ptr); }\n});\n");
     demo.write("data/js/settings.js", "\n\nthrow new Error('settings fail');\n");
     demo.write("data/js/effects/refuse.js", "Effect.define({\n init: function (n) {\n  setTextSize('big', 2);\n }\n});\n");
