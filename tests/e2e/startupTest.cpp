@@ -130,9 +130,9 @@ TEST(Startup, HelpListsEverySwitchAsTheReadmeDoes)
         EXPECT_NE(readme.str().find(line + "\n"), std::string::npos) << "README lacks: " << line;
         switches += line.rfind("  --", 0) == 0;
     }
-    EXPECT_EQ(switches, 17) << result.output;
+    EXPECT_EQ(switches, 19) << result.output;
     for (const char *form : {"  --changePosition M:SS.f ", "  --resolution WxH ", "  --fullscreen 0|1 ",
-                             "  --loop M:SS.f:M:SS.f ", "  --capture DIR ", "  --help "}) {
+                             "  --loop M:SS.f:M:SS.f ", "  --capture DIR|FILE.mp4 ", "  --data DIR ", "  --help "}) {
         EXPECT_NE(result.output.find(form), std::string::npos) << form;
     }
     EXPECT_EQ(result.output.find("Unknown command line switch"), std::string::npos);

@@ -153,9 +153,12 @@ static int recordKept(const unsigned char *record, const Spline *spline, char *r
         }
         // NOTE: a point is stored as the previous one minus it; rounding can make that difference
         // come out otherwise when it is computed again, and the save would change the file.
+        if (k == 0) {
+            continue;
+        }
         const unsigned char *pair = record + 16 + 8 * (size_t)(k - 1);
-        if (k > 0 && (floatBits(points[k - 1].x - points[k].x) != fileWord(pair) ||
-                      floatBits(points[k - 1].y - points[k].y) != fileWord(pair + 4))) {
+        if (floatBits(points[k - 1].x - points[k].x) != fileWord(pair) ||
+            floatBits(points[k - 1].y - points[k].y) != fileWord(pair + 4)) {
             snprintf(reason, size, "point %d would not be saved as the file has it", k + 1);
             return 0;
         }

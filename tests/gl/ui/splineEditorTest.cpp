@@ -18,6 +18,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
 #include "system/io/io.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
@@ -458,6 +459,7 @@ TEST_F(SplineEditor, RecordsThatWouldNotBeSavedAsTheyAreAreRefusedAndTheFileIsKe
         {record(3, {}), "it has no points"},
     };
     for (const Case &c : cases) {
+        debugFlushRepeats();  // each case expects its own lines, not a count of the last case's
         splineEditorInit();
         std::string file = good + c.bad + good;
         writeBytes("draw1.dat", file);
