@@ -8,7 +8,7 @@ var Demo = {
 
     timeline: function () {
         addShader("quad", "data/shaders/quad.vs");
-        addShader("spectrum", "data/shaders/spectrum.fs");
+        addShader("spectrum", "data/shaders/bands.fs");
         addShaderProgram("spectrum");
         addShaderToProgramByName("spectrum", "quad");
         addShaderToProgramByName("spectrum", "spectrum");
