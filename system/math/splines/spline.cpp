@@ -180,6 +180,18 @@ static char *readSplineFile(const char *path, unsigned *length, char *reason, si
     return readResolvedFile(path, length);
 }
 
+// Reads a resolved spline file into loaded; its bytes (freed by the caller), or null with the reason.
+static char *readContainer(const char *resolved, SplineContainer *loaded, unsigned *size, char *reason,
+                           size_t reasonSize)
+{
+    char *data = resolved ? readSplineFile(resolved, size, reason, reasonSize) : nullptr;
+    if (data && fillContainer(loaded, (const unsigned char *)data, *size, reason, reasonSize)) {
+        return data;
+    }
+    free(data);
+    return nullptr;
+}
+
 SplineContainer *loadSplineContainerWithBytes(const char *path, unsigned char **bytes, size_t *length)
 {
     *bytes = nullptr;
@@ -187,11 +199,9 @@ SplineContainer *loadSplineContainerWithBytes(const char *path, unsigned char **
     const char *resolved = path ? getFilePath(path) : nullptr;
     char reason[128] = "missing or empty";
     unsigned size = 0;
-    char *data = resolved ? readSplineFile(resolved, &size, reason, sizeof(reason)) : nullptr;
     SplineContainer loaded = {};
-    int ok = data && fillContainer(&loaded, (const unsigned char *)data, size, reason, sizeof(reason));
-    if (!ok) {
-        free(data);
+    char *data = readContainer(resolved, &loaded, &size, reason, sizeof(reason));
+    if (!data) {
         debugLog(LOG_ERROR, "Spline file '%s' refused: %s", path ? path : "(null)", reason);
         return nullptr;
     }
@@ -214,12 +224,12 @@ SplineContainer *loadSplineContainerFromFile(const char *path)
 int splineContainerReload(void *target, const char *path)
 {
     SplineContainer *container = (SplineContainer *)target;
-    char reason[128];
+    char reason[128] = "missing or empty";
     unsigned length = 0;
     unsigned errors = debugErrorCount();
-    char *data = readSplineFile(path, &length, reason, sizeof(reason));
     SplineContainer loaded = {};
-    int ok = data && fillContainer(&loaded, (const unsigned char *)data, length, reason, sizeof(reason));
+    char *data = readContainer(path, &loaded, &length, reason, sizeof(reason));
+    int ok = data != nullptr;
     free(data);
     if (!ok) {
         assetReloadRefused(errors, "Spline file '%s' changed but cannot be loaded (%s): the last good drawing stays",
