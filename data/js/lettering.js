@@ -1,0 +1,30 @@
+// Lines of text in the engine's own bitmap font, with a soft coloured halo: the same string
+// drawn a few times around its place, faintly and additively, under the string itself.
+var Lettering = {
+    // Offsets of the halo's copies, in glyph pixels of the string's size.
+    halo: [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [-0.7, 0.7], [0.7, -0.7]],
+
+    // Draws text centred horizontally with its baseline at y (screen pixels from the bottom),
+    // glyphs scaled by size, in colour [r, g, b] with a halo of colour glow, at opacity alpha.
+    line: function (text, y, size, colour, glow, alpha) {
+        if (alpha <= 0.002) {
+            return;
+        }
+        setTextDefaults();
+        setDrawTextString(text);
+        setTextSize(size, size);
+        alignTextCenter(2);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        var spread = size * 0.9;
+        for (var i = 0; i < Lettering.halo.length; i++) {
+            glColor4f(glow[0], glow[1], glow[2], 0.16 * alpha);
+            setTextPosition(Lettering.halo[i][0] * spread, y + Lettering.halo[i][1] * spread, 0);
+            drawText2d();
+        }
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(colour[0], colour[1], colour[2], alpha);
+        setTextPosition(0, y, 0);
+        drawText2d();
+        glColor4f(1, 1, 1, 1);
+    }
+};
