@@ -11,7 +11,7 @@ void main()
     float front = progress * 1.4 - 0.2;
     float along = uv.x * 0.85 + uv.y * 0.15;
     float wiped = smoothstep(front - 0.04, front + 0.04, along);
-    float edge = exp(-pow((along - front) * 40.0, 2.0)) * wipe;
+    float edge = exp(-pow((along - front) * 60.0, 2.0)) * wipe * 0.6;
     float alpha = mix(1.0 - progress, wiped, wipe);
     gl_FragColor = vec4(colour + edge * vec3(0.9, 0.6, 0.3), max(alpha, edge * 0.8));
 }

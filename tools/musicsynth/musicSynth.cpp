@@ -119,7 +119,7 @@ struct LayerSpan {
 };
 
 static const LayerSpan TIDELIGHT_SPANS[] = {
-    {PAD, 0, 8, 0.35, 1.0},   {PAD, 8, 26, 0.8, 0.8},  {PAD, 26, 32, 1.0, 0.0},   {ARP, 4, 8, 0.15, 0.8},
+    {PAD, 0, 8, 0.7, 1.0},    {PAD, 8, 26, 0.8, 0.8},  {PAD, 26, 32, 1.0, 0.0},   {ARP, 4, 8, 0.3, 0.8},
     {ARP, 8, 26, 0.7, 0.7},   {ARP, 26, 32, 0.9, 0.0}, {KICK, 8, 26, 0.8, 1.0},   {HAT, 10, 26, 0.7, 1.0},
     {BASS, 8, 16, 0.7, 1.0},  {BASS, 16, 28, 1.0, 0.6}, {SNARE, 16, 26, 1.0, 1.0}, {ROLL, 14, 16, 0.15, 1.0},
     {LEAD, 16, 26, 1.0, 1.0}, {SWEEP, 14, 16, 0.0, 1.0},
@@ -171,7 +171,7 @@ static void addTidelightTones(Mix &mix)
                 double f = noteFrequency(chord[voice]);
                 pad += sin(TWO_PI * f * t) + 0.25 * sin(TWO_PI * f * 2.004 * t) + 0.2 * sin(TWO_PI * f * 0.998 * t);
             }
-            mix.add(start + i, 0.05 * pad * envelope * layerGain(PAD, at), 0.35 + 0.1 * voiceSway(t));
+            mix.add(start + i, 0.07 * pad * envelope * layerGain(PAD, at), 0.35 + 0.1 * voiceSway(t));
             size_t step = i / sixteenth;
             double stepT = (double)(i % sixteenth) / RATE;
             int note = chord[step % 3] + 12 * (1 + (int)(step / 3 % 2));

@@ -26,8 +26,9 @@ function fireworksSpark(container, particle) {
     var beat = Fireworks.beat(), at = Fireworks.burstAt(beat);
     var x = at[0] * getScreenWidth(), y = at[1] * getScreenHeight();
     var angle = timeRandom() * Math.PI * 2, reach = 90 + 170 * Math.sqrt(timeRandom());
-    setParticlePositionRange(particle.ptr, x, y, 0, x + Math.cos(angle) * reach, y + Math.sin(angle) * reach - 70, 0);
-    setParticleScaleRange(particle.ptr, 1.8, 1.8, 1, 0.5, 0.5, 1);
+    var cos = Math.cos(angle), sin = Math.sin(angle);
+    setParticlePositionRange(particle.ptr, x + cos * 12, y + sin * 12, 0, x + cos * reach, y + sin * reach - 70, 0);
+    setParticleScaleRange(particle.ptr, 1.1, 1.1, 1, 0.3, 0.3, 1);
     var colour = Fireworks.palette[beat % Fireworks.palette.length], tint = 0.8 + 0.2 * timeRandom();
     setParticleColor(particle.ptr, colour[0] * tint, colour[1] * tint, colour[2] * tint, 1);
 }
