@@ -23,6 +23,7 @@ var Demo = {
         evalFile("data/js/fades.js");
         evalFile("data/js/sky.js");
         evalFile("data/js/lettering.js");
+        evalFile("data/js/glow.js");
         var scenes = [
             ["title", "0:00", "#0:14.5"],
             ["coast", "0:13", "#0:26.5"],

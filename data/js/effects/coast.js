@@ -1,6 +1,6 @@
 // The coast drawn line by line: the spline file data/splines/coast.dat (written by
 // tools/makeDemoSplines.py on the spline editor's 640 x 360 canvas) draws itself over the
-// darkened night, with a soft glow around the lines. Waves roll in under it, brighter on every
+// darkened night, with a soft glow around the lines (data/js/glow.js). Waves roll in under it, brighter on every
 // beat of the music from the build on, and the sync track coast.zoom moves in on the lighthouse.
 var Coast = {
     lamp: [160, 280],   // the lamp in the drawing's pixels
@@ -12,45 +12,51 @@ Effect.define({
         Sky.init();
         Coast.lines = loadSplineContainerFromFile("data/splines/coast.dat");
         Coast.zoom = syncEditorGetTrack("coast.zoom");
+        Glow.init("coast");
+    },
+
+    deinit: function (name) {
+        Glow.deinit("coast");
     },
 
     run: function (name) {
+        var time = getSceneTimeFromStart(), end = Math.min(1, time / Coast.drawSeconds);
+        var zoom = 1 + Math.max(0, syncEditorGetTrackCurrentValue(Coast.zoom.ptr));
+        Glow.render("coast", function () {
+            Coast.canvas(zoom);
+            glColor4f(0.5, 0.75, 1.0, 1);
+            Coast.drawLines(end);
+            perspective2dEnd();
+        });
         Fades.run(function () {
-            var time = getSceneTimeFromStart();
             Sky.draw({time: time + 13, aurora: 0.15, glow: 0, moon: [0.85, 0.8], stars: 0.5, shade: 0.45});
-            var zoom = 1 + Math.max(0, syncEditorGetTrackCurrentValue(Coast.zoom.ptr));
-            perspective2dBegin(640, 360);
-            glTranslatef(Coast.lamp[0], Coast.lamp[1] - 60, 0);
-            glScalef(zoom, zoom, 1);
-            glTranslatef(-Coast.lamp[0], -(Coast.lamp[1] - 60), 0);
+            Glow.add("coast", 0.9);
+            Coast.canvas(zoom);
             Coast.drawWaves(time);
-            Coast.drawLines(Math.min(1, time / Coast.drawSeconds));
+            glColor4f(1.0, 0.95, 0.85, 0.95);
+            Coast.drawLines(end);
             Coast.drawBeams(time);
             perspective2dEnd();
         });
     }
 });
 
-// The line drawing up to fraction end: a faint wide halo of offset copies, then the lines.
+// The drawing's 640 x 360 canvas, zoomed about a point under the lamp (end with perspective2dEnd).
+Coast.canvas = function (zoom) {
+    perspective2dBegin(640, 360);
+    glTranslatef(Coast.lamp[0], Coast.lamp[1] - 60, 0);
+    glScalef(zoom, zoom, 1);
+    glTranslatef(-Coast.lamp[0], -(Coast.lamp[1] - 60), 0);
+};
+
+// The line drawing up to fraction end, in the current colour.
 Coast.drawLines = function (end) {
     if (!Coast.lines.ptr) {
         return;
     }
     glEnable(GL_BLEND);
-    glEnable(GL_LINE_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    var offsets = [[-1.2, 0], [1.2, 0], [0, -1.2], [0, 1.2]];
-    for (var i = 0; i < offsets.length; i++) {
-        glPushMatrix();
-        glTranslatef(offsets[i][0], offsets[i][1], 0);
-        glColor4f(0.4, 0.7, 1.0, 0.18);
-        drawSplineContainer(Coast.lines.ptr, 0, end);
-        glPopMatrix();
-    }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0, 0.95, 0.85, 0.95);
     drawSplineContainer(Coast.lines.ptr, 0, end);
-    glDisable(GL_LINE_SMOOTH);
 };
 
 // Rows of waves rolling in along the bottom; every beat the music's analysis finds lights them.

@@ -16,6 +16,21 @@ Effect.define({
     init: function (name) {
         Sky.init();
         Credits.moon = Images.get("moon.png");
+        var h = getScreenHeight();
+        Credits.pages = [];
+        for (var i = 0; i < Credits.lines.length; i++) {
+            var text = Credits.lines[i][1];
+            Credits.pages.push(Lettering.page("credits" + i, [
+                [text[0], h * 0.4, i === 0 ? 7 : 4, [1, 0.95, 0.85], [0.3, 0.6, 1.0]],
+                [text[1], h * 0.3, 2.5, [0.72, 0.76, 0.86], [0.2, 0.3, 0.6]]
+            ]));
+        }
+    },
+
+    deinit: function (name) {
+        for (var i = 0; i < Credits.pages.length; i++) {
+            Lettering.release(Credits.pages[i]);
+        }
     },
 
     run: function (name) {
@@ -31,15 +46,12 @@ Effect.define({
         setTexturePosition(moon, 0.5 * getScreenWidth() - 64, moonY * getScreenHeight() - 64, 0);
         drawTexture(moon);
         glColor4f(1, 1, 1, 1);
-        var h = getScreenHeight();
         for (var i = 0; i < Credits.lines.length; i++) {
             var credit = Credits.lines[i], into = now - credit[0];
             if (into < 0 || into > Credits.show) {
                 continue;
             }
-            var alpha = Math.min(1, into / 0.5, (Credits.show - into) / 0.5) * dark;
-            Lettering.line(credit[1][0], h * 0.4, i === 0 ? 7 : 4, [1, 0.95, 0.85], [0.3, 0.6, 1.0], alpha);
-            Lettering.line(credit[1][1], h * 0.3, 2.5, [0.8, 0.85, 0.95], [0.2, 0.3, 0.6], alpha * 0.9);
+            Lettering.show(Credits.pages[i], Math.min(1, into / 0.5, (Credits.show - into) / 0.5) * dark);
         }
     }
 });

@@ -6,7 +6,6 @@
 // then up (data/shaders/blur.fs) and added over the picture, and the horizon warms on the beat.
 var Fireworks = {
     start: 37.5,   // the demo time the scene starts at (the bursts wait for it)
-    glowSize: [320, 180],
     palette: [[1.0, 0.55, 0.25], [0.45, 0.75, 1.0], [1.0, 0.88, 0.45], [0.9, 0.45, 0.9], [0.5, 1.0, 0.6]]
 };
 
@@ -32,48 +31,6 @@ function fireworksSpark(container, particle) {
     var colour = Fireworks.palette[beat % Fireworks.palette.length], tint = 0.8 + 0.2 * timeRandom();
     setParticleColor(particle.ptr, colour[0] * tint, colour[1] * tint, colour[2] * tint, 1);
 }
-
-// A frame buffer of the glow's size whose picture is smoothed when drawn larger.
-Fireworks.glowBuffer = function (name) {
-    var fbo = fboInit(name);
-    fboSetDimensions(fbo.ptr, Fireworks.glowSize[0], Fireworks.glowSize[1]);
-    fboGenerateFramebuffer(fbo.ptr);
-    fbo = fboInit(name);
-    glBindTexture(GL_TEXTURE_2D, fbo.color.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return fbo;
-};
-
-// Draws a frame buffer's picture over the canvas through one direction of the blur.
-Fireworks.blurPass = function (fbo, dx, dy, gain) {
-    Draw.canvas(0, 1, 0, 1);
-    activateShaderProgram("blur");
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, fbo.color.id);
-    glUniformi(getUniformLocation("image"), 0);
-    glUniformf(getUniformLocation("step"), dx / Fireworks.glowSize[0], dy / Fireworks.glowSize[1]);
-    glUniformf(getUniformLocation("gain"), gain);
-    Draw.quad();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    disableShaderProgram();
-};
-
-// The sparks, blurred across, into the second glow buffer (before anything is on the screen).
-Fireworks.renderGlow = function () {
-    var glow = Fireworks.glow.ptr, blur = Fireworks.blur.ptr;
-    fboBind(glow);
-    fboUpdateViewport(glow);
-    Fireworks.drawSparks();
-    fboBind(blur);
-    fboUpdateViewport(blur);
-    Fireworks.blurPass(Fireworks.glow, 1, 0, 1);
-    fboBind();
-    fboUpdateViewport();
-};
 
 // The sparks themselves, added to what is under them.
 Fireworks.drawSparks = function () {
@@ -110,12 +67,11 @@ Effect.define({
         setParticleContainerParticleDurationRange(c.ptr, 1.1, 1.6);
         bindParticleContainerInitParticleFunction(c.ptr, "fireworksSpark");
         Fireworks.sparks = c;
-        Fireworks.glow = Fireworks.glowBuffer("fireworks.glow");
-        Fireworks.blur = Fireworks.glowBuffer("fireworks.blur");
+        Glow.init("fireworks");
     },
 
     run: function (name) {
-        Fireworks.renderGlow();
+        Glow.render("fireworks", Fireworks.drawSparks);
         Fades.run(function () {
             var time = getSceneTimeFromStart();
             var sinceBeat = analysisGetTimeSinceBeat();
@@ -124,15 +80,11 @@ Effect.define({
                       stars: 0.7, horizon: 0.3});
             Fireworks.drawSkyline();
             Fireworks.drawSparks();
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            Fireworks.blurPass(Fireworks.blur, 0, 1, 1.4);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            Glow.add("fireworks", 1);
         });
     },
 
     deinit: function (name) {
-        fboDeinit(Fireworks.glow.ptr);
-        fboDeinit(Fireworks.blur.ptr);
+        Glow.deinit("fireworks");
     }
 });

@@ -9,6 +9,17 @@ Effect.define({
         Title.moon = Images.get("moon.png");
         Title.alpha = syncEditorGetTrack("title.alpha");
         Title.aurora = syncEditorGetTrack("title.aurora");
+        var h = getScreenHeight();
+        Title.name = Lettering.page("title", [["TIDELIGHT", h * 0.6, 9, [1, 0.96, 0.88], [0.3, 0.8, 1.0]]]);
+        Title.makers = Lettering.page("makers", [
+            ["a night at the lighthouse", h * 0.5, 3, [0.85, 0.9, 1], [0.3, 0.5, 1.0]],
+            ["a demoengine production", h * 0.2, 2, [0.63, 0.68, 0.77], [0.2, 0.3, 0.6]]
+        ]);
+    },
+
+    deinit: function (name) {
+        Lettering.release(Title.name);
+        Lettering.release(Title.makers);
     },
 
     run: function (name) {
@@ -24,11 +35,8 @@ Effect.define({
             setTexturePosition(moon, moonX * getScreenWidth() - 96, moonY * getScreenHeight() - 96, 0);
             setTextureScale(moon, 1.5, 1.5);
             drawTexture(moon);
-            var h = getScreenHeight();
-            Lettering.line("TIDELIGHT", h * 0.6, 9, [1, 0.96, 0.88], [0.3, 0.8, 1.0], alpha);
-            var sub = Math.max(0, Math.min(1, alpha * 1.6 - 0.6));
-            Lettering.line("a night at the lighthouse", h * 0.5, 3, [0.85, 0.9, 1], [0.3, 0.5, 1.0], sub);
-            Lettering.line("a demoengine production", h * 0.2, 2, [0.7, 0.75, 0.85], [0.2, 0.3, 0.6], sub * 0.9);
+            Lettering.show(Title.name, alpha);
+            Lettering.show(Title.makers, Math.max(0, Math.min(1, alpha * 1.6 - 0.6)));
         });
     }
 });
