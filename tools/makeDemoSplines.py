@@ -7,7 +7,7 @@ tools/makeDemoSplines.py"""
 import math
 import struct
 
-STEP = 8.0  # pixels between the points of a stroke, as the editor's key 2 spaces them
+STEP = 16.0  # pixels between the points of a stroke, as the editor's key 4 spaces them
 
 
 def polyline(corners, step=STEP):
