@@ -1,7 +1,7 @@
 // Lines of text in the engine's own bitmap font, with a soft coloured halo: the same string
 // drawn a few times around its place, faintly and additively, under the string itself. Each
-// glyph is a quad of its own, so a page of haloed lines is drawn once, while the demo loads,
-// into a frame buffer of the screen's size, and shown from there at any opacity.
+// glyph is a quad of its own, so a page of haloed lines is drawn once into a frame buffer of the
+// screen's size, and shown from there at any opacity.
 var Lettering = {
     // Offsets of the halo's copies, in glyph pixels of the string's size.
     halo: [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [-0.7, 0.7], [0.7, -0.7]],
@@ -30,29 +30,38 @@ var Lettering = {
         glColor4f(1, 1, 1, 1);
     },
 
-    // Draws lines of text, each [text, y, size, colour, glow] as line() takes them, once into the
-    // frame buffer "lettering.<name>" (in an effect's init); returns the page for show().
+    // A page of lines of text, each [text, y, size, colour, glow] as line() takes them, to be drawn
+    // into the frame buffer "lettering.<name>" by ready() (the font is not there yet while the
+    // effects start).
     page: function (name, lines) {
-        var fbo = fboInit("lettering." + name);
+        return {name: "lettering." + name, lines: lines, fbo: null};
+    },
+
+    // Draws the page into its frame buffer the first time; an effect calls it at the start of its
+    // run, before it draws on the screen (going back to the screen clears it).
+    ready: function (page) {
+        if (page.fbo) {
+            return;
+        }
+        var fbo = fboInit(page.name);
         fboGenerateFramebuffer(fbo.ptr);
-        fbo = fboInit("lettering." + name);
-        fboBind(fbo.ptr);
-        fboUpdateViewport(fbo.ptr);
-        for (var i = 0; i < lines.length; i++) {
-            var l = lines[i];
+        page.fbo = fboInit(page.name);
+        fboBind(page.fbo.ptr);
+        fboUpdateViewport(page.fbo.ptr);
+        for (var i = 0; i < page.lines.length; i++) {
+            var l = page.lines[i];
             Lettering.line(l[0], l[1], l[2], l[3], l[4], 1);
         }
         fboBind();
         fboUpdateViewport();
-        return fbo;
     },
 
     // Adds a page over the screen at opacity alpha (0 to 1).
     show: function (page, alpha) {
-        if (alpha <= 0.002 || !page.color) {
+        if (alpha <= 0.002 || !page.fbo || !page.fbo.color) {
             return;
         }
-        var texture = page.color.ptr;
+        var texture = page.fbo.color.ptr;
         setTextureDefaults(texture);
         setTextureSizeToScreenSize(texture);
         setTextureBlendFunc(texture, GL_ONE, GL_ONE);
@@ -63,6 +72,9 @@ var Lettering = {
 
     // Releases a page (in the effect's deinit).
     release: function (page) {
-        fboDeinit(page.ptr);
+        if (page.fbo) {
+            fboDeinit(page.fbo.ptr);
+            page.fbo = null;
+        }
     }
 };

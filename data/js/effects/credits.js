@@ -34,6 +34,9 @@ Effect.define({
     },
 
     run: function (name) {
+        for (var p = 0; p < Credits.pages.length; p++) {
+            Lettering.ready(Credits.pages[p]);
+        }
         var time = getSceneTimeFromStart(), now = Fades.now();
         var dark = Math.max(0, Math.min(1, (Credits.end - now) / 1.2));
         var moonY = 0.7 + 0.01 * time;

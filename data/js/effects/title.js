@@ -23,6 +23,8 @@ Effect.define({
     },
 
     run: function (name) {
+        Lettering.ready(Title.name);
+        Lettering.ready(Title.makers);
         Fades.run(function () {
             var time = getSceneTimeFromStart();
             var alpha = Math.max(0, Math.min(1, syncEditorGetTrackCurrentValue(Title.alpha.ptr)));
