@@ -60,14 +60,19 @@ Effect.define({
 });)");
 }
 
-// Captures the demo with the given switches into the tree's folder dir; the run's status.
-int captureInto(const DemoTree &tree, const std::string &dir, std::vector<std::string> extra)
+// Captures the demo with the given switches into the tree's folder dir; the run's status (and
+// its output into output when given).
+int captureInto(const DemoTree &tree, const std::string &dir, std::vector<std::string> extra,
+                std::string *output = nullptr)
 {
     std::vector<std::string> args = {"--noMenu", "--resolution", "128x72", "--captureFps", std::to_string(FPS),
                                      "--capture", tree.path(dir)};
     args.insert(args.end(), extra.begin(), extra.end());
     DemoResult result = tree.run(args, 240);
     EXPECT_EQ(result.status, 0) << result.output;
+    if (output) {
+        *output = result.output;
+    }
     return result.status;
 }
 
@@ -186,7 +191,9 @@ TEST(Seek, TheBundledDemoLooksTheSameFromAnyStart)
 {
     DemoTree tree;
     fs::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"), fs::copy_options::recursive);
-    ASSERT_EQ(captureInto(tree, "whole", {"--muteSound"}), 0);
+    std::string played;
+    ASSERT_EQ(captureInto(tree, "whole", {"--muteSound"}, &played), 0);
+    EXPECT_EQ(played.find("ERROR"), std::string::npos) << played;
     EXPECT_TRUE(fs::exists(frame(tree, "whole", 64 * FPS - 1))) << "the capture plays the demo to its end at 1:04";
     EXPECT_FALSE(fs::exists(frame(tree, "whole", 64 * FPS)));
     struct Case {
