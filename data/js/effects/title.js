@@ -10,21 +10,19 @@ Effect.define({
         Title.alpha = syncEditorGetTrack("title.alpha");
         Title.aurora = syncEditorGetTrack("title.aurora");
         var h = getScreenHeight();
-        Title.name = Lettering.page("title", [["TIDELIGHT", h * 0.6, 9, [1, 0.96, 0.88], [0.3, 0.8, 1.0]]]);
-        Title.makers = Lettering.page("makers", [
+        Title.page = Lettering.page("title", [
+            ["TIDELIGHT", h * 0.6, 9, [1, 0.96, 0.88], [0.3, 0.8, 1.0]],
             ["a night at the lighthouse", h * 0.5, 3, [0.85, 0.9, 1], [0.3, 0.5, 1.0]],
             ["a demoengine production", h * 0.2, 2, [0.63, 0.68, 0.77], [0.2, 0.3, 0.6]]
         ]);
     },
 
     deinit: function (name) {
-        Lettering.release(Title.name);
-        Lettering.release(Title.makers);
+        Lettering.release(Title.page);
     },
 
     run: function (name) {
-        Lettering.ready(Title.name);
-        Lettering.ready(Title.makers);
+        Lettering.ready(Title.page);
         Fades.run(function () {
             var time = getSceneTimeFromStart();
             var alpha = Math.max(0, Math.min(1, syncEditorGetTrackCurrentValue(Title.alpha.ptr)));
@@ -37,8 +35,7 @@ Effect.define({
             setTexturePosition(moon, moonX * getScreenWidth() - 96, moonY * getScreenHeight() - 96, 0);
             setTextureScale(moon, 1.5, 1.5);
             drawTexture(moon);
-            Lettering.show(Title.name, alpha);
-            Lettering.show(Title.makers, Math.max(0, Math.min(1, alpha * 1.6 - 0.6)));
+            Lettering.show(Title.page, alpha);
         });
     }
 });
