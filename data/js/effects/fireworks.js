@@ -2,10 +2,9 @@
 // of soft sparks whose start callback places each burst and throws its sparks outwards, over the
 // town's skyline. The container is made while the demo loads, and its first sparks live until the
 // scene starts, so that nothing restarts (and no callback runs) before the fireworks are seen.
-// The sparks glow: they are drawn again into a small frame buffer, blurred across and
-// then up (data/shaders/blur.fs) and added over the picture, and the horizon warms on the beat.
+// The sparks glow (data/js/glow.js), and the horizon warms on the beat.
 var Fireworks = {
-    start: 37.5,   // the demo time the scene starts at (the bursts wait for it)
+    start: 37.5,   // the demo time the scene starts at in data/js/demo.js (the bursts wait for it)
     palette: [[1.0, 0.55, 0.25], [0.45, 0.75, 1.0], [1.0, 0.88, 0.45], [0.9, 0.45, 0.9], [0.5, 1.0, 0.6]]
 };
 
