@@ -23,6 +23,7 @@ var Demo = {
         DemoShaders.declare();
         evalFile("data/js/fades.js");
         evalFile("data/js/sky.js");
+        evalFile("data/js/glow.js");
         addPlayerEffect("fireworks", "data/js/effects/fireworks.js");
         addPlayerScene("", "fireworks", "fireworks", "0:37.5", "0:01");
         addPlayerEffect("coast", "data/js/effects/coast.js");

@@ -137,6 +137,7 @@ var Demo = {
         DemoShaders.declare();
         evalFile("data/js/fades.js");
         evalFile("data/js/sky.js");
+        evalFile("data/js/glow.js");
         evalFile("data/js/lettering.js");
         Fades.handovers = [{at: "0:00.5", length: 0.5, to: "coast", wipe: 1}];
         var scenes = [["title", "0:00", "#0:01"], ["coast", "0:00.5", "#0:02"], ["beacon", "0:02", "#0:03"],
