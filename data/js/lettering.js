@@ -34,15 +34,29 @@ var Lettering = {
     // into the frame buffer "lettering.<name>" by ready() (the font is not there yet while the
     // effects start).
     page: function (name, lines) {
-        return {name: "lettering." + name, lines: lines, fbo: null};
+        var page = {name: "lettering." + name, lines: lines, fbo: null};
+        Lettering.pages.push(page);
+        return page;
     },
 
-    // Draws the page into its frame buffer the first time; an effect calls it at the start of its
-    // run, before it draws on the screen (going back to the screen clears it).
+    // Every page made, so that the first frame that needs one draws them all at once.
+    pages: [],
+
+    // Draws every page not drawn yet into its frame buffer (so page is there); an effect calls it
+    // at the start of its run, before it draws on the screen (going back to the screen clears it).
     ready: function (page) {
         if (page.fbo) {
             return;
         }
+        for (var i = 0; i < Lettering.pages.length; i++) {
+            if (!Lettering.pages[i].fbo) {
+                Lettering.draw(Lettering.pages[i]);
+            }
+        }
+    },
+
+    // Draws one page into its frame buffer.
+    draw: function (page) {
         var fbo = fboInit(page.name);
         fboGenerateFramebuffer(fbo.ptr);
         page.fbo = fboInit(page.name);
@@ -75,6 +89,10 @@ var Lettering = {
         if (page.fbo) {
             fboDeinit(page.fbo.ptr);
             page.fbo = null;
+        }
+        var at = Lettering.pages.indexOf(page);
+        if (at >= 0) {
+            Lettering.pages.splice(at, 1);
         }
     }
 };
