@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 static struct {
     std::mutex lock;
@@ -72,7 +73,7 @@ int captureWritePng(const CaptureFrame *frame)
     FILE *file = fopen(temporary.c_str(), "wb");
     int ok = file && encodeRows(file, frame, rows);
     ok = file && fclose(file) == 0 && ok;
-    if (!ok || rename(temporary.c_str(), frame->path.c_str()) != 0) {
+    if (!ok || fileReplace(temporary.c_str(), frame->path.c_str()) != 0) {
         debugLog(LOG_ERROR, "Capture frame '%s' could not be written", frame->path.c_str());
         remove(temporary.c_str());
         return 0;

@@ -11,6 +11,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 static struct {
     char startPath[PATH_SIZE];
@@ -39,15 +40,18 @@ static void applyNameFallbacks(char *name)
 int setStartPath(const char *executablePath)
 {
     io.startPath[0] = '\0';
-    const char *lastSlash = executablePath ? strrchr(executablePath, '/') : nullptr;
+    char executable[PATH_SIZE * 2];
+    snprintf(executable, sizeof(executable), "%s", executablePath ? executablePath : "");
+    pathUseSlashes(executable);
+    const char *lastSlash = strrchr(executable, '/');
     if (lastSlash) {
-        size_t length = (size_t)(lastSlash - executablePath) + 1;
+        size_t length = (size_t)(lastSlash - executable) + 1;
         if (length + 1 > PATH_SIZE) {
             debugLog(LOG_ERROR, "Executable directory is %zu characters long; at most %d are supported", length,
                      PATH_SIZE - 2);
             return -1;
         }
-        memcpy(io.startPath, executablePath, length);
+        memcpy(io.startPath, executable, length);
         io.startPath[length] = '\0';
     }
     debugLog(LOG_PLAIN, "Start path: '%s'", io.startPath);

@@ -1,7 +1,5 @@
 #include "system/ui/editors/splineEditor.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <GL/gl.h>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/pixelStore.h"
@@ -128,14 +127,6 @@ void splineEditorLoad(const char *path)
     }
 }
 
-// Returns 1 when the two paths name the same existing file.
-static int sameFile(const char *a, const char *b)
-{
-    struct stat first, second;
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 // Returns 1 when a file of that name can be opened for reading.
 static int fileExists(const char *name)
 {
@@ -194,7 +185,7 @@ static int writeSlots(const char *name)
     }
     int written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = fclose(file) == 0 && written;
-    if (!written || rename(temporary.c_str(), name) != 0) {
+    if (!written || fileReplace(temporary.c_str(), name) != 0) {
         remove(temporary.c_str());
         editorMessage(LOG_ERROR, "Couldn't write file \"%s\": the file on disk is unchanged", name);
         return 0;
@@ -228,7 +219,7 @@ static void saveFile()
 {
     char name[32];
     fileName(editor.fileNumber, name, sizeof(name));
-    if (!editor.fileOwned && fileExists(name) && !sameFile(name, editor.loadedPath.c_str())) {
+    if (!editor.fileOwned && fileExists(name) && !fileSame(name, editor.loadedPath.c_str())) {
         int earlier = editor.fileNumber;
         saveNewFile();
         if (editor.fileOwned) {
