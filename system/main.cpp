@@ -15,6 +15,7 @@
 #include "system/graphics/image/image.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -269,6 +270,7 @@ void systemRun()
     timerMoveTime(startup.startPosition);
     timerUpdate();
     srand(1);
+    engineRandomSeed(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {

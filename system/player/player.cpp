@@ -17,6 +17,7 @@
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -494,6 +495,7 @@ void playerInit()
     lightingInit();
     setBaseOpenGlState();
     srand(1);
+    engineRandomSeed(1);
     player.phase = PHASE_INITIALIZING;
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !isUserExit(); n++) {

@@ -8,6 +8,7 @@
 #include "system/debug/debug.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/math/general/random.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
@@ -103,9 +104,9 @@ namespace script {
 static duk_ret_t duk_random(duk_context *ctx)
 {
     if (duk_get_top(ctx) > 0) {
-        srand(jsGetUint(ctx, 0));
+        engineRandomSeed(jsGetUint(ctx, 0));
     }
-    duk_push_number(ctx, (rand() % RANDOM_STEPS) / (double)RANDOM_STEPS);
+    duk_push_number(ctx, (engineRandom() % RANDOM_STEPS) / (double)RANDOM_STEPS);
     return 1;
 }
 
