@@ -3,7 +3,7 @@
 #include "system/main.h"
 
 // On Windows SDL.h renames main to the SDL_main that SDL's entry wrapper calls.
-#include <SDL.h>
+#include <SDL/SDL.h>
 
 int main(int argc, char **argv)
 {

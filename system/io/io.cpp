@@ -129,7 +129,9 @@ int fileIsEmpty(const char *path)
 char *readResolvedFile(const char *path, unsigned *length)
 {
     *length = 0;
-    FILE *file = fopen(path, "rt");
+    // NOTE: binary mode: spline files are binary, and every platform must read the same bytes
+    // (Windows' text mode would drop carriage returns and stop at a Ctrl+Z byte).
+    FILE *file = fopen(path, "rb");
     if (!file) {
         return nullptr;
     }

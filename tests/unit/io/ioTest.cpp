@@ -42,7 +42,7 @@ protected:
     }
     void touch(const std::string &relative, const std::string &text = "x")
     {
-        std::ofstream(start + relative) << text;
+        std::ofstream(start + relative, std::ios::binary) << text;
     }
 };
 
@@ -98,6 +98,11 @@ TEST_F(IoTest, StartPath)
     EXPECT_STREQ(getStartPath(), "");
     EXPECT_EQ(setStartPath("/opt/show/demo"), 0);
     EXPECT_STREQ(getStartPath(), "/opt/show/");
+#ifdef _WIN32
+    // A program started from Explorer gets its full path with the platform's separators.
+    EXPECT_EQ(setStartPath("C:\\show\\demo.exe"), 0);
+    EXPECT_STREQ(getStartPath(), "C:/show/");
+#endif
     std::string longPath(PATH_SIZE, 'a');
     longPath += "/demo";
     logCaptureStart();
@@ -133,6 +138,19 @@ TEST_F(IoTest, ReadFile)
     EXPECT_STREQ(text, "two\nlines");
     EXPECT_EQ(length, 9u);
     free(text);
+}
+
+TEST_F(IoTest, ReadFileGivesTheBytesAsTheyAreOnEveryPlatform)
+{
+    // Carriage returns stay and a Ctrl+Z byte does not end the file (spline files are binary).
+    const std::string bytes("a\r\nb\x1a\r\nc", 8);
+    touch("data/bytes.dat", bytes);
+    unsigned length = 0;
+    char *data = readFile("bytes.dat", &length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, length), bytes);
+    EXPECT_EQ(data[length], '\0');
+    free(data);
 }
 
 }  // namespace
