@@ -63,8 +63,10 @@ recipe_zlib() {
 # libpng over the zlib above.
 recipe_png() {
   cross_configure --disable-tools --without-binconfigs
-  quiet_make install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS \
-    install-pkgconfigDATA install-data-hook || quiet_make install
+  quiet_make libpng16.la
+  install -D -m644 .libs/libpng16.a "$PREFIX/lib/libpng16.a"
+  mkdir -p "$PREFIX/include/libpng16"
+  install -m644 png.h pngconf.h pnglibconf.h "$PREFIX/include/libpng16/"
 }
 
 # Ogg container library.
@@ -114,7 +116,7 @@ recipe_duktape() {
 
 # lib3ds: every source of the library compiled as it is.
 recipe_lib3ds() {
-  CFLAGS_EXTRA="-I." static_library 3ds lib3ds/*.c
+  CFLAGS_EXTRA="-I. -w" static_library 3ds lib3ds/*.c
   mkdir -p "$PREFIX/include/lib3ds"
   install -m644 lib3ds/*.h "$PREFIX/include/lib3ds/"
 }
@@ -147,11 +149,19 @@ source_version() {
 }
 
 # Unpacks a source package in the current directory: the version the Linux build uses when
-# the archive has it, else the versions the archive offers, newest first.
+# the archive has it, else the versions the archive offers, newest first. When only the
+# original source archive of a version comes (its Debian changes are missing from the
+# archive), that is unpacked as it is.
 fetch_source() {
-  local package=$1 wanted=$2 version
+  local package=$1 wanted=$2 version original
   for version in "$wanted" $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV); do
     if apt-get source -qq "$package=$version" >>fetch.log 2>&1; then
+      return 0
+    fi
+    original=$(ls ./*.orig.tar.* 2>/dev/null | head -1)
+    if [ -n "$original" ]; then
+      echo "windows-deps: $package $version: only the original source came; building it without Debian's changes"
+      tar xf "$original"
       return 0
     fi
     rm -rf ./*/ ./*.dsc ./*.tar.* 2>/dev/null || true

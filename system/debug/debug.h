@@ -9,9 +9,16 @@ constexpr int LOG_ERROR = 3;    // "ERROR: ", always printed, kept on screen
 constexpr int LOG_SCREEN = 10;  // replaces the on-screen text, not printed
 constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
 
+// The Windows build formats with MinGW's C99 printf family, which the checker knows by another name.
+#ifdef __MINGW_PRINTF_FORMAT
+#define DEBUG_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define DEBUG_PRINTF_FORMAT printf
+#endif
+
 // Logs one message from file/function/line at the given level.
 void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
-    __attribute__((format(printf, 5, 6)));
+    __attribute__((format(DEBUG_PRINTF_FORMAT, 5, 6)));
 // Switches the printing of levels 0 to 2 on or off.
 void setVerbose(int on);
 // Returns 1 in verbose mode.

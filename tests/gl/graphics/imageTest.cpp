@@ -115,7 +115,7 @@ protected:
         GraphicsTest::SetUp();
         root = fs::temp_directory_path() / ("demoengine-image-" + std::to_string(getpid()));
         fs::create_directories(root / "data");
-        setStartPath((root / "demoengine").c_str());
+        setStartPath((root / "demoengine").string().c_str());
     }
 
     void TearDown() override
@@ -247,7 +247,7 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
     // Without worker threads a queued load does nothing; the script's own load then loads it.
     writeData("queued.png", readFileBytes(SUITE + "basn0g08.png"));
     imageLoadImageAsync("queued.png");
-    EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").c_str()), nullptr);
+    EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").string().c_str()), nullptr);
     EXPECT_NE(imageProcessImageData("queued.png"), nullptr);
 }
 

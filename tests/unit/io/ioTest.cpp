@@ -30,7 +30,7 @@ protected:
         work = start + "work";
         fs::create_directories(start + "data/js");
         fs::create_directories(work);
-        previousWork = fs::current_path();
+        previousWork = fs::current_path().string();
         fs::current_path(work);
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
     }
