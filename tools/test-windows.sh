@@ -25,9 +25,13 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 
-# Reports one check; a failure is counted and the remaining checks still run.
+# Reports one check; a failure is counted and the remaining checks still run. When
+# DEMOENGINE_WINDOWS_TESTS lists check functions, only those run.
 check() {
   local name=$1; shift
+  if [ -n "${DEMOENGINE_WINDOWS_TESTS:-}" ] && [[ " $DEMOENGINE_WINDOWS_TESTS " != *" $1 "* ]]; then
+    return 0
+  fi
   if "$@"; then
     echo "windows test: $name: passed"
   else
@@ -112,7 +116,8 @@ edit_with_editor() {
   editor_pid=$!
   exec 3>"$work/editor.in"
   wait_for_text "$work/editor.out" 20 "Listening on" || return 1
-  $engine --tool --noMenu --changePosition 0:05 >"$log" 2>&1 &
+  # In the tree: names that exist relative to the working directory are taken from there.
+  (cd "$tree" && exec $engine --tool --noMenu --changePosition 0:05 >"$log" 2>&1) &
   local demo=$!
   local ok=0
   wait_for_text "$work/editor.out" 120 "demo asked for track 0: probe.v" &&
@@ -141,7 +146,7 @@ sync_round_trip() {
   edit_with_editor "$lintree" "$lintree/demoengine" "$lintree/stdout.txt" || return 1
   cmp "$wintree/data/sync/sync_probe.v.track" "$lintree/data/sync/sync_probe.v.track" || return 1
   rm -f "$wintree/stdout.txt"
-  timeout 120 wine "$wintree/demoengine.exe" --noMenu --changePosition 0:18 || return 1
+  (cd "$wintree" && timeout 120 wine "$wintree/demoengine.exe" --noMenu --verbose --changePosition 0:18) || return 1
   grep -q "probe v=42.5" "$wintree/stdout.txt"
 }
 
@@ -152,7 +157,11 @@ capture_matches_linux() {
     return 1
   (cd "$linux" && SDL_AUDIODRIVER=dummy timeout 600 ./demoengine --noMenu --capture "$work/capture-linux" \
      --captureEnd 0:02 >/dev/null) || return 1
-  python3 "$root/tools/compareCaptures.py" "$work/capture-linux" "$work/capture-windows"
+  # The frames must be the same bytes. The music is decoded by each platform's own build
+  # of libvorbis, whose transform tables come from the C library's cos and sin: a few
+  # samples in ten thousand round the other way (22 of 176400 in the first two seconds).
+  python3 "$root/tools/compareCaptures.py" "$work/capture-linux" "$work/capture-windows" \
+    --sample-fraction 0.001 --sample-difference 1
 }
 
 check "unit tests" gtest_layer unit_tests
