@@ -136,8 +136,9 @@ static const CommandLineSwitch SWITCHES[] = {
     {"--maxImagePixels", 1, applyMaxImagePixels},
     {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
     {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
+    {"--capturePart", 1, captureSetPart},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 15, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 16, "every command-line switch is in the table");
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -269,8 +270,7 @@ void systemRun()
     timerInit(getPlaylistLength());
     timerMoveTime(startup.startPosition);
     timerUpdate();
-    srand(1);
-    engineRandomSeed(1);
+    randomSeed(1);
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {

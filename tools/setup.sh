@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
-  vorbis-tools
+  vorbis-tools parallel
 )
 
 missing=()

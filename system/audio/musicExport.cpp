@@ -153,11 +153,11 @@ int64_t musicSampleFrame(double seconds, int sampleRate)
 }
 
 // Writes the header and the samples of the range; 1, or 0.
-static int writeRange(MusicSource *source, FILE *out, double startSeconds, double durationSeconds,
-                      const char *name)
+static int writeRange(MusicSource *source, FILE *out, double startSeconds, double endSeconds, const char *name)
 {
+    double durationSeconds = endSeconds - startSeconds;
     int64_t first = musicSampleFrame(startSeconds, source->format.sampleRate);
-    int64_t count = musicSampleFrame(durationSeconds, source->format.sampleRate);
+    int64_t count = musicSampleFrame(endSeconds, source->format.sampleRate) - first;
     uint64_t bytes = (uint64_t)count * (uint64_t)source->format.blockAlign;
     if (bytes > WAV_MAX_DATA_BYTES) {
         debugLog(LOG_ERROR, "Music of %.3f seconds is too long for one WAV file", durationSeconds);
@@ -172,6 +172,11 @@ static int writeRange(MusicSource *source, FILE *out, double startSeconds, doubl
 }
 
 int musicExportRange(const char *source, const char *target, double startSeconds, double durationSeconds)
+{
+    return musicExportSpan(source, target, startSeconds, startSeconds + durationSeconds);
+}
+
+int musicExportSpan(const char *source, const char *target, double startSeconds, double endSeconds)
 {
     MusicSource music = {};
     std::string signature = fileSignature(source);
@@ -192,7 +197,7 @@ int musicExportRange(const char *source, const char *target, double startSeconds
     }
     std::string temporary = std::string(target) + ".tmp";
     FILE *out = fopen(temporary.c_str(), "wb");
-    int ok = out && writeRange(&music, out, startSeconds, durationSeconds, source);
+    int ok = out && writeRange(&music, out, startSeconds, endSeconds, source);
     ok = out && fclose(out) == 0 && ok;
     if (ogg) {
         ov_clear(&music.ogg);

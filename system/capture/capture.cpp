@@ -48,7 +48,9 @@ static struct {
     int fpsGiven = 0;
     float end = TIME_NONE;  // --captureEnd, or none
     float start = 0;
-    int frameCount = 0;
+    int frameCount = 0;    // frames this run draws
+    int firstFrame = 0;    // number of its first frame in the whole capture
+    int part = 0, parts = 0;  // --capturePart; parts 0: the whole capture
     int framesRead = 0;  // frames handed to the read-back so far
     int failed = 0;
     double readbackSeconds = 0;
@@ -117,6 +119,37 @@ int captureSetEnd(const char *value)
     return 1;
 }
 
+// Reads a whole number of decimal digits only; -1 for anything else.
+static long strictWhole(const char *text, size_t length)
+{
+    if (length == 0 || length > 9) {
+        return -1;
+    }
+    long value = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+int captureSetPart(const char *value)
+{
+    const char *slash = strchr(value, '/');
+    long part = slash ? strictWhole(value, (size_t)(slash - value)) : -1;
+    long parts = slash ? strictWhole(slash + 1, strlen(slash + 1)) : -1;
+    if (part < 0 || parts < 1 || parts > CAPTURE_MAX_PARTS || part >= parts) {
+        debugLog(LOG_ERROR, "Invalid capture part '%s': expected K/N with N from 1 to %d and K from 0 to N - 1",
+                 value, CAPTURE_MAX_PARTS);
+        return 0;
+    }
+    capture.part = (int)part;
+    capture.parts = (int)parts;
+    return 1;
+}
+
 int captureIsRequested()
 {
     return capture.requested;
@@ -146,6 +179,10 @@ int captureCheckArguments(float start, int toolMode, int splineEditorMode)
     if (!capture.requested) {
         if (capture.fpsGiven || capture.end != TIME_NONE) {
             debugLog(LOG_ERROR, "--captureFps and --captureEnd need --capture DIR");
+            return 0;
+        }
+        if (capture.parts) {
+            debugLog(LOG_ERROR, "--capturePart needs --capture DIR");
             return 0;
         }
         return 1;
@@ -185,8 +222,19 @@ int captureCheckRange(float start, float demoEnd)
         return 0;
     }
     capture.frameCount = (int)ceil(frames - FRAME_COUNT_TOLERANCE);
+    if (capture.parts) {
+        int64_t total = capture.frameCount;
+        capture.firstFrame = (int)(total * capture.part / capture.parts);
+        capture.frameCount = (int)(total * (capture.part + 1) / capture.parts) - capture.firstFrame;
+    }
     jsEvalString(CAPTURE_SEEDED_RANDOM);
     return 1;
+}
+
+// The demo time of frame number index of the whole capture.
+static double frameTime(int index)
+{
+    return capture.start + (double)index / capture.fps;
 }
 
 // Writes the music of the captured range beside the frames; 1 when written, 0 when there is none.
@@ -198,8 +246,9 @@ static int writeMusic()
         return 0;
     }
     std::string target = capture.directory + "/" + CAPTURE_MUSIC_FILE;
-    double duration = (double)capture.frameCount / capture.fps;
-    if (!musicExportRange(getFilePath(music), target.c_str(), capture.start, duration)) {
+    double from = frameTime(capture.firstFrame);
+    double to = frameTime(capture.firstFrame + capture.frameCount);
+    if (!musicExportSpan(getFilePath(music), target.c_str(), from, to)) {
         capture.failed = 1;
         return 0;
     }
@@ -233,7 +282,7 @@ void captureFrameDrawn()
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     glReadBuffer(GL_BACK);
     CaptureFrame *frame = captureEncoderTakeFrame();
-    frame->path = framePath(capture.framesRead++);
+    frame->path = framePath(capture.firstFrame + capture.framesRead++);
     CaptureFrame *ready = captureReadbackPush(frame);
     glReadBuffer((GLenum)readBuffer);
     if (openGlGroupLoaded(GL_GROUP_FBO)) {
@@ -278,7 +327,7 @@ static int drawFrames(WallClock::time_point begin)
             capture.failed = 1;
             return i;
         }
-        timerSetFixedTime((float)(capture.start + (double)i / capture.fps));
+        timerSetFixedTime((float)frameTime(capture.firstFrame + i));
         timerUpdate();
         syncEditorUpdate();
         playerRefresh();
@@ -307,7 +356,7 @@ void captureRun()
     int threads = (int)std::thread::hardware_concurrency();
     threads = threads < 1 ? 1 : (threads > CAPTURE_ENCODER_MAX_THREADS ? CAPTURE_ENCODER_MAX_THREADS : threads);
     printf("Capture: %d frames of %dx%d at %d frames/s from %.3f s into '%s'\n", capture.frameCount,
-           windowGetWidth(), windowGetHeight(), capture.fps, capture.start, capture.directory.c_str());
+           windowGetWidth(), windowGetHeight(), capture.fps, frameTime(capture.firstFrame), capture.directory.c_str());
     printf("Capture: Math.random replays from a fixed seed; scripts that read Date still get the wall clock, "
            "and their frames can differ from one capture to the next.\n");
     fflush(stdout);
@@ -330,6 +379,12 @@ void captureRun()
     if (capture.failed) {
         printf("Capture incomplete: %d of %d frames read, %d could not be written.\n", capture.framesRead,
                capture.frameCount, failures);
+        return;
+    }
+    if (capture.parts) {
+        printf("Capture: part %d of %d done: frames %d to %d.\n", capture.part, capture.parts, capture.firstFrame,
+               capture.firstFrame + frames - 1);
+        fflush(stdout);
         return;
     }
     removeStaleFrames(frames);

@@ -7,6 +7,7 @@ constexpr int CAPTURE_MIN_FPS = 1;
 constexpr int CAPTURE_MAX_FPS = 240;
 constexpr double CAPTURE_MAX_FRAMES = 10000000;  // frames of one capture: 46 hours at 60 frames/s
 constexpr const char *CAPTURE_MUSIC_FILE = "music.wav";
+constexpr int CAPTURE_MAX_PARTS = 1024;  // parts a capture may be split into (--capturePart)
 
 // Forgets every capture setting (no capture).
 void captureReset();
@@ -16,6 +17,9 @@ int captureSetDirectory(const char *directory);
 int captureSetFps(const char *value);
 // --captureEnd: the demo time the capture stops at; 0 refuses the value with a log line.
 int captureSetEnd(const char *value);
+// --capturePart K/N: only the K-th of N consecutive parts of the capture's frames (K from 0),
+// named as in the whole capture, with the music of that part; 0 refuses the value with a log line.
+int captureSetPart(const char *value);
 // Returns 1 when --capture was given.
 int captureIsRequested();
 // Checks the switches after the command line was read: 1, or 0 after a log line (the program then stops).

@@ -7,6 +7,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/texture.h"
@@ -172,20 +173,20 @@ void fboUpdateViewport(const Fbo *fbo)
 void fboBindTextures(const Fbo *fbo)
 {
     if (!fbo) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
+        glStateActiveTexture(1);
+        glStateBindTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 0);
+        glStateActiveTexture(0);
+        glStateBindTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 0);
         return;
     }
-    glActiveTexture(GL_TEXTURE1);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fbo->depth ? fbo->depth->id : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fbo->color ? fbo->color->id : 0);
+    glStateActiveTexture(1);
+    glStateEnable(GL_TEXTURE_2D, 1);
+    glStateBindTexture(fbo->depth ? fbo->depth->id : 0);
+    glStateActiveTexture(0);
+    glStateEnable(GL_TEXTURE_2D, 1);
+    glStateBindTexture(fbo->color ? fbo->color->id : 0);
 }
 
 void fboDeinit(Fbo *fbo)

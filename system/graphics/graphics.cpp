@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/texture.h"
 #include "system/ui/window/window.h"
@@ -36,13 +37,13 @@ void perspective2dBegin(int width, int height)
         graphics.perspective2dCount++;
         return;
     }
-    glDisable(GL_DEPTH_TEST);
+    glStateEnable(GL_DEPTH_TEST, 0);
     glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glPushMatrix();
     glOrtho(0, width, 0, height, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     graphics.perspective2dCount = 1;
 }
@@ -52,10 +53,10 @@ void perspective2dEnd()
     textureFlushState();
     if (graphics.perspective2dCount == 1) {
         glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
+        glStateMatrixMode(GL_PROJECTION);
         glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glEnable(GL_DEPTH_TEST);
+        glStateMatrixMode(GL_MODELVIEW);
+        glStateEnable(GL_DEPTH_TEST, 1);
         viewReset();
     }
     graphics.perspective2dCount--;
@@ -89,10 +90,10 @@ void viewReset()
     textureFlushState();
     const Camera *camera = &graphics.camera;
     windowUpdateViewport();
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(camera->fov, camera->aspect, camera->near, camera->far);
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     CameraVector eye = camera->position, centre = camera->lookAt;
     ObjectVector eyeObject = objectHandlePosition(camera->positionObject);

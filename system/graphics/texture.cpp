@@ -7,6 +7,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/ui/window/window.h"
 
@@ -179,9 +180,9 @@ static void bindUnits(const Texture *texture)
 {
     for (int unit = MAX_TEXTURE_UNITS - 1; unit >= 0; unit--) {
         if (texture->unitTextures[unit]) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture->unitTextures[unit]);
+            glStateActiveTexture(unit);
+            glStateEnable(GL_TEXTURE_2D, 1);
+            glStateBindTexture(texture->unitTextures[unit]);
         }
     }
 }
@@ -191,9 +192,9 @@ static void unbindUnits(const uint32_t *unitTextures)
 {
     for (int unit = MAX_TEXTURE_UNITS - 1; unit >= 0; unit--) {
         if (unitTextures[unit]) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glDisable(GL_TEXTURE_2D);
+            glStateActiveTexture(unit);
+            glStateBindTexture(0);
+            glStateEnable(GL_TEXTURE_2D, 0);
         }
     }
 }
@@ -256,9 +257,9 @@ int textureFlushState()
         perspective2dEnd();
     }
     unbindUnits(drawState.unitTextures);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 0);
+    glStateEnable(GL_TEXTURE_2D, 0);
     return 1;
 }
 
@@ -288,16 +289,16 @@ static void applyState(const Texture *texture)
 {
     if (stateServes(texture)) {
         if (drawState.blendSrc != texture->blendSrc || drawState.blendDst != texture->blendDst) {
-            glBlendFunc(texture->blendSrc, texture->blendDst);
+            glStateBlendFunc(texture->blendSrc, texture->blendDst);
         }
         if (drawState.unitTextures[0] != texture->unitTextures[0]) {
-            glBindTexture(GL_TEXTURE_2D, texture->unitTextures[0]);
+            glStateBindTexture(texture->unitTextures[0]);
         }
     } else {
         textureFlushState();
-        glBlendFunc(texture->blendSrc, texture->blendDst);
-        glEnable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
+        glStateBlendFunc(texture->blendSrc, texture->blendDst);
+        glStateEnable(GL_BLEND, 1);
+        glStateEnable(GL_TEXTURE_2D, 1);
         bindUnits(texture);
         // Inside a caller's canvas the draw uses that canvas, as a nested begin would.
         drawState.canvas = !texture->perspective3d && perspective2dGetCount() == 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/bindings/anttweakbar.h"
@@ -219,10 +220,16 @@ static int bindingNumber(const JsFunction *function)
 static duk_ret_t dispatchBinding(duk_context *ctx)
 {
     const JsFunction *function = bindings.functions[duk_get_current_magic(ctx)];
-    if (!function->keepsTextureState) {
-        textureFlushState();
+    if (function->keepsTextureState) {
+        return function->function(ctx);
     }
-    return function->function(ctx);
+    textureFlushState();
+    // NOTE: a script's own GL call bypasses the engine's state layer; a call that throws never
+    // returns here, so the layer forgets before as well as after.
+    glStateInvalidate();
+    duk_ret_t result = function->function(ctx);
+    glStateInvalidate();
+    return result;
 }
 
 const char *jsCurrentFunctionName(duk_context *ctx)

@@ -11,7 +11,9 @@
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
 #include "system/graphics/font/font.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/particle/particle.h"
 #include "system/graphics/object/lighting.h"
 #include "system/graphics/shader/shader.h"
 #include "system/graphics/texture.h"
@@ -44,6 +46,7 @@ static struct {
     int toolMode = 0;
     int messageDisplay = 0;
     int refreshRequest = -1;
+    int stateCheck = 0;  // compare the GL state after every effect with its scene's start
     int resourceCount = 0;
     int resourcesLoaded = 0;
     double loadingSliceStart = 0, loadingSliceEnd = 0, loadingProgress = 0;
@@ -94,10 +97,12 @@ static void playerDoRefresh(int deep);
 static void drawMessageOverlay()
 {
     glPushMatrix();
-    glPushAttrib(ALL_ATTRIB_BITS);
+    glStatePushAttrib(ALL_ATTRIB_BITS);
+    // NOTE: the overlay must read whatever the failing effect left bound (a program, textures).
+    glStateSetSceneBase();
     int w = getScreenWidth(), h = getScreenHeight();
     perspective2dBegin(w, h);
-    glEnable(GL_BLEND);
+    glStateEnable(GL_BLEND, 1);
     glColor4f(0, 0, 0, 0.5f);
     glBegin(GL_QUADS);
     glVertex2i(0, 0);
@@ -105,7 +110,7 @@ static void drawMessageOverlay()
     glVertex2i(w, h);
     glVertex2i(0, h);
     glEnd();
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     setTextDefaults();
     setTextWrap(1);
     setDrawTextString(getScreenText());
@@ -116,7 +121,7 @@ static void drawMessageOverlay()
     setTextDefaults();
     perspective2dEnd();
     textureFlushState();
-    glPopAttrib();
+    glStatePopAttrib();
     glPopMatrix();
 }
 
@@ -224,6 +229,8 @@ void initEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
     player.currentScene = scene;
+    effect->stateReported = 0;
+    particleSeedOwner(scene->name);
     updateSceneTiming(scene);
     if (effect->type == PLAYER_EFFECT_NATIVE && effect->init) {
         effect->init();
@@ -267,6 +274,7 @@ static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
 void runEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     player.currentScene = scene;
+    randomTimeBegin(scene->name);
     if (effect->type == PLAYER_EFFECT_NATIVE) {
         if (effect->run && frameIsDrawn()) {
             effect->run(scene);
@@ -288,7 +296,7 @@ static void unwindAttribStacks(GLint serverDepth, GLint clientDepth)
     GLint depth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
     for (; depth > serverDepth; depth--) {
-        glPopAttrib();
+        glStatePopAttrib();
     }
     glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
     for (; depth > clientDepth; depth--) {
@@ -296,31 +304,58 @@ static void unwindAttribStacks(GLint serverDepth, GLint clientDepth)
     }
 }
 
+// Compares the GL state after an effect with the state its scene started from and reports each
+// effect that left it different once (tool mode and tests).
+static void checkEffectState(const PlayerEffect *effect, const GlStateSnapshot *start)
+{
+    if (!player.stateCheck || !effect || effect->stateReported) {
+        return;
+    }
+    GlStateSnapshot after;
+    glStateCapture(&after);
+    char differences[1024];
+    if (glStateDescribeDifferences(start, &after, differences, sizeof(differences)) > 0) {
+        debugLog(LOG_WARNING, "Effect '%s' left GL state behind: %s", effect->name, differences);
+        ((PlayerEffect *)effect)->stateReported = 1;
+    }
+}
+
 // Runs one active top-level scene, isolated between its own state push and pop: server and
-// client attributes (so client arrays a script enables end with its scene) and the matrix.
+// client attributes (so client arrays a script enables end with its scene) and the matrix. Every
+// top-level scene starts from the same GL state whatever ran before it; children start from
+// what their parent set up.
 static void runScene(PlayerScene *scene, float t)
 {
     glPushMatrix();
-    glPushAttrib(ALL_ATTRIB_BITS);
+    glStatePushAttrib(ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     GLint serverDepth = 0, clientDepth = 0;
     glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &serverDepth);
     glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+    glStateSetSceneBase();
+    GlStateSnapshot start;
+    if (player.stateCheck) {
+        glStateCapture(&start);
+    }
     updateSceneTiming(scene);
     if (scene->effect) {
         runEffect(scene->effect, scene);
+        textureFlushState();
+        checkEffectState(scene->effect, &start);
     } else {
         for (PlayerScene *child = scene->firstChild; child; child = child->next) {
             if (sceneIsActive(child, t) && child->effect) {
                 updateSceneTiming(child);
                 runEffect(child->effect, child);
+                textureFlushState();
+                checkEffectState(child->effect, &start);
             }
         }
     }
     textureFlushState();
     unwindAttribStacks(serverDepth, clientDepth);
     glPopClientAttrib();
-    glPopAttrib();
+    glStatePopAttrib();
     glPopMatrix();
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
 }
@@ -344,6 +379,7 @@ void playerRefresh()
     if (drawn) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
+        glStateSaveSceneMatrices();
     }
     playerRun();
     if (player.toolMode && player.messageDisplay && drawn) {
@@ -374,14 +410,16 @@ static void drawLoadingBar()
         player.loadingSliceStart + (player.loadingSliceEnd - player.loadingSliceStart) * fraction;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
+    glStatePushAttrib(ALL_ATTRIB_BITS);
+    glStateSetSceneBase();  // whatever an effect's init left bound, the bar draws the same
     perspective2dBegin(LOADING_CANVAS_WIDTH, LOADING_CANVAS_HEIGHT);
     double alpha = 1;
     if (player.loadingProgress > LOADING_FADE_START) {
         alpha = 1 - (player.loadingProgress - LOADING_FADE_START) / (1 - LOADING_FADE_START);
         alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 1);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4d(0.6, 0.6, 0.6, alpha);
     glBegin(GL_LINE_STRIP);
     glVertex3i(295, 293, 0);
@@ -398,9 +436,10 @@ static void drawLoadingBar()
     glVertex3i(right, 302, 0);
     glVertex3i(300, 302, 0);
     glEnd();
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     glColor4f(1, 1, 1, 1);
     perspective2dEnd();
+    glStatePopAttrib();
     windowSwapBuffers();
 }
 
@@ -456,14 +495,15 @@ static void playerDoRefresh(int deep)
 // Sets the OpenGL state every frame starts from.
 static void setBaseOpenGlState()
 {
+    glStateInit();
     float clear[4];
     getClearColor(clear);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glStateEnable(GL_DEPTH_TEST, 1);
+    glStateDepthFunc(GL_LEQUAL);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_POINT_SMOOTH);
+    glStateEnable(GL_LINE_SMOOTH, 1);
+    glStateEnable(GL_POINT_SMOOTH, 1);
     glClearDepth(1.0);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     windowUpdateViewport();
@@ -494,8 +534,7 @@ void playerInit()
     player.phase = PHASE_SCRIPTS;
     lightingInit();
     setBaseOpenGlState();
-    srand(1);
-    engineRandomSeed(1);
+    randomSeed(1);
     player.phase = PHASE_INITIALIZING;
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !isUserExit(); n++) {
@@ -571,9 +610,15 @@ void playerDeinit()
     timerCounterEnd(counter);
 }
 
+void playerSetStateCheck(int on)
+{
+    player.stateCheck = on;
+}
+
 void setToolMode(int on)
 {
     player.toolMode = on;
+    player.stateCheck = on;
     setVerbose(on);
 }
 
@@ -648,14 +693,17 @@ float getSceneEndTime()
     return player.currentScene ? player.currentScene->endTime : 0;
 }
 
+// NOTE: the scene getters read the clock itself, so that a particle container's callback run
+// for an earlier simulation step sees that step's time.
 float getSceneTimeFromStart()
 {
-    return player.currentScene ? player.currentScene->time - player.currentScene->startTime : 0;
+    return player.currentScene ? timerGetTime() - player.currentScene->startTime : 0;
 }
 
 float getSceneProgressPercent()
 {
-    return player.currentScene ? player.currentScene->progress : 0;
+    const PlayerScene *scene = player.currentScene;
+    return scene ? (timerGetTime() - scene->startTime) / (scene->endTime - scene->startTime) : 0;
 }
 
 void playerReset()

@@ -21,6 +21,7 @@ struct PlayerEffect {
     PlayerEffectRun run;
     PlayerEffectDeinit deinit;
     int initialized;
+    int stateReported;  // the effect was named once for GL state it left behind
     int type;  // PLAYER_EFFECT_NATIVE, _SCRIPT or _SHADER, by the reference's ending
     PlayerEffect *next;
 };
@@ -38,6 +39,9 @@ struct PlayerScene {
 void setToolMode(int on);
 // Returns 1 in tool mode.
 int isToolMode();
+// Compares the GL state after every effect with its scene's start and names each effect that
+// left it different, once (on in tool mode).
+void playerSetStateCheck(int on);
 // Declares an effect; a name declared before returns the existing effect.
 PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEffectInit init, PlayerEffectRun run,
                               PlayerEffectDeinit deinit);

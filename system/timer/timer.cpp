@@ -161,6 +161,18 @@ float timerGetTime()
     return clock_.time;
 }
 
+float timerEnterStepTime(float seconds)
+{
+    float previous = clock_.time;
+    clock_.time = seconds;
+    return previous;
+}
+
+void timerLeaveStepTime(float previous)
+{
+    clock_.time = previous;
+}
+
 float timerGetEndTime()
 {
     return clock_.endTime;

@@ -29,6 +29,10 @@ void timerMoveTime(float delta);
 void timerSetTime(float seconds);
 // Returns the current demo time in seconds.
 float timerGetTime();
+// Makes the clock read seconds until timerLeaveStepTime (the music stays); returns what it read.
+float timerEnterStepTime(float seconds);
+// Puts back the time timerEnterStepTime returned.
+void timerLeaveStepTime(float previous);
 // Returns the end time in seconds (-1 none).
 float timerGetEndTime();
 // Paces the frame: at least 2 ms per frame.

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/pixelStore.h"
 #include "system/ui/window/window.h"
 #include "system/ui/window/windowSdl.h"
+
+static GlStateSnapshot opened;   // the state of the test's new context
+static bool contextOpen = false;
 
 void glTestOpen(int width, int height)
 {
@@ -29,6 +33,21 @@ void glTestOpen(int width, int height)
     open = true;
     // Every test starts with the driver's own entry points, whatever a test before it bound.
     ASSERT_EQ(openGlExtensionsInit(), 1);
+    glStateCapture(&opened);
+    contextOpen = true;
+}
+
+void glTestExpectStateGivenBack()
+{
+    if (!contextOpen) {
+        return;
+    }
+    GlStateSnapshot now;
+    glStateCapture(&now);
+    char differences[2048];
+    if (glStateDescribeDifferences(&opened, &now, differences, sizeof(differences), GL_STATE_GIVEN_BACK) > 0) {
+        ADD_FAILURE() << "GL state left behind: " << differences;
+    }
 }
 
 uint32_t glTestPixel(int x, int y)

@@ -6,6 +6,10 @@
 
 // Sets the window geometry to width x height and opens the window once per process.
 void glTestOpen(int width = 64, int height = 64);
+// Fails the running test when the GL state that engine functions give back (stacks, client
+// arrays, bound buffer, frame buffer and program, active units) differs from the state
+// glTestOpen found in the new context; the failure names each state.
+void glTestExpectStateGivenBack();
 // Reads back the RGBA pixel at x, y (from the bottom left) of the back buffer.
 uint32_t glTestPixel(int x, int y);
 // Reads back the whole window as RGBA rows, bottom row first.

@@ -3,6 +3,7 @@
 #include "scene_globals.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
 #include "system/player/player.h"
@@ -25,6 +26,7 @@ void resetEngineModules(int verbose)
     sceneGlobalsReset();
     playerReset();
     textureStateReset();
+    glStateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }

@@ -13,6 +13,7 @@
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
@@ -32,6 +33,8 @@ ScriptedDemo::ScriptedDemo()
 ScriptedDemo::~ScriptedDemo()
 {
     if (started) {
+        textureFlushState();
+        glTestExpectStateGivenBack();
         playerDeinit();
         jsDeinit();
     }

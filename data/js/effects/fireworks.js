@@ -42,10 +42,11 @@ function fireworksColorSpark(container, particle) {
     setParticleColor(particle.ptr, color[0], color[1], color[2], 1);
 }
 
-// Container callback of the embers: the same bursts, one flicker step per frame.
+// Container callback of the embers: the same bursts, and the flicker of the current time
+// (60 steps a second), so that the embers look the same however playback got there.
 function fireworksPlaceEmbers(container) {
     Fireworks.place(container);
-    Fireworks.flicker++;
+    Fireworks.flicker = Math.floor(getSceneTimeFromStart() * 60);
 }
 
 // Update callback of the embers: a warm glow that flickers.

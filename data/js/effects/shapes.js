@@ -18,13 +18,14 @@ Effect.define({
 
     run: function (name) {
         var time = getSceneTimeFromStart();
+        // The sphere moves first: the camera follows where it is in this frame.
+        setObjectPosition(Shapes.sphere.ptr, 0, 0.3 * Math.sin(time * 2), 0);
         setCameraPerspective(45, getWindowScreenAreaAspectRatio(), 0.5, 100);
         setCameraPosition(Math.sin(time * 0.5) * 5, 1.5, Math.cos(time * 0.5) * 5);
         setCameraLookAt(0, 0, 0);
         setCameraTargetObject(Shapes.sphere.ptr);
         viewReset();
 
-        setObjectPosition(Shapes.sphere.ptr, 0, 0.3 * Math.sin(time * 2), 0);
         drawObject(Shapes.sphere.ptr);
 
         setObjectPosition(Shapes.cube.ptr, 1.6, 0, 0);

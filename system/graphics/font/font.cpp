@@ -11,6 +11,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/font/fontData.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
@@ -241,7 +242,7 @@ static double lineOffset(const GlyphLayout &layout, double offset)
 // Draws one glyph quad between left and right, from t up one cell.
 static void drawGlyphQuad(int index, double left, double right, double t, double cellHeight)
 {
-    glBindTexture(GL_TEXTURE_2D, font.glyphs[index].id);
+    glStateBindTexture(font.glyphs[index].id);
     glBegin(GL_QUADS);
     glTexCoord2f(1, 1);
     glVertex3d(right, t + cellHeight, 0);
@@ -303,17 +304,17 @@ static void beginGlyphState()
 {
     textureFlushState();
     glPushMatrix();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 1);
+    glStateEnable(GL_TEXTURE_2D, 1);
 }
 
 // Puts texturing and blending back after the glyphs.
 static void endGlyphState()
 {
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    glStateBindTexture(0);
+    glStateEnable(GL_BLEND, 0);
+    glStateEnable(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }
 

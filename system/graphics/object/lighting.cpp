@@ -1,6 +1,7 @@
 #include "system/graphics/object/lighting.h"
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/object/object3d.h"
 
 static struct {
@@ -114,8 +115,8 @@ void lightSetOn(unsigned id)
         return;
     }
     light->enabled = 1;
-    glEnable(GL_LIGHTING);
-    glEnable(light->id);
+    glStateEnable(GL_LIGHTING, 1);
+    glStateEnable(light->id, 1);
     lightCalculate(light);
 }
 
@@ -126,13 +127,13 @@ void lightSetOff(unsigned id)
         return;
     }
     light->enabled = 0;
-    glDisable(light->id);
+    glStateEnable(light->id, 0);
     Light defaults = {};
     defaults.id = light->id;
     lightSetDefaults(&defaults);
     lightCalculate(&defaults);
     if (!isLightingEnabled()) {
-        glDisable(GL_LIGHTING);
+        glStateEnable(GL_LIGHTING, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/io/io.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
@@ -206,28 +207,28 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float 
     if (clearDepth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
+    glStateDepthFunc(GL_LEQUAL);
+    glStateEnable(GL_DEPTH_TEST, 1);
     glCullFace(GL_BACK);
-    glDisable(GL_NORMALIZE);
+    glStateEnable(GL_NORMALIZE, 0);
     glPolygonOffset(1.0, 2.0);
     if (object->type == OBJECT_TYPE_MODEL && object->data.file) {
         model3dsEvaluate(object, time);
     } else if (object->type != OBJECT_TYPE_MODEL) {
         engineAssert(object->data.quadric);
     }
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
+    glStateEnable(GL_DEPTH_TEST, 1);
+    glStateEnable(GL_BLEND, 1);
     if (object->type == OBJECT_TYPE_CUSTOM) {
         applyTransform(object);
-        glDisable(GL_BLEND);
+        glStateEnable(GL_BLEND, 0);
         return;
     }
     glPushMatrix();
     applyTransform(object);
     drawGeometry(object);
     glPopMatrix();
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
 }
 
 void objectDeinit(Object3d *object)

@@ -1,5 +1,6 @@
 #include "system/graphics/particle/particle.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,26 +8,61 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/texture.h"
+#include "system/math/general/random.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
 
 // Script callbacks run so far; a pass sets its state again after a particle whose callback ran.
 static unsigned callbackRuns = 0;
 
-// One random draw from the engine's seeded generator: 0 to 0.9999 in steps of 0.0001.
-static float randomFraction()
+// Who makes containers now: their generators are seeded from it.
+static struct {
+    uint64_t ownerHash = 0;
+    uint32_t ownerCount = 0;
+} seeding;
+
+// Scrambles 64 bits (one step of a splitmix generator's output function).
+static uint64_t mixBits(uint64_t z)
 {
-    return (float)((double)(rand() % PARTICLE_RANDOM_STEPS) / (double)PARTICLE_RANDOM_STEPS);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// FNV-1a hash of a text.
+static uint64_t hashText(const char *text)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+        hash = (hash ^ *c) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+void particleSeedOwner(const char *owner)
+{
+    seeding.ownerHash = hashText(owner ? owner : "");
+    seeding.ownerCount = 0;
+}
+
+// One random draw from the container's own generator: 0 to 0.9999 in steps of 0.0001.
+static float randomFraction(ParticleContainer *c)
+{
+    c->randomState += 0x9E3779B97F4A7C15ull;
+    uint64_t value = mixBits(c->randomState);
+    return (float)((double)(value % PARTICLE_RANDOM_STEPS) / (double)PARTICLE_RANDOM_STEPS);
 }
 
 // Returns base + (min + r * (max - min)) per component, one draw each for x, y and z in that order.
-static ParticleVector randomOffset(ParticleVector base, ParticleVector min, ParticleVector max)
+static ParticleVector randomOffset(ParticleContainer *c, ParticleVector base, ParticleVector min,
+                                   ParticleVector max)
 {
-    float rx = randomFraction();
-    float ry = randomFraction();
-    float rz = randomFraction();
+    float rx = randomFraction(c);
+    float ry = randomFraction(c);
+    float rz = randomFraction(c);
     return {base.x + (min.x + rx * (max.x - min.x)), base.y + (min.y + ry * (max.y - min.y)),
             base.z + (min.z + rz * (max.z - min.z))};
 }
@@ -39,6 +75,7 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
         engineAssert(particleContainer);
         memset(particleContainer, 0, sizeof(ParticleContainer));
         particleContainer->handle = handleCreate(HANDLE_KIND_PARTICLE_CONTAINER, particleContainer);
+        particleContainer->randomSeed = mixBits(seeding.ownerHash ^ mixBits(++seeding.ownerCount));
     }
     ParticleContainer *c = particleContainer;
     c->particleList = nullptr;
@@ -71,6 +108,13 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
     c->updateParticleContainerFunction = nullptr;
     c->updateParticleContainerFunctionName = nullptr;
     c->busy = 0;
+    c->randomState = c->randomSeed;
+    c->simulated = 0;
+    c->step = 0;
+    c->lastEmitStep = -1;
+    c->initRecords = nullptr;
+    c->initRecordCount = 0;
+    c->replayLimitReported = 0;
     return c;
 }
 
@@ -97,6 +141,9 @@ void deinitParticleContainer(void *pointer)
     free(particleContainer->initParticleFunctionName);
     free(particleContainer->updateParticleFunctionName);
     free(particleContainer->updateParticleContainerFunctionName);
+    free(particleContainer->initRecords);
+    particleContainer->initRecords = nullptr;
+    particleContainer->initRecordCount = 0;
     particleContainer->particleList = nullptr;
     particleContainer->particleDefaultTextureList = nullptr;
     particleContainer->initParticleFunctionName = nullptr;
@@ -120,12 +167,199 @@ static void growParticleList(ParticleContainer *particleContainer, uint32_t coun
     particleContainer->particleCount = count;
 }
 
+// The simulation step a demo time falls in.
+static int64_t stepOf(float seconds)
+{
+    return (int64_t)floor((double)seconds * PARTICLE_STEPS_PER_SECOND + 1e-6);
+}
+
+// The demo time a simulation step starts at.
+static float stepTime(int64_t step)
+{
+    return (float)((double)step / PARTICLE_STEPS_PER_SECOND);
+}
+
+// Restarts a particle from the container's templates at demo time now.
+static void restartParticle(ParticleContainer *c, Particle *particle, float now)
+{
+    particle->texture = nullptr;
+    if (c->particleDefaultTextureCount > 0) {
+        uint32_t pick = (uint32_t)(randomFraction(c) * PARTICLE_RANDOM_STEPS);
+        particle->texture = c->particleDefaultTextureList[pick % c->particleDefaultTextureCount];
+    }
+    particle->positionStart = c->position;
+    particle->positionEnd = randomOffset(c, particle->positionStart, c->positionRangeMin, c->positionRangeMax);
+    particle->position = particle->positionStart;
+    particle->scaleStart = c->scaleRangeMin;
+    particle->scaleEnd = randomOffset(c, particle->scaleStart, c->scaleRangeMin, c->scaleRangeMax);
+    particle->scale = particle->scaleStart;
+    particle->angleStart = c->angleRangeMin;
+    particle->angleEnd = randomOffset(c, particle->angleStart, c->angleRangeMin, c->angleRangeMax);
+    particle->angle = particle->angleStart;
+    particle->pivot = c->pivot;
+    particle->color = c->color;
+    particle->active = 0;
+    particle->progress = 0;
+    particle->alpha = 0;
+    particle->startTime = particle->resetTime = now;
+    particle->duration = c->durationMin + randomFraction(c) * (c->durationMax - c->durationMin);
+    if (c->initParticleFunction) {
+        float previous = timerEnterStepTime(now);
+        c->initParticleFunction(c, particle);
+        timerLeaveStepTime(previous);
+        callbackRuns++;
+    }
+    if (c->timeLength >= 0 && particle->startTime + particle->duration > c->timeStart + c->timeLength) {
+        particle->active = -1;
+    }
+}
+
+void setParticleDefaultValues(ParticleContainer *particleContainer, Particle *particle)
+{
+    engineAssert(particleContainer);
+    engineAssert(particle);
+    restartParticle(particleContainer, particle, timerGetTime());
+}
+
+// Restarts the particles of one recorded initialisation at its step.
+// NOTE: the callbacks of a step or an initialisation draw time-based random numbers of their own
+// (keyed by the container and the step), so they draw the same when replayed within a later frame.
+static void applyInitRecord(ParticleContainer *c, const ParticleInitRecord &record, float now)
+{
+    RandomTimeState effectDraws = randomTimeGet();
+    randomTimeBeginKey(c->randomSeed ^ (uint64_t)record.step ^ ((uint64_t)record.first << 40));
+    for (uint32_t i = record.first; i < record.first + record.count && i < c->particleCount; i++) {
+        restartParticle(c, &c->particleList[i], now);
+    }
+    randomTimeSet(effectDraws);
+}
+
+// The body of a step, with the step's own time-based random numbers.
+static void simulateStepDraws(ParticleContainer *c, int64_t step)
+{
+    float now = stepTime(step);
+    if (c->updateParticleContainerFunction) {
+        float previous = timerEnterStepTime(now);
+        c->updateParticleContainerFunction(c);
+        timerLeaveStepTime(previous);
+        callbackRuns++;
+    }
+    if (c->timeLength >= 0 && now > c->timeStart + c->timeLength) {
+        return;
+    }
+    int emission = 0;
+    if (c->lastEmitStep < 0 || now > stepTime(c->lastEmitStep) + c->initDelay) {
+        c->lastEmitStep = step;
+        c->lastEmitTime = now;
+        emission = 1;
+    }
+    int restarts = 0;
+    for (uint32_t i = 0; i < c->particleCount; i++) {
+        Particle *particle = &c->particleList[i];
+        if (particle->active == -1 || (now - particle->startTime) / particle->duration <= 1) {
+            continue;
+        }
+        if ((emission && restarts <= c->initCountMax) || c->initCountMax == -1) {
+            restartParticle(c, particle, now);
+            restarts++;
+        }
+    }
+}
+
+// Runs one simulation step: the container callback at the step's time, then emission, which
+// restarts expired particles.
+static void simulateStep(ParticleContainer *c, int64_t step)
+{
+    RandomTimeState effectDraws = randomTimeGet();
+    randomTimeBeginKey(c->randomSeed ^ (uint64_t)step);
+    simulateStepDraws(c, step);
+    randomTimeSet(effectDraws);
+}
+
+// Puts the container back as it was before its first initialisation, with the generator seeded
+// from seedStep (its own seed for a replay from the start).
+static void resetSimulation(ParticleContainer *c, int64_t seedStep)
+{
+    for (uint32_t i = 0; i < c->particleCount; i++) {
+        Handle handle = c->particleList[i].handle;
+        memset(&c->particleList[i], 0, sizeof(Particle));
+        c->particleList[i].active = -1;
+        c->particleList[i].handle = handle;
+    }
+    c->randomState = seedStep < 0 ? c->randomSeed : mixBits(c->randomSeed ^ mixBits((uint64_t)seedStep));
+    c->lastEmitStep = -1;
+    c->lastEmitTime = -1;
+    c->simulated = 1;
+}
+
+// Replays the recorded initialisations and steps from the first one up to target.
+static void replayTo(ParticleContainer *c, int64_t target)
+{
+    uint32_t kept = 0;
+    while (kept < c->initRecordCount && c->initRecords[kept].step <= target) {
+        kept++;
+    }
+    c->initRecordCount = kept;  // what comes later is recorded again when the script makes it again
+    if (kept == 0) {
+        c->simulated = 0;
+        return;
+    }
+    int64_t first = c->initRecords[0].step;
+    uint64_t perStep = (uint64_t)c->particleCount + 64;
+    uint64_t work = (uint64_t)(target - first + 1) * perStep;
+    if (work > PARTICLE_REPLAY_WORK_MAX) {
+        if (!c->replayLimitReported) {
+            debugLog(LOG_WARNING,
+                     "Particle container %p: replaying %.2f seconds of %u particles exceeds the limit of %llu particle "
+                     "steps; it is simulated from %.2f seconds before the time instead",
+                     (void *)c, (double)(target - first) / PARTICLE_STEPS_PER_SECOND, c->particleCount,
+                     (unsigned long long)PARTICLE_REPLAY_WORK_MAX,
+                     (double)(PARTICLE_REPLAY_WORK_MAX / perStep) / PARTICLE_STEPS_PER_SECOND);
+            c->replayLimitReported = 1;
+        }
+        int64_t start = target - (int64_t)(PARTICLE_REPLAY_WORK_MAX / perStep) + 1;
+        resetSimulation(c, start);
+        first = start;
+    } else {
+        resetSimulation(c, -1);
+    }
+    // The first step only starts particles; later steps simulate, then start what was made then.
+    uint32_t next = 0;
+    for (int64_t step = first; step <= target; step++) {
+        if (step > first) {
+            simulateStep(c, step);
+        }
+        for (; next < kept && c->initRecords[next].step <= step; next++) {
+            applyInitRecord(c, c->initRecords[next], stepTime(step));
+        }
+    }
+    c->step = target;
+}
+
+// Brings the container's simulation to target: the steps since the last one, or a replay when
+// the clock went back or jumped further than a replay costs.
+static void advanceTo(ParticleContainer *c, int64_t target)
+{
+    if (c->initRecordCount == 0) {
+        return;
+    }
+    uint64_t perStep = (uint64_t)c->particleCount + 64;
+    if (!c->simulated || target < c->step || (uint64_t)(target - c->step) * perStep > PARTICLE_REPLAY_WORK_MAX) {
+        replayTo(c, target);
+        return;
+    }
+    for (int64_t step = c->step + 1; step <= target; step++) {
+        simulateStep(c, step);
+    }
+    c->step = target;
+}
+
 void initParticleContainerParticles(ParticleContainer *particleContainer, uint32_t first, uint32_t count)
 {
     engineAssert(particleContainer);
-    if (particleContainer->busy) {
-        debugLog(LOG_ERROR, "Particle container %p is in its own pass, its particles are not changed!",
-                 (void *)particleContainer);
+    ParticleContainer *c = particleContainer;
+    if (c->busy) {
+        debugLog(LOG_ERROR, "Particle container %p is in its own pass, its particles are not changed!", (void *)c);
         return;
     }
     if (first > PARTICLE_COUNT_MAX || count > PARTICLE_COUNT_MAX - first) {
@@ -133,52 +367,34 @@ void initParticleContainerParticles(ParticleContainer *particleContainer, uint32
                  PARTICLE_COUNT_MAX);
         return;
     }
-    if (particleContainer->particleCount < first + count) {
-        growParticleList(particleContainer, first + count);
+    if (c->initRecordCount >= PARTICLE_INIT_RECORDS_MAX) {
+        debugLog(LOG_ERROR, "Particle container %p already holds %u initialisations, particles %u to %u refused",
+                 (void *)c, PARTICLE_INIT_RECORDS_MAX, first, first + count);
+        return;
     }
-    particleContainer->busy = 1;
-    int restarts = 0;
-    for (uint32_t i = first; i < first + count; i++) {
-        if (particleContainer->initCountMax == -1 || particleContainer->initCountMax >= restarts) {
-            setParticleDefaultValues(particleContainer, &particleContainer->particleList[i]);
-            restarts++;
-        }
+    if (c->particleCount < first + count) {
+        growParticleList(c, first + count);
     }
-    particleContainer->busy = 0;
-}
-
-void setParticleDefaultValues(ParticleContainer *particleContainer, Particle *particle)
-{
-    engineAssert(particleContainer);
-    engineAssert(particle);
-    const ParticleContainer *c = particleContainer;
-    particle->texture = nullptr;
-    if (c->particleDefaultTextureCount > 0) {
-        particle->texture = c->particleDefaultTextureList[(unsigned)rand() % c->particleDefaultTextureCount];
+    c->busy = 1;
+    int64_t step = stepOf(timerGetTime());
+    advanceTo(c, step);
+    if (c->initRecordCount == 0) {
+        resetSimulation(c, -1);
+        c->step = step;
     }
-    particle->positionStart = c->position;
-    particle->positionEnd = randomOffset(particle->positionStart, c->positionRangeMin, c->positionRangeMax);
-    particle->position = particle->positionStart;
-    particle->scaleStart = c->scaleRangeMin;
-    particle->scaleEnd = randomOffset(particle->scaleStart, c->scaleRangeMin, c->scaleRangeMax);
-    particle->scale = particle->scaleStart;
-    particle->angleStart = c->angleRangeMin;
-    particle->angleEnd = randomOffset(particle->angleStart, c->angleRangeMin, c->angleRangeMax);
-    particle->angle = particle->angleStart;
-    particle->pivot = c->pivot;
-    particle->color = c->color;
-    particle->active = 0;
-    particle->progress = 0;
-    particle->alpha = 0;
-    particle->startTime = particle->resetTime = timerGetTime();
-    particle->duration = c->durationMin + randomFraction() * (c->durationMax - c->durationMin);
-    if (c->initParticleFunction) {
-        c->initParticleFunction(particleContainer, particle);
-        callbackRuns++;
+    ParticleInitRecord *records =
+        (ParticleInitRecord *)realloc(c->initRecords, sizeof(ParticleInitRecord) * (c->initRecordCount + 1));
+    engineAssert(records);
+    c->initRecords = records;
+    // The record keeps how many particles the limit let restart, so replays restart as many.
+    uint32_t restarted = count;
+    if (c->initCountMax != -1) {
+        uint32_t limit = c->initCountMax < 0 ? 0 : (uint32_t)c->initCountMax + 1;
+        restarted = count < limit ? count : limit;
     }
-    if (c->timeLength >= 0 && particle->startTime + particle->duration > c->timeStart + c->timeLength) {
-        particle->active = -1;
-    }
+    c->initRecords[c->initRecordCount++] = {step, first, restarted};
+    applyInitRecord(c, c->initRecords[c->initRecordCount - 1], stepTime(step));
+    c->busy = 0;
 }
 
 // How a pass draws, fixed at its start (callbacks may change the container's settings meanwhile).
@@ -209,10 +425,10 @@ static void savePassState(PassState *state)
 static void beginPass(PassMode mode)
 {
     glPushMatrix();
-    glEnable(GL_BLEND);
+    glStateEnable(GL_BLEND, 1);
     if (mode.textured) {
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
+        glStateActiveTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 1);
         if (mode.perspective3d) {
             // NOTE: the rotation and scale of the view go; quads face the viewer where the view puts them.
             GLfloat matrix[16];
@@ -225,7 +441,7 @@ static void beginPass(PassMode mode)
             glLoadMatrixf(matrix);
         }
     } else {
-        glEnable(GL_POINT_SMOOTH);
+        glStateEnable(GL_POINT_SMOOTH, 1);
     }
     if (!mode.perspective3d) {
         perspective2dBegin(getScreenWidth(), getScreenHeight());
@@ -237,22 +453,22 @@ static void beginPass(PassMode mode)
 static void reapplyPass(PassMode mode, const PassState &state)
 {
     textureFlushState();
-    glBlendFunc((GLenum)state.blendSrc, (GLenum)state.blendDst);
-    glMatrixMode(GL_PROJECTION);
+    glStateBlendFunc((GLenum)state.blendSrc, (GLenum)state.blendDst);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadMatrixf(state.projection);
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(state.modelview);
     if (state.depthTest) {
-        glEnable(GL_DEPTH_TEST);
+        glStateEnable(GL_DEPTH_TEST, 1);
     } else {
-        glDisable(GL_DEPTH_TEST);
+        glStateEnable(GL_DEPTH_TEST, 0);
     }
-    glEnable(GL_BLEND);
+    glStateEnable(GL_BLEND, 1);
     if (mode.textured) {
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_TEXTURE_2D);
+        glStateActiveTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 1);
     } else {
-        glEnable(GL_POINT_SMOOTH);
+        glStateEnable(GL_POINT_SMOOTH, 1);
     }
 }
 
@@ -260,10 +476,10 @@ static void reapplyPass(PassMode mode, const PassState &state)
 static void endPass(PassMode mode)
 {
     if (mode.textured) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
+        glStateBindTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 0);
     }
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     if (!mode.perspective3d) {
         perspective2dEnd();
     }
@@ -305,7 +521,7 @@ static void drawParticlePoint(const Particle *particle)
     if (!(size > 0)) {
         return;  // GL refuses sizes of 0 and below; nothing would show
     }
-    glPointSize(size);
+    glStatePointSize(size);
     glBegin(GL_POINTS);
     glVertex3f(particle->position.x, particle->position.y, particle->position.z);
     glEnd();
@@ -319,7 +535,7 @@ static void drawParticleQuad(PassMode mode, const Particle *particle, int64_t *b
         return;
     }
     if ((int64_t)texture->id != *boundTexture) {
-        glBindTexture(GL_TEXTURE_2D, texture->id);
+        glStateBindTexture(texture->id);
         *boundTexture = texture->id;
     }
     double w = mode.perspective3d ? (double)texture->width / (double)texture->height : (double)texture->width;
@@ -342,35 +558,17 @@ static void drawParticleQuad(PassMode mode, const Particle *particle, int64_t *b
     glPopMatrix();
 }
 
-// Restarts a particle in a pass; returns 0 when the restart switched it off.
-static int restartInPass(ParticleContainer *c, Particle *particle, int *restarts)
+// Updates one particle at demo time now for drawing; returns 1 when it is to be drawn.
+static int updateParticle(ParticleContainer *c, Particle *particle, float now)
 {
-    setParticleDefaultValues(c, particle);
-    *restarts += 1;
-    return particle->active != -1;
-}
-
-// Updates one particle of a pass; returns 1 when it is to be drawn.
-static int updateParticle(ParticleContainer *c, Particle *particle, float now, int emission, int *restarts)
-{
-    if (particle->resetTime > now && (c->initCountMax >= *restarts || c->initCountMax == -1)) {
-        restartInPass(c, particle, restarts);
-    }
     if (particle->active == -1) {
         return 0;
     }
     float elapsed = now - particle->startTime;
-    float p = elapsed / particle->duration;
-    if (p > 1 && ((emission && *restarts <= c->initCountMax) || c->initCountMax == -1)) {
-        if (!restartInPass(c, particle, restarts)) {
-            return 0;
-        }
-        elapsed = now - particle->startTime;
-        p = elapsed / particle->duration;
-    }
     if (elapsed < 0) {
         return 0;
     }
+    float p = elapsed / particle->duration;
     particle->active = 1;
     particle->progress = p;
     particle->alpha = particleAlpha(c, particle, elapsed);
@@ -391,33 +589,24 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         return;
     }
     c->busy = 1;
-    if (c->updateParticleContainerFunction) {
-        c->updateParticleContainerFunction(c);
-    }
     float now = timerGetTime();
+    advanceTo(c, stepOf(now));
     if (c->timeLength >= 0 && now > c->timeStart + c->timeLength) {
         c->busy = 0;
         return;
     }
     PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
     beginPass(mode);
-    int callbacks = c->initParticleFunction || c->updateParticleFunction;
+    int callbacks = c->updateParticleFunction != nullptr;
     PassState state;
     if (callbacks) {
         savePassState(&state);
     }
-    int emission = 0;
-    // NOTE: after the clock went back, emission goes on from the new time.
-    if (now > c->lastEmitTime + c->initDelay || c->lastEmitTime < 0 || now < c->lastEmitTime) {
-        c->lastEmitTime = now;
-        emission = 1;
-    }
-    int restarts = 0;
     int64_t boundTexture = -1;
     for (uint32_t i = 0; i < c->particleCount; i++) {
         Particle *particle = &c->particleList[i];
         unsigned runsBefore = callbackRuns;
-        int drawn = updateParticle(c, particle, now, emission, &restarts);
+        int drawn = updateParticle(c, particle, now);
         if (callbackRuns != runsBefore) {
             boundTexture = -1;  // a script callback may have bound a texture of its own
             reapplyPass(mode, state);

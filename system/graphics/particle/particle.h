@@ -13,7 +13,10 @@ struct Particle;
 
 constexpr uint32_t PARTICLE_COUNT_MAX = 131072;   // particles of one container
 constexpr uint32_t PARTICLE_TEXTURES_MAX = 1024;  // default textures of one container
-constexpr int PARTICLE_RANDOM_STEPS = 10000;      // a random draw is (rand() mod this) / this
+constexpr int PARTICLE_RANDOM_STEPS = 10000;      // a random draw is (next mod this) / this
+constexpr int PARTICLE_STEPS_PER_SECOND = 100;    // restarts and emission happen on these steps
+constexpr uint64_t PARTICLE_REPLAY_WORK_MAX = 8000000;  // particle steps one frame may replay
+constexpr uint32_t PARTICLE_INIT_RECORDS_MAX = 4096;    // particle initialisations a container replays
 
 typedef void (*ParticleFunction)(ParticleContainer *container, Particle *particle);
 typedef void (*ParticleContainerFunction)(ParticleContainer *container);
@@ -40,6 +43,12 @@ struct Particle {
     ParticleVector pivot;
     ParticleColor color;
     Handle handle;  // how script callbacks refer to the particle, made at its first callback; 0 none
+};
+
+// One initParticleContainerParticles call, replayed when the container is simulated again.
+struct ParticleInitRecord {
+    int64_t step;
+    uint32_t first, count;
 };
 
 struct ParticleContainer {
@@ -69,15 +78,30 @@ struct ParticleContainer {
     char *updateParticleContainerFunctionName;
     Handle handle;  // how scripts refer to the container
     int busy;       // 1 while the container's own pass or restarts run (the list must not move)
+    uint64_t randomSeed, randomState;  // the container's own generator, seeded from its owner
+    int64_t step;                      // last simulated step; valid when simulated
+    int simulated;
+    int64_t lastEmitStep;              // of the last emission; -1 none
+    ParticleInitRecord *initRecords;   // the initialisations, in step order
+    uint32_t initRecordCount;
+    int replayLimitReported;
 };
 
+// Names the owner of the containers made from now on (the scene whose effect initialises); each
+// container's generator is seeded from its owner and its place among the owner's containers.
+void particleSeedOwner(const char *owner);
 // Sets every default (lists and callbacks none); allocates and registers a container when given null.
 ParticleContainer *initParticleContainer(ParticleContainer *particleContainer);
 // Frees the particle and texture lists, the callback names and the handles (the registry frees the record).
 void deinitParticleContainer(void *particleContainer);
 // Grows the list to first + count particles and restarts those from first, at most initCountMax + 1.
+// The call is recorded at the current step and replayed whenever the container is simulated again.
 void initParticleContainerParticles(ParticleContainer *particleContainer, uint32_t first, uint32_t count);
-// Runs one update-and-draw pass at the current demo time.
+// Brings the container to the current demo time and draws it. Restarts and emission happen on
+// fixed steps from the container's first initialisation (the container callback runs at each
+// step, reading that step's time); after the clock went back or jumped, the steps are replayed
+// from the start, so the particles at a time do not depend on how playback got there. A replay
+// costing more than PARTICLE_REPLAY_WORK_MAX particle steps starts from a later step instead.
 void drawParticleContainer(ParticleContainer *particleContainer);
 // Returns the number of particles.
 uint32_t getParticleContainerParticleCount(const ParticleContainer *particleContainer);

@@ -6,6 +6,7 @@
 
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
@@ -362,7 +363,7 @@ int deinitShaders()
     if (!shading.programs.empty()) {
         shading.activeShaderProgram = nullptr;
         if (glReady) {
-            glUseProgramObjectARB(0);
+            glStateUseProgram(0);
         }
         freePrograms(glReady);
     }
@@ -390,21 +391,21 @@ void shaderProgramActivate(ShaderProgram *program)
     }
     shading.activeShaderProgram = program;
     if (!program) {
-        glUseProgramObjectARB(0);
+        glStateUseProgram(0);
         return;
     }
     if (isToolMode()) {
         checkShaderProgramUpdate(program->shaders, program->shaderCount);
     }
-    glUseProgramObjectARB(0);
-    glUseProgramObjectARB(program->id);
+    glStateUseProgram(0);
+    glStateUseProgram(program->id);
 }
 
 void disableShaderProgram()
 {
     shading.activeShaderProgram = nullptr;
     if (glUseProgramObjectARB) {
-        glUseProgramObjectARB(0);
+        glStateUseProgram(0);
     }
 }
 

@@ -13,7 +13,6 @@
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 
-constexpr int RANDOM_STEPS = 10000;  // random() returns multiples of 1/RANDOM_STEPS
 
 // Logs every argument at one level.
 static duk_ret_t printEach(duk_context *ctx, int level)
@@ -104,9 +103,16 @@ namespace script {
 static duk_ret_t duk_random(duk_context *ctx)
 {
     if (duk_get_top(ctx) > 0) {
-        engineRandomSeed(jsGetUint(ctx, 0));
+        randomSeed(jsGetUint(ctx, 0));
     }
-    duk_push_number(ctx, (engineRandom() % RANDOM_STEPS) / (double)RANDOM_STEPS);
+    duk_push_number(ctx, randomNextFraction());
+    return 1;
+}
+
+static duk_ret_t duk_timeRandom(duk_context *ctx)
+{
+    uint32_t stream = duk_get_top(ctx) > 0 ? jsGetUint(ctx, 0) : 0;
+    duk_push_number(ctx, randomTimeFraction(timerGetTime(), stream));
     return 1;
 }
 
@@ -162,6 +168,12 @@ const JsFunction UTILITY_FUNCTIONS[] = {
      "number from 0 to 0.9999 in steps of 1/10000",
      "Returns a pseudo-random number; a seed first reseeds the generator.",
      "A non-number seed reads as 0 and reseeds with 0."},
+    {"timeRandom", duk_timeRandom, DUK_VARARGS, 1,
+     "stream?: integer",
+     "number from 0 to 0.9999 in steps of 1/10000",
+     "A random number that depends only on the demo time, the scene, the stream and how many timeRandom calls the "
+     "scene's effect made before in this frame: the same numbers at the same time however playback got there.",
+     "A non-number stream reads as 0."},
     {"threadWaitAsyncCalls", duk_threadWaitAsyncCalls, 0, 0,
      "none",
      "nothing",

@@ -1,49 +1,70 @@
-// An additive lagged generator (lags 3 and 31) seeded by a multiplicative congruential
-// sequence: the numbers that glibc's rand gives, so Linux demos keep their look.
 #include "system/math/general/random.h"
 
-#include <cstdint>
-
-constexpr int RANDOM_DEGREE = 31;     // words of state
-constexpr int RANDOM_SEPARATION = 3;  // distance of the second tap
-constexpr int RANDOM_WARM_UP = 310;   // numbers dropped after seeding
+#include <cstring>
 
 static struct {
-    uint32_t state[RANDOM_DEGREE];
-    int front = RANDOM_SEPARATION;  // index of the word that is added to
-    int rear = 0;                   // index of the word added
-    int seeded = 0;
+    uint64_t state = 0;
+    uint64_t ownerHash = 0;
+    uint32_t timeDraws = 0;
 } generator;
 
-void engineRandomSeed(unsigned seed)
+// Scrambles 64 bits (the output function of a splitmix generator).
+static uint64_t mixBits(uint64_t z)
 {
-    int32_t word = (int32_t)(seed == 0 ? 1 : seed);
-    generator.state[0] = (uint32_t)word;
-    for (int i = 1; i < RANDOM_DEGREE; i++) {
-        // NOTE: 16807 * word mod (2^31 - 1) without overflow, with truncating division as in C.
-        int32_t high = word / 127773, low = word % 127773;
-        word = 16807 * low - 2836 * high;
-        if (word < 0) {
-            word += 2147483647;
-        }
-        generator.state[i] = (uint32_t)word;
-    }
-    generator.front = RANDOM_SEPARATION;
-    generator.rear = 0;
-    generator.seeded = 1;
-    for (int i = 0; i < RANDOM_WARM_UP; i++) {
-        engineRandom();
-    }
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
-int engineRandom()
+// The fraction of 64 random bits, in steps of 1 / RANDOM_STEPS.
+static double fractionOf(uint64_t bits)
 {
-    if (!generator.seeded) {
-        engineRandomSeed(1);
+    return (double)(bits % RANDOM_STEPS) / (double)RANDOM_STEPS;
+}
+
+void randomSeed(uint32_t seed)
+{
+    generator.state = mixBits(seed);
+}
+
+double randomNextFraction()
+{
+    generator.state += 0x9E3779B97F4A7C15ull;
+    return fractionOf(mixBits(generator.state));
+}
+
+void randomTimeBegin(const char *owner)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const unsigned char *c = (const unsigned char *)(owner ? owner : ""); *c; c++) {
+        hash = (hash ^ *c) * 0x100000001B3ull;
     }
-    generator.state[generator.front] += generator.state[generator.rear];
-    int result = (int)(generator.state[generator.front] >> 1);
-    generator.front = (generator.front + 1) % RANDOM_DEGREE;
-    generator.rear = (generator.rear + 1) % RANDOM_DEGREE;
-    return result;
+    generator.ownerHash = hash;
+    generator.timeDraws = 0;
+}
+
+void randomTimeBeginKey(uint64_t key)
+{
+    generator.ownerHash = mixBits(key);
+    generator.timeDraws = 0;
+}
+
+RandomTimeState randomTimeGet()
+{
+    return {generator.ownerHash, generator.timeDraws};
+}
+
+void randomTimeSet(RandomTimeState state)
+{
+    generator.ownerHash = state.ownerKey;
+    generator.timeDraws = state.draws;
+}
+
+double randomTimeFraction(float seconds, uint32_t stream)
+{
+    uint32_t timeBits = 0;
+    memcpy(&timeBits, &seconds, sizeof(timeBits));
+    uint64_t key = mixBits(generator.ownerHash ^ mixBits(((uint64_t)timeBits << 32) | stream));
+    return fractionOf(mixBits(key ^ generator.timeDraws++));
 }

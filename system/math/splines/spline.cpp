@@ -13,6 +13,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/io/io.h"
 
 constexpr size_t RECORD_HEADER_SIZE = 8;  // bytes: point count and line width
@@ -246,14 +247,14 @@ void drawSplineContainer(const SplineContainer *container, float begin, float en
                 scratch.samples.resize((size_t)last);
             }
             evaluateSpline(scratch.samples.data(), spans, spline->segments, spline->points);
-            glLineWidth(spline->lineWidth);
+            glStateLineWidth(spline->lineWidth);
             glBegin(GL_LINE_STRIP);
             for (int j = (int)(begin * (double)last); j < last; j++) {
                 const SplinePoint &sample = scratch.samples[(size_t)j];
                 glVertex3f(sample.x, sample.y, sample.z);
                 if (end < 1 && counter >= stop) {
                     glEnd();
-                    glLineWidth(callerWidth);
+                    glStateLineWidth(callerWidth);
                     return;
                 }
                 counter++;
@@ -261,5 +262,5 @@ void drawSplineContainer(const SplineContainer *container, float begin, float en
             glEnd();
         }
     }
-    glLineWidth(callerWidth);
+    glStateLineWidth(callerWidth);
 }

@@ -13,6 +13,7 @@
 #include "system/debug/debug.h"
 #include "system/io/fileSystem.h"
 #include "system/graphics/font/fontData.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/pixelStore.h"
 #include "system/io/io.h"
@@ -351,7 +352,7 @@ static void handleInput(const InputState *input)
 // Draws the control points of a stroke as squares in the current colour.
 static void drawPoints(const Stroke &stroke)
 {
-    glPointSize(SPLINE_EDITOR_POINT_SIZE);
+    glStatePointSize(SPLINE_EDITOR_POINT_SIZE);
     glBegin(GL_POINTS);
     for (const SplinePoint &point : stroke.points) {
         glVertex2f(point.x, point.y);
@@ -368,7 +369,7 @@ static void drawStroke(const Stroke &stroke, const InputState *input)
         editor.samples.resize(count);
         evaluateSpline(editor.samples.data(), spans, SPLINE_EDITOR_SEGMENTS, stroke.points.data());
         glColor3f(0, 0, 0);
-        glLineWidth((float)stroke.lineWidth);
+        glStateLineWidth((float)stroke.lineWidth);
         glBegin(GL_LINE_STRIP);
         for (size_t j = 0; j < count; j++) {
             glVertex2f(editor.samples[j].x, editor.samples[j].y);
@@ -376,7 +377,7 @@ static void drawStroke(const Stroke &stroke, const InputState *input)
         glEnd();
     }
     if (input->ctrlHeld) {
-        glLineWidth(1);
+        glStateLineWidth(1);
         glColor3f(0, 0, 1);
         glBegin(GL_LINE_STRIP);
         for (const SplinePoint &point : stroke.points) {
@@ -432,11 +433,11 @@ static void beginCanvas(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
     glViewport(0, 0, width, height);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glLineWidth(10);
+    glStateEnable(GL_TEXTURE_2D, 0);
+    glStateEnable(GL_LIGHTING, 0);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 1);
+    glStateLineWidth(10);
     glColor3f(0, 0, 0);
     perspective2dBegin(width, height);
 }
@@ -458,13 +459,13 @@ void splineEditorUpdate()
         drawStroke(stroke, input);
     }
     glColor3f(0, 0, 0);
-    glPointSize((float)lineWidth);
+    glStatePointSize((float)lineWidth);
     glBegin(GL_POINTS);
     glVertex2f((float)input->mouseX, (float)input->mouseY);
     glEnd();
     drawHelp(input, height);
     perspective2dEnd();
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     glColor3f(1, 1, 1);
     if ((input->f1Pressed || input->f2Pressed) && !hasStrokes()) {
         // The engine refuses empty spline files, so none is written.

@@ -10,6 +10,7 @@
 #include "system/audio/sound.h"
 #include "system/debug/debug.h"
 #include "system/graphics/font/fontData.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/pixelStore.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -242,10 +243,10 @@ static void buildFontLists()
     PixelState saved;
     pixelStateBegin(&saved);
     for (int code = FONT_FIRST_CHARACTER; code <= FONT_LAST_CHARACTER; code++) {
-        glNewList(menu.fontBase + code, GL_COMPILE);
+        glStateNewList(menu.fontBase + code, GL_COMPILE);
         glBitmap(FONT_BITMAP_COLUMNS, FONT_BITMAP_ROWS, 0, MENU_GLYPH_ORIGIN_Y, MENU_GLYPH_ADVANCE, 0,
                  &FONT_BITMAP[(code - FONT_FIRST_CHARACTER) * FONT_BITMAP_ROWS]);
-        glEndList();
+        glStateEndList();
     }
     pixelStateEnd(&saved);
 }
@@ -263,6 +264,7 @@ int menuOpenWindow()
         debugLog(LOG_ERROR, "Couldn't open the menu window: %s", SDL_GetError());
         return -1;
     }
+    glStateInit();  // a new context: nothing about its state is known
     buildFontLists();
     // NOTE: a window that had a GL context before keeps its old drawable size until a swap.
     glClear(GL_COLOR_BUFFER_BIT);
@@ -280,9 +282,10 @@ void menuCloseWindow()
     }
     // NOTE: the demo window may keep this GL context; leave it with the driver's defaults.
     glClearColor(0, 0, 0, 0);
-    glBlendFunc(GL_ONE, GL_ZERO);
+    glStateBlendFunc(GL_ONE, GL_ZERO);
     glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
-    glDisable(GL_DEPTH_TEST);
+    glStateEnable(GL_DEPTH_TEST, 0);
+    glStateInit();
 }
 
 // Fills the box x0, y0 to x1, y1 with the current colour.
@@ -316,7 +319,7 @@ static void menuDrawText(const MenuComponent *c, int dx, int dy, int w)
     for (int i = 0; i < length; i++) {
         unsigned char code = (unsigned char)c->text[i];
         if (code < MENU_FONT_LISTS) {
-            glCallList(menu.fontBase + code);
+            glStateCallList(menu.fontBase + code);
         }
     }
 }
@@ -337,14 +340,14 @@ static void menuDrawComponent(const MenuComponent *c)
     }
     glColor3f(0, 0, 0);
     if (c->selected && c->type == MENU_CHECKBOX) {
-        glLineWidth(c->width * MENU_INSET);
+        glStateLineWidth(c->width * MENU_INSET);
         glBegin(GL_LINES);
         glVertex2f(x0 + insetX, y0 + insetY);
         glVertex2f(x1 - insetX, y1 - insetY);
         glVertex2f(x0 + insetX, y1 - insetY);
         glVertex2f(x1 - insetX, y0 + insetY);
         glEnd();
-        glLineWidth(1);
+        glStateLineWidth(1);
     } else if (c->selected && c->type == MENU_RADIO) {
         fillBox(x0 + insetX, y0 + insetY, x1 - insetX, y1 - insetY);
     }
@@ -354,32 +357,32 @@ static void menuDrawComponent(const MenuComponent *c)
 void menuRenderFrame()
 {
     glViewport(0, 0, MENU_WIDTH, MENU_HEIGHT);
-    glEnable(GL_LINE_SMOOTH);
+    glStateEnable(GL_LINE_SMOOTH, 1);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glClearColor(MENU_BACKGROUND, MENU_BACKGROUND, MENU_BACKGROUND, MENU_BACKGROUND);
-    glLineWidth(1);
+    glStateLineWidth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
+    glStateEnable(GL_BLEND, 1);
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_TEXTURE_2D, 0);
+    glStateEnable(GL_DEPTH_TEST, 0);
+    glStateMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0, MENU_WIDTH, 0, MENU_HEIGHT, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     for (const MenuComponent &c : menu.components) {
         menuDrawComponent(&c);
     }
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_LINE_SMOOTH);
+    glStateEnable(GL_DEPTH_TEST, 1);
+    glStateEnable(GL_BLEND, 0);
+    glStateEnable(GL_LINE_SMOOTH, 0);
 }
 
 // Returns the first visible component whose box holds the mouse (edges included), or -1.

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 
 constexpr int KEY_REPEAT_DELAY_MS = 500;
 constexpr int KEY_REPEAT_INTERVAL_MS = 30;
@@ -35,6 +36,7 @@ int windowOpenSdl(int width, int height)
         debugLog(LOG_ERROR, "Couldn't set video mode %dx%d: %s", width, height, SDL_GetError());
         return -1;
     }
+    glStateInit();  // a new context: nothing about its state is known
     return 1;
 }
 

@@ -115,6 +115,8 @@ protected:
 
     void TearDown() override
     {
+        textureFlushState();
+        glTestExpectStateGivenBack();
         windowSetViewportFbo(nullptr);
         memoryDeinit();
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);

@@ -102,6 +102,7 @@ TEST_F(ShaderTest, UniformSettersByArgumentCount)
     run("glUniform1f(getUniformLocation('missing'), 1);");
     EXPECT_NE(glGetError(), (GLenum)GL_NO_ERROR) << "the signed location reaches GL as an invalid one";
     EXPECT_NE(run("debugPrint(GL_TEXTURE5 + ' ' + GL_REFLECTION_MAP);").find("33989 34066"), std::string::npos);
+    run("disableShaderProgram();");
 }
 
 TEST_F(ShaderTest, CompileAndLinkFailuresAreReportedWithTheirLogs)

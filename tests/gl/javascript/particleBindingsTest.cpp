@@ -162,6 +162,7 @@ TEST_F(ParticleBindingsTest, CallbacksSteerContainersAndParticles)
         "bindParticleContainerUpdateParticleFunction(c.ptr, 'onUpdate');"
         "bindParticleContainerUpdateParticleContainerFunction(c.ptr, 'onPass');"
         "initParticleContainerParticles(c.ptr, 0, 1);");
+    timerSetTime(timerGetTime() + 1.0f / PARTICLE_STEPS_PER_SECOND);  // one simulation step later
     draw2d("drawParticleContainer(c.ptr)");
     EXPECT_EQ(run("[started, passes, typeof kept].join()"), "1,1,pointer");
     EXPECT_TRUE(glTestPixel(40, 32) == rgba(255, 0, 0)) << std::hex << glTestPixel(40, 32);
@@ -200,6 +201,7 @@ TEST_F(ParticleBindingsTest, FailingCallbacksAreReportedAndDrawingGoesOn)
                                        "bindParticleContainerUpdateParticleContainerFunction(c.ptr, 'broken');"
                                        "initParticleContainerParticles(c.ptr, 0, 2);");
     windowSetTitle("Quiet Harbor");
+    timerSetTime(timerGetTime() + 1.0f / PARTICLE_STEPS_PER_SECOND);  // one simulation step later
     logCaptureStart();
     draw2d("drawParticleContainer(c.ptr)");
     std::string log = logCaptureStop();

@@ -169,9 +169,10 @@ TEST(Player, ScenesLayerInOrderAndLeaveNoStateBehind)
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(0, 1, 0);
     playerRun();
-    // The second scene draws in the colour and place the frame set up, not the first scene's.
+    // The second scene starts from the scenes' own state (opaque white, the frame's matrices),
+    // neither the first scene's colour and place nor what was set outside the scenes.
     constexpr uint32_t RED_GREEN = 0xffff0000u;
-    EXPECT_EQ(glTestPixel(10, 32) & RED_GREEN, rgba(0, 255, 0, 0)) << "green over red on the left";
+    EXPECT_EQ(glTestPixel(10, 32) & RED_GREEN, rgba(255, 255, 0, 0)) << "white over red on the left";
     EXPECT_EQ(glTestPixel(54, 32) & RED_GREEN, rgba(255, 0, 0, 0)) << "red alone on the right";
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "glContext.h"
 #include "logCapture.h"
@@ -109,6 +110,45 @@ TEST_F(RefreshTest, MessageOverlayDarkensThePictureAndShowsTheErrors)
     playerSetMessageDisplay(1);
     frameWithOverlay(demo, &middle, &lit);
     EXPECT_EQ(middle, rgba(255, 255, 255)) << "nothing over the picture outside tool mode";
+}
+
+// The overlay reads whatever the failing effect left bound: here a program that paints red.
+TEST(Overlay, ReadsOverAnEffectThatThrewWithItsProgramBound)
+{
+    ScriptedDemo demo;
+    demo.write("data/shaders/red.fs", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    demo.write("data/js/effects/failing.js", R"(Effect.define({
+        run: function (name) {
+            glDisable(GL_DEPTH_TEST);
+            activateShaderProgram("red");
+            glRectf(-1, -1, 1, 1);
+            throw new Error("failing on purpose");
+        }
+    });)");
+    demo.writeDemo("", R"(
+        addShader("red", "data/shaders/red.fs");
+        addShaderProgram("red");
+        addShaderToProgramByName("red", "red");
+        addPlayerEffect("failing", "data/js/effects/failing.js");
+        addPlayerScene("", "failing", "failing", "0:00", "0:30");)");
+    setToolMode(1);
+    demo.start();
+    debugLog(LOG_ERROR, "WWWWWWWW");
+    playerSetMessageDisplay(1);
+    demo.frameAt(1.0f);
+    std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
+    const uint8_t *m = &pixels[(32 * 64 + 32) * 4];
+    EXPECT_NEAR(m[0], 128, 2) << "half-transparent black over the red picture";
+    EXPECT_EQ(m[1], 0) << "the overlay's black is not drawn through the red program";
+    int white = 0;
+    for (int y = 40; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            const uint8_t *p = &pixels[(y * 64 + x) * 4];
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    }
+    EXPECT_GT(white, 5) << "white text at the top";
+    setToolMode(0);
 }
 
 // What an effect's frame buffer holds goes with it: shallow refreshes that make it again do not

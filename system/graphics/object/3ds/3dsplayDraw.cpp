@@ -20,6 +20,7 @@
 
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/object3d.h"
@@ -97,7 +98,7 @@ static MaterialTextures materialTextures(const Lib3dsMaterial *material)
 // Sets the state of a run of faces of a found material: colours, blending and textures.
 static void beginFoundRun(Object3d *object, const Lib3dsMaterial *material)
 {
-    glDisable(GL_CULL_FACE);
+    glStateEnable(GL_CULL_FACE, 0);
     if (object->useLighting) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material->ambient);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material->diffuse);
@@ -115,22 +116,22 @@ static void beginFoundRun(Object3d *object, const Lib3dsMaterial *material)
         glColor3f(material->ambient[0], material->ambient[1], material->ambient[2]);
     }
     if (material->additive) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glEnable(GL_BLEND);
+        glStateBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glStateEnable(GL_BLEND, 1);
         glColor4f(1, 1, 1, 1 - material->transparency);
     }
     if (textures.reflection) {
-        glBindTexture(GL_TEXTURE_2D, textures.reflection->id);
-        glEnable(GL_TEXTURE_2D);
+        glStateBindTexture(textures.reflection->id);
+        glStateEnable(GL_TEXTURE_2D, 1);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
-        glEnable(GL_TEXTURE_GEN_T);
-        glEnable(GL_TEXTURE_GEN_S);
+        glStateEnable(GL_TEXTURE_GEN_T, 1);
+        glStateEnable(GL_TEXTURE_GEN_S, 1);
     } else {
         for (Texture *texture : {textures.texture1, textures.texture2}) {
             if (texture) {
-                glBindTexture(GL_TEXTURE_2D, texture->id);
-                glEnable(GL_TEXTURE_2D);
+                glStateBindTexture(texture->id);
+                glStateEnable(GL_TEXTURE_2D, 1);
             }
         }
     }
@@ -141,16 +142,16 @@ static void endFoundRun(Object3d *object, const Lib3dsMaterial *material)
 {
     MaterialTextures textures = materialTextures(material);
     if (textures.any()) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
+        glStateBindTexture(0);
+        glStateEnable(GL_TEXTURE_2D, 0);
         if (textures.reflection) {
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
+            glStateEnable(GL_TEXTURE_GEN_S, 0);
+            glStateEnable(GL_TEXTURE_GEN_T, 0);
         }
     }
     object->texturesInUse = 0;
     if (material->additive) {
-        glDisable(GL_BLEND);
+        glStateEnable(GL_BLEND, 0);
         glColor4f(1, 1, 1, 1);
     }
 }
@@ -321,12 +322,12 @@ static void generateRenderData(Object3d *object, Lib3dsNode *node, Lib3dsMesh *m
         lib3ds_mesh_calculate_normals(mesh, (Lib3dsVector *)corners.normals.data());
     }
     if (data->displayList) {
-        glNewList((GLuint)data->displayList, GL_COMPILE);
+        glStateNewList((GLuint)data->displayList, GL_COMPILE);
         Lib3dsMatrix inverse;
         meshInverse(mesh, inverse);
         glMultMatrixf(&inverse[0][0]);
         compileFaces(object, mesh, corners, data);
-        glEndList();
+        glStateEndList();
     } else if (openGlCanCall("3DS model vertex buffers", GL_GROUP_VBO, glGenBuffersARB, glBindBufferARB,
                              glBufferDataARB)) {
         buildVertexBuffers(object, mesh, corners, data);
@@ -398,7 +399,7 @@ void render_node(Object3d *object, Lib3dsNode *node)
     glMultMatrixf(&node->matrix[0][0]);
     glTranslatef(-pivot[0], -pivot[1], -pivot[2]);
     if (data->displayList) {
-        glCallList((GLuint)data->displayList);
+        glStateCallList((GLuint)data->displayList);
     } else {
         drawVertexBuffers(object, mesh, data);
     }
@@ -434,7 +435,7 @@ static int findView(Object3d *object, Lib3dsFile *file, ModelView *view)
 // Sets the projection of the model camera, or of the engine camera whose eye and target replace the model's.
 static void applyProjection(Object3d *object, ModelView *view)
 {
-    glMatrixMode(GL_PROJECTION);
+    glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     float aspect = (float)getWindowScreenAreaAspectRatio();
     if (object->useCamera) {
@@ -449,7 +450,7 @@ static void applyProjection(Object3d *object, ModelView *view)
         view->target[2] = camera->lookAt.z;
         gluPerspective((float)camera->fov, (float)camera->aspect, (float)camera->near, (float)camera->far);
     }
-    glMatrixMode(GL_MODELVIEW);
+    glStateMatrixMode(GL_MODELVIEW);
 }
 
 // Multiplies the view of the model camera onto the modelview matrix (the model's z axis up).
@@ -474,7 +475,7 @@ static int applyLights(Lib3dsFile *file)
     int count = 0;
     for (Lib3dsLight *light = file->lights; light && count < maximum; light = light->next, count++) {
         GLenum id = GL_LIGHT0 + count;
-        glEnable(id);
+        glStateEnable(id, 1);
         if (Lib3dsNode *node = lib3ds_file_node_by_name(file, light->name, LIB3DS_LIGHT_NODE)) {
             memcpy(light->color, node->data.light.col, sizeof(light->color));
             memcpy(light->position, node->data.light.pos, sizeof(light->position));
@@ -503,24 +504,24 @@ void display3ds(Object3d *object)
     engineAssert(object->data.file != ((void *)0));
     Lib3dsFile *file = object->data.file;
     if (object->useLighting) {
-        glEnable(GL_LIGHTING);
+        glStateEnable(GL_LIGHTING, 1);
     }
-    glDisable(GL_BLEND);
+    glStateEnable(GL_BLEND, 0);
     if (file->background.solid.use) {
         glClearColor(file->background.solid.col[0], file->background.solid.col[1], file->background.solid.col[2], 1);
     }
     // NOTE: polygon smoothing is for the model alone; what follows it in the frame is drawn as before.
     GLboolean smooth = glIsEnabled(GL_POLYGON_SMOOTH);
-    glEnable(GL_POLYGON_SMOOTH);
+    glStateEnable(GL_POLYGON_SMOOTH, 1);
     if (object->useLighting) {
         GLfloat ambient[4] = {file->ambient[0], file->ambient[1], file->ambient[2], 1};
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     }
     ModelView view;
     if (!findView(object, file, &view)) {
-        glDisable(GL_LIGHTING);
+        glStateEnable(GL_LIGHTING, 0);
         if (!smooth) {
-            glDisable(GL_POLYGON_SMOOTH);
+            glStateEnable(GL_POLYGON_SMOOTH, 0);
         }
         return;
     }
@@ -532,11 +533,11 @@ void display3ds(Object3d *object)
     }
     if (object->useLighting) {
         for (int i = 0; i < lights; i++) {
-            glDisable(GL_LIGHT0 + i);
+            glStateEnable(GL_LIGHT0 + i, 0);
         }
-        glDisable(GL_LIGHTING);
+        glStateEnable(GL_LIGHTING, 0);
     }
     if (!smooth) {
-        glDisable(GL_POLYGON_SMOOTH);
+        glStateEnable(GL_POLYGON_SMOOTH, 0);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,14 +85,20 @@ std::vector<unsigned char> particleBytes(const Particle &particle)
     return std::vector<unsigned char>(bytes, bytes + sizeof(copy));
 }
 
-float draw()
+// The particle bytes of a whole container, without the handles.
+std::vector<std::vector<unsigned char>> containerBytes(const ParticleContainer *c)
 {
-    return (float)((double)(rand() % 10000) / 10000.0);
+    std::vector<std::vector<unsigned char>> bytes;
+    for (uint32_t i = 0; i < c->particleCount; i++) {
+        bytes.push_back(particleBytes(c->particleList[i]));
+    }
+    return bytes;
 }
 
-TEST_F(ParticleTest, RestartDrawsItsRandomValuesInOrder)
+// A container set up with every random range in use, made for owner.
+ParticleContainer *rangedContainer(const char *owner, Texture *const *textures)
 {
-    Texture *textures[3] = {makeQuadrantTexture("a"), makeQuadrantTexture("b"), makeQuadrantTexture("c")};
+    particleSeedOwner(owner);
     ParticleContainer *c = initParticleContainer(nullptr);
     setParticleContainerDefaultTextureList(c, textures, 3);
     setParticleContainerPosition(c, {1, 2, 3});
@@ -100,32 +108,28 @@ TEST_F(ParticleTest, RestartDrawsItsRandomValuesInOrder)
     setParticleContainerParticleDurationRange(c, 2, 4);
     setParticleContainerParticlePivot(c, {5, 6, 7});
     setParticleContainerParticleColor(c, {0.1f, 0.2f, 0.3f, 0.4f});
-    at(7);
-    srand(42);
-    initParticleContainerParticles(c, 0, 4);
+    return c;
+}
 
-    srand(42);
+// Restarts draw from the container's own generator, seeded from its owner and its place among
+// the owner's containers: neither the C library's generator nor other containers change them.
+TEST_F(ParticleTest, RestartsDrawFromTheContainersOwnGenerator)
+{
+    Texture *textures[3] = {makeQuadrantTexture("a"), makeQuadrantTexture("b"), makeQuadrantTexture("c")};
+    at(7);
+    ParticleContainer *c = rangedContainer("scene", textures);
+    initParticleContainerParticles(c, 0, 4);
     for (uint32_t i = 0; i < 4; i++) {
         const Particle &p = c->particleList[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(p.texture, textures[(unsigned)rand() % 3]);
-        float r[3] = {draw(), draw(), draw()};
-        EXPECT_EQ(p.positionEnd.x, 1 + (-2 + r[0] * 4));
-        EXPECT_EQ(p.positionEnd.y, 2 + (-3 + r[1] * 6));
-        EXPECT_EQ(p.positionEnd.z, 3 + (-4 + r[2] * 8));
-        for (float &v : r) {
-            v = draw();
-        }
-        EXPECT_EQ(p.scaleEnd.x, 0.5f + (0.5f + r[0] * 1));
-        EXPECT_EQ(p.scaleEnd.y, 1 + (1 + r[1] * 2));
-        EXPECT_EQ(p.scaleEnd.z, 2 + (2 + r[2] * 0));
-        for (float &v : r) {
-            v = draw();
-        }
-        EXPECT_EQ(p.angleEnd.x, 0 + (0 + r[0] * 90));
-        EXPECT_EQ(p.angleEnd.y, 10 + (10 + r[1] * 0));
-        EXPECT_EQ(p.angleEnd.z, 20 + (20 + r[2] * 20));
-        EXPECT_EQ(p.duration, 2 + draw() * 2);
+        EXPECT_TRUE(p.texture == textures[0] || p.texture == textures[1] || p.texture == textures[2]);
+        EXPECT_GE(p.positionEnd.x, -1);
+        EXPECT_LE(p.positionEnd.x, 3);
+        EXPECT_GE(p.scaleEnd.y, 2);
+        EXPECT_LE(p.scaleEnd.y, 4);
+        EXPECT_EQ(p.scaleEnd.z, 4);
+        EXPECT_GE(p.duration, 2);
+        EXPECT_LE(p.duration, 4);
         EXPECT_EQ(p.position.x, 1);
         EXPECT_EQ(p.scale.y, 1);
         EXPECT_EQ(p.angle.z, 20);
@@ -133,19 +137,23 @@ TEST_F(ParticleTest, RestartDrawsItsRandomValuesInOrder)
         EXPECT_EQ(p.color.a, 0.4f);
         EXPECT_EQ(p.active, 0);
         EXPECT_EQ(p.startTime, 7);
-        EXPECT_EQ(p.resetTime, 7);
     }
+    EXPECT_NE(particleBytes(c->particleList[0]), particleBytes(c->particleList[1]));
 
-    // The same seed gives the same particles.
-    std::vector<std::vector<unsigned char>> first;
-    for (uint32_t i = 0; i < 4; i++) {
-        first.push_back(particleBytes(c->particleList[i]));
-    }
+    // The same owner and place give the same particles, whatever rand() and others drew meanwhile.
+    auto first = containerBytes(c);
     srand(42);
-    initParticleContainerParticles(c, 0, 4);
-    for (uint32_t i = 0; i < 4; i++) {
-        EXPECT_EQ(particleBytes(c->particleList[i]), first[i]) << i;
+    for (int i = 0; i < 10; i++) {
+        (void)rand();
     }
+    ParticleContainer *other = rangedContainer("other scene", textures);
+    initParticleContainerParticles(other, 0, 4);
+    EXPECT_NE(containerBytes(other), first) << "another owner draws other values";
+    ParticleContainer *again = rangedContainer("scene", textures);
+    initParticleContainerParticles(again, 0, 4);
+    EXPECT_EQ(containerBytes(again), first);
+    ParticleContainer *second = initParticleContainer(nullptr);
+    EXPECT_NE(second->randomSeed, again->randomSeed) << "the owner's second container has a seed of its own";
 }
 
 TEST_F(ParticleTest, DefaultRangesGrowFromOneToTwo)
@@ -202,36 +210,71 @@ TEST_F(ParticleTest, GrowingKeepsTheParticlesThere)
     }
 }
 
-TEST_F(ParticleTest, EmissionPassesFollowTheDelayAndCount)
+// The particles at a time are the same however the frames went there: many frames, one frame,
+// or a frame later on and then back. Restarts land on the fixed steps.
+TEST_F(ParticleTest, ParticlesAtATimeDoNotDependOnTheFramesBefore)
 {
     struct Case {
         int initCountMax;
         float initDelay;
-        float passes[4];
-        float resetTimes[4][3];  // of the three particles after each pass
-    } cases[] = {
-        {0, 0.5f, {1.2f, 1.5f, 1.8f, 2.0f}, {{1.2f, 0, 0}, {1.2f, 0, 0}, {1.2f, 1.8f, 0}, {1.2f, 1.8f, 0}}},
-        {1, 0.5f, {1.2f, 1.5f, 1.8f, 2.4f}, {{1.2f, 1.2f, 0}, {1.2f, 1.2f, 0}, {1.2f, 1.2f, 1.8f}, {2.4f, 2.4f, 1.8f}}},
-        {-1,
-         0.5f,
-         {1.2f, 1.5f, 2.3f, 2.4f},
-         {{1.2f, 1.2f, 1.2f}, {1.2f, 1.2f, 1.2f}, {2.3f, 2.3f, 2.3f}, {2.3f, 2.3f, 2.3f}}},
-    };
+    } cases[] = {{0, 0.5f}, {1, 0.5f}, {-1, 0.5f}, {2, 0}, {-1, 0}};
+    const float frames[] = {0.3f, 0.9f, 1.2f, 1.21f, 1.5f, 1.8f, 2.0f, 2.4f, 3.1f, 3.35f};
     for (const Case &k : cases) {
-        SCOPED_TRACE(k.initCountMax);
-        at(0);
-        ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
-        setParticleContainerParticleDurationRange(c, 1, 1);
-        setParticleContainerParticleInitDelay(c, k.initDelay);
-        initParticleContainerParticles(c, 0, 3);
-        setParticleContainerParticleInitCountMax(c, k.initCountMax);
-        for (int pass = 0; pass < 4; pass++) {
-            at(k.passes[pass]);
+        SCOPED_TRACE(::testing::Message() << k.initCountMax << " " << k.initDelay);
+        std::vector<std::vector<std::vector<unsigned char>>> results;
+        for (int path = 0; path < 3; path++) {
+            at(0);
+            particleSeedOwner("emission");
+            ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
+            setParticleContainerParticleDurationRange(c, 0.5f, 1);
+            setParticleContainerParticleInitDelay(c, k.initDelay);
+            initParticleContainerParticles(c, 0, 6);
+            setParticleContainerParticleInitCountMax(c, k.initCountMax);
+            if (path == 0) {
+                for (float t : frames) {
+                    at(t);
+                    drawParticleContainer(c);
+                }
+            } else if (path == 2) {
+                at(9);
+                drawParticleContainer(c);
+            }
+            at(3.35f);
             drawParticleContainer(c);
-            for (int i = 0; i < 3; i++) {
-                EXPECT_NEAR(c->particleList[i].resetTime, k.resetTimes[pass][i], 1e-5) << "pass " << pass << " " << i;
+            results.push_back(containerBytes(c));
+            for (uint32_t i = 0; i < c->particleCount; i++) {
+                float steps = c->particleList[i].resetTime * PARTICLE_STEPS_PER_SECOND;
+                EXPECT_NEAR(steps, std::round(steps), 1e-3) << "particle " << i << " restarted between steps";
             }
         }
+        EXPECT_EQ(results[1], results[0]) << "one frame against many";
+        EXPECT_EQ(results[2], results[0]) << "a frame later on, then back";
+    }
+}
+
+// Each emission restarts at most initCountMax + 1 expired particles, and emissions are at least
+// the delay apart.
+TEST_F(ParticleTest, EmissionFollowsTheDelayAndCount)
+{
+    ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
+    setParticleContainerParticleDurationRange(c, 1, 1);
+    setParticleContainerParticleInitDelay(c, 0.5f);
+    initParticleContainerParticles(c, 0, 3);
+    setParticleContainerParticleInitCountMax(c, 0);
+    std::vector<float> restarts;
+    for (int step = 1; step <= 300; step++) {
+        at(step / 100.0f);
+        drawParticleContainer(c);
+        for (uint32_t i = 0; i < 3; i++) {
+            float t = c->particleList[i].resetTime;
+            if (t > 0 && std::find(restarts.begin(), restarts.end(), t) == restarts.end()) {
+                restarts.push_back(t);
+            }
+        }
+    }
+    ASSERT_GE(restarts.size(), 3u);
+    for (size_t i = 1; i < restarts.size(); i++) {
+        EXPECT_GT(restarts[i] - restarts[i - 1], 0.5f - 1e-4) << "one restart per emission, emissions 0.5 s apart";
     }
 }
 
@@ -249,16 +292,17 @@ TEST_F(ParticleTest, ContainerWindowEndsTheParticlesAndTheDrawing)
     EXPECT_EQ(c->particleList[0].active, 0);
     EXPECT_EQ(c->particleList[1].active, -1);  // 14 + 2 is past 10 + 5
     drawParticleContainer(c);
-    EXPECT_EQ(calls.container, 1);
+    EXPECT_EQ(calls.container, 200) << "one container callback per step from 12 to 14";
     EXPECT_EQ(calls.update, 1);
     EXPECT_EQ(c->particleList[1].active, -1);
     at(15.01f);
     drawParticleContainer(c);
-    EXPECT_EQ(calls.container, 2);
+    EXPECT_EQ(calls.container, 301);
     EXPECT_EQ(calls.update, 1);
 }
 
-TEST_F(ParticleTest, SeekingBackRestartsLaterParticles)
+// Going back before an initialisation undoes it: the script makes it again when the time comes.
+TEST_F(ParticleTest, SeekingBackUndoesLaterInitialisations)
 {
     ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
     setParticleContainerParticleInitCountMax(c, 0);
@@ -268,22 +312,30 @@ TEST_F(ParticleTest, SeekingBackRestartsLaterParticles)
     initParticleContainerParticles(c, 1, 1);
     at(3);
     drawParticleContainer(c);
-    EXPECT_EQ(c->particleList[0].resetTime, 3);
-    EXPECT_EQ(c->particleList[0].active, 1);
+    EXPECT_EQ(c->particleList[0].active, -1);
+    EXPECT_EQ(c->particleList[1].active, 1);
     EXPECT_EQ(c->particleList[1].resetTime, 2);
+    EXPECT_EQ(c->initRecordCount, 1u);
 }
 
-// After the clock went back, emission goes on from the new time instead of waiting for the old one.
-TEST_F(ParticleTest, SeekingBackKeepsEmitting)
+// A replay beyond the work limit says so once and starts from a later step, the same for the
+// same time.
+TEST_F(ParticleTest, ReplaysBeyondTheLimitStartLaterAndSaySoOnce)
 {
     ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
-    setParticleContainerParticleInitDelay(c, 1);
-    at(10);
+    setParticleContainerParticleDurationRange(c, 0.5f, 1);
+    initParticleContainerParticles(c, 0, 20000);
+    logCaptureStart();
+    at(100);
     drawParticleContainer(c);
-    EXPECT_EQ(c->lastEmitTime, 10);
-    at(2);
+    auto first = containerBytes(c);
+    at(50);
     drawParticleContainer(c);
-    EXPECT_EQ(c->lastEmitTime, 2);
+    at(100);
+    drawParticleContainer(c);
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "exceeds the limit of"), 1) << log;
+    EXPECT_EQ(containerBytes(c), first);
 }
 
 TEST_F(ParticleTest, FadeInAndOut)
@@ -368,7 +420,7 @@ TEST_F(ParticleTest, CallbacksRunForEachRestartParticleAndPass)
     at(1);
     drawParticleContainer(c);
     drawParticleContainer(c);
-    EXPECT_EQ(calls.container, 2);
+    EXPECT_EQ(calls.container, 100) << "one container callback per step, none again within a step";
     EXPECT_EQ(calls.update, 6);
     EXPECT_EQ(calls.updated[0], &c->particleList[0]);
     EXPECT_EQ(calls.updated[2], &c->particleList[2]);

@@ -2,16 +2,18 @@
 // as they start, from an emitter that moves every pass.
 var Sparks = {};
 
-// Container callback: once per pass, before the particles. Moves the emitter on a circle.
+// Container callback: at every simulation step (100 a second), reading that step's time.
+// Moves the emitter on a circle.
 function sparksMoveEmitter(container) {
     var angle = getSceneTimeFromStart() * 3;
     setParticleContainerPosition(container.ptr, getScreenWidth() * (0.5 + 0.3 * Math.cos(angle)),
                                  getScreenHeight() * (0.5 + 0.3 * Math.sin(angle)), 0);
 }
 
-// Start callback: every particle that (re)starts gets a warm colour.
+// Start callback: every particle that (re)starts gets a warm colour. timeRandom gives the same
+// numbers at the same demo time, so the sparks look the same however playback got there.
 function sparksColor(container, particle) {
-    setParticleColor(particle.ptr, 1, 0.5 + 0.5 * random(), 0.2, 1);
+    setParticleColor(particle.ptr, 1, 0.5 + 0.5 * timeRandom(), 0.2, 1);
 }
 
 Effect.define({
