@@ -149,23 +149,22 @@ source_version() {
 }
 
 # Unpacks a source package in the current directory: the version the Linux build uses when
-# the archive has it, else the versions the archive offers, newest first. When only the
-# original source archive of a version comes (its Debian changes are missing from the
-# archive), that is unpacked as it is.
+# the archive has it, else the versions the archive offers, newest first. When no version
+# comes whole (the archive may lack a version's Debian changes), the newest original
+# source archive that came is unpacked as it is.
 fetch_source() {
   local package=$1 wanted=$2 version original
   for version in "$wanted" $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV); do
     if apt-get source -qq "$package=$version" >>fetch.log 2>&1; then
       return 0
     fi
-    original=$(ls ./*.orig.tar.* 2>/dev/null | head -1)
-    if [ -n "$original" ]; then
-      echo "windows-deps: $package $version: only the original source came; building it without Debian's changes"
-      tar xf "$original"
-      return 0
-    fi
-    rm -rf ./*/ ./*.dsc ./*.tar.* 2>/dev/null || true
   done
+  original=$(ls ./*.orig.tar.* 2>/dev/null | sort -rV | head -1 || true)
+  if [ -n "$original" ]; then
+    echo "windows-deps: $package: only the original source came; building it without Debian's changes"
+    tar xf "$original"
+    return 0
+  fi
   cat fetch.log
   return 1
 }
