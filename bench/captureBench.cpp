@@ -1,5 +1,6 @@
 // Offline capture of the bundled demo at 1280x720 and 60 frames per second, against the demo's
-// running time, and the share of a captured frame that goes to reading back and to encoding.
+// running time, and the share of a captured frame that goes to reading back and to encoding; and the
+// way to a video in two steps (PNG frames, then ffmpeg) against one (--capture FILE.mp4).
 // Run from the build tree under a display: tools/with-display.sh build/release/bench/captureBench
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -97,6 +98,65 @@ void BM_EncodeOneFrame1280x720(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EncodeOneFrame1280x720)->Unit(benchmark::kMillisecond);
+
+// Runs a shell command; its wall seconds, with what it printed in output.
+double timedCommand(const std::string &command, std::string *output)
+{
+    auto start = std::chrono::steady_clock::now();
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    char line[4096];
+    while (pipe && fgets(line, sizeof(line), pipe)) {
+        *output += line;
+    }
+    if (pipe) {
+        pclose(pipe);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const char CAPTURE_COMMAND[] = "SDL_AUDIODRIVER=dummy " DEMOENGINE_BINARY
+                               " --noMenu --resolution 1280x720 --captureFps 60 --capture ";
+
+// The two-step way to a video: the PNG capture, then the ffmpeg command it prints.
+void BM_VideoByPngCaptureAndFfmpeg1280x720At60(benchmark::State &state)
+{
+    double captureSeconds = 0, ffmpegSeconds = 0;
+    for (auto _ : state) {
+        std::string output;
+        captureSeconds = timedCommand(std::string("rm -rf ") + CAPTURE_DIR + " && " + CAPTURE_COMMAND + CAPTURE_DIR,
+                                      &output);
+        size_t at = output.find("\nffmpeg -framerate");
+        if (at == std::string::npos) {
+            state.SkipWithError("the capture printed no ffmpeg command");
+            return;
+        }
+        std::string command = output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+        command.replace(0, 6, "ffmpeg -y -loglevel error");
+        std::string ignored;
+        ffmpegSeconds = timedCommand(command, &ignored);
+    }
+    state.counters["png_capture_s"] = captureSeconds;
+    state.counters["ffmpeg_s"] = ffmpegSeconds;
+    state.counters["total_s"] = captureSeconds + ffmpegSeconds;
+}
+BENCHMARK(BM_VideoByPngCaptureAndFfmpeg1280x720At60)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The one-step way: the engine encodes the MP4 itself while it draws.
+void BM_VideoByMp4Capture1280x720At60(benchmark::State &state)
+{
+    std::string file = std::string(CAPTURE_DIR) + ".mp4";
+    double seconds = 0;
+    for (auto _ : state) {
+        std::string output;
+        seconds = timedCommand(std::string("rm -f ") + file + " && " + CAPTURE_COMMAND + file, &output);
+        if (output.find("Capture: video '") == std::string::npos) {
+            state.SkipWithError("the capture wrote no video (is there a display, and FFmpeg?)");
+            return;
+        }
+    }
+    state.counters["total_s"] = seconds;
+}
+BENCHMARK(BM_VideoByMp4Capture1280x720At60)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

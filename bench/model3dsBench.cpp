@@ -1,6 +1,7 @@
 // 3DS models of about 100 000 faces: the engine's load (chunk check, read, generated cameras and
-// lights, textures) against the model library's own load, and frames drawn through display lists,
-// through the vertex-buffer path and in plain immediate mode, side by side in one run.
+// lights, textures, normals and display lists or buffers) against the model library's own load,
+// frames drawn through display lists, through the vertex-buffer path and in plain immediate mode,
+// and the first draw of a loaded model against its tenth, side by side in one run.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <lib3ds/file.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchSupport.h"
 #include "model3dsWriter.h"
 #include "system/datatypes/memory.h"
 #include "system/extensions/gl/extensions.h"
@@ -85,8 +87,12 @@ void BM_LoadEngine(benchmark::State &state)
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(loadObject(path.c_str()));
+        glFinish();
+        state.PauseTiming();
         memoryDeinitType(MEMORY_TYPE_OBJECT);
+        state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_LoadLibraryOnly(benchmark::State &state)
@@ -97,6 +103,17 @@ void BM_LoadLibraryOnly(benchmark::State &state)
         benchmark::DoNotOptimize(file);
         lib3ds_file_free(file);
     }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One frame of the model through the engine.
+void drawFrame(Object3d *object)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawObject(object, "Camera01", 0, 0);
+    glFinish();
 }
 
 // Draws frames of the model through the engine, compiled as display lists or vertex buffers.
@@ -111,13 +128,7 @@ void drawFrames(benchmark::State &state, int vertexBuffers)
     Object3d *object = loadObject(path.c_str());
     model3dsForceVertexBuffers(0);
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        model3dsForceVertexBuffers(vertexBuffers);
-        drawObject(object, "Camera01", 0, 0);
-        model3dsForceVertexBuffers(0);
-        glFinish();
+        drawFrame(object);
     }
     memoryDeinitType(MEMORY_TYPE_OBJECT);
     state.SetItemsProcessed(state.iterations());
@@ -131,6 +142,49 @@ void BM_DrawDisplayLists(benchmark::State &state)
 void BM_DrawVertexBuffers(benchmark::State &state)
 {
     drawFrames(state, 1);
+}
+
+// The draw number `drawn` + 1 of a freshly loaded model; the load and the earlier draws are not timed.
+// With forget, the render data is dropped after the load, so the timed first draw makes it (as every
+// first draw did when the work was left to it).
+void timeNthDraw(benchmark::State &state, int drawn, bool forget)
+{
+    std::string path = modelPath();
+    if (!setUp()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Object3d *object = loadObject(path.c_str());
+        if (forget) {
+            model3dsForgetRenderData(object->data.file);
+        }
+        for (int i = 0; i < drawn; i++) {
+            drawFrame(object);
+        }
+        state.ResumeTiming();
+        drawFrame(object);
+        state.PauseTiming();
+        memoryDeinitType(MEMORY_TYPE_OBJECT);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FirstDraw(benchmark::State &state)
+{
+    timeNthDraw(state, 0, false);
+}
+
+void BM_TenthDraw(benchmark::State &state)
+{
+    timeNthDraw(state, 9, false);
+}
+
+void BM_FirstDrawMakingRenderData(benchmark::State &state)
+{
+    timeNthDraw(state, 0, true);
 }
 
 // Draws the same faces in plain immediate mode with their smoothed normals, under the model's view.
@@ -175,5 +229,22 @@ BENCHMARK(BM_LoadLibraryOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawDisplayLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawVertexBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawImmediate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TenthDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FirstDrawMakingRenderData)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-BENCHMARK_MAIN();
+// Runs the benchmarks (five interleaved rounds unless told otherwise) and prints the ratios.
+int main(int argc, char **argv)
+{
+    benchInitialize(&argc, argv);
+    benchRun();
+    const BenchRatio ratios[] = {
+        {"engine load (everything a draw needs) against lib3ds alone", "BM_LoadEngine", "BM_LoadLibraryOnly"},
+        {"vertex-buffer frames against display-list frames", "BM_DrawVertexBuffers", "BM_DrawDisplayLists"},
+        {"first draw against tenth draw", "BM_FirstDraw", "BM_TenthDraw"},
+        {"first draw making the render data (as before) against tenth draw", "BM_FirstDrawMakingRenderData",
+         "BM_TenthDraw"},
+    };
+    benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
+    return 0;
+}

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "benchSupport.h"
 #include "system/javascript/bindings/opengl.h"
 #include "system/ui/window/window.h"
 
@@ -15,7 +15,6 @@ constexpr int WINDOW_SIZE = 64;       // pixels of a side of the benchmark's win
 
 static struct {
     duk_context *ctx;
-    std::map<std::string, double> nanosecondsPerCall;
 } bench;
 
 // A script that calls glColor4f count times, and one that runs the same loop empty.
@@ -77,23 +76,10 @@ static void nativeGlColor4f(benchmark::State &state)
 }
 BENCHMARK(nativeGlColor4f);
 
-// Console output plus the processor time per call of every benchmark, for the ratio printed at the end.
-class CallTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            bench.nanosecondsPerCall[run.benchmark_name()] = seconds * 1e9 / CALLS_PER_RUN;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Opens a GL window, creates a heap with the OpenGL functions, runs the benchmarks, prints the ratio.
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchInitialize(&argc, argv);
     windowSetDimensions(WINDOW_SIZE, WINDOW_SIZE);
     setScreenDimensions(WINDOW_SIZE, WINDOW_SIZE);
     setWindowScreenAreaAspectRatio(WINDOW_SIZE, WINDOW_SIZE);
@@ -106,17 +92,17 @@ int main(int argc, char **argv)
     duk_push_c_function(bench.ctx, nothing, 4);
     duk_put_global_string(bench.ctx, "nothing");
     duk_eval_string_noresult(bench.ctx, SCRIPT);
-    CallTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double script = bench.nanosecondsPerCall["scriptGlColor4f"];
-    double empty = bench.nanosecondsPerCall["scriptEmptyLoop"];
-    double nothingCall = bench.nanosecondsPerCall["scriptNothing"];
-    double native = bench.nanosecondsPerCall["nativeGlColor4f"];
-    if (native > 0) {
-        printf("glColor4f per call: script %.1f ns (of which loop %.1f ns, call of an empty C function %.1f ns),"
-               " native %.1f ns; script / native %.1f\n",
-               script, empty, nothingCall - empty, native, script / native);
-    }
+    benchRun();
+    const BenchRatio ratios[] = {
+        {"script glColor4f against the interpreter's empty C call", "scriptGlColor4f", "scriptNothing"},
+        {"script glColor4f against native glColor4f", "scriptGlColor4f", "nativeGlColor4f"},
+        {"the interpreter's empty C call against native glColor4f", "scriptNothing", "nativeGlColor4f"},
+    };
+    benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
+    printf("processor time per call: script glColor4f %.1f ns, empty C call %.1f ns, empty loop %.1f ns,"
+           " native %.1f ns\n",
+           benchCost("scriptGlColor4f").cpuNs, benchCost("scriptNothing").cpuNs, benchCost("scriptEmptyLoop").cpuNs,
+           benchCost("nativeGlColor4f").cpuNs);
     duk_destroy_heap(bench.ctx);
     windowDeinit();
     return 0;

@@ -1,5 +1,5 @@
 // Particles updated and drawn per millisecond, untextured and textured, with and without a
-// script callback, against a native loop doing the same arithmetic and drawing; and the
+// script callback, against native loops doing the same arithmetic and drawing for each mode; and the
 // drawing of a 10 000-point spline container per frame. Side by side in one run; needs a
 // display (tools/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
 // rasterises on threads of its own.
@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "benchSupport.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/particle/particle.h"
+#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/splines/spline.h"
@@ -30,7 +32,6 @@ constexpr int WINDOW_SIZE = 256;       // pixels of a side of the benchmark's wi
 
 static struct {
     Texture *texture;
-    std::map<std::string, double> itemsPerSecond;
 } bench;
 
 // A container of PARTICLES that live long, spread over the screen; textured or not.
@@ -144,6 +145,50 @@ static void nativePoints(benchmark::State &state)
 }
 BENCHMARK(nativePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same arithmetic and the same textured quads (colour, placement matrix, four corners) in a plain loop.
+static void nativeQuads(benchmark::State &state)
+{
+    ParticleContainer *c = makeContainer(true);
+    float now = timerGetTime();
+    const Texture *texture = bench.texture;
+    perspective2dBegin(WINDOW_SIZE, WINDOW_SIZE);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < c->particleCount; i++) {
+            Particle *p = &c->particleList[i];
+            float alpha;
+            nativeStep(p, now, alpha);
+            glColor4f(p->color.r, p->color.g, p->color.b, alpha * p->color.a);
+            double width = texture->width * p->scale.x, height = texture->height * p->scale.y;
+            double x0 = p->pivot.x - 0.5 * width, y0 = p->pivot.y - 0.5 * height;
+            glPushMatrix();
+            glTranslated(p->position.x - x0, p->position.y - y0, 0);
+            glRotated(-p->angle.z, 0, 0, 1);
+            glBegin(GL_QUADS);
+            glTexCoord2f(1, 1);
+            glVertex2d(x0 + width, y0 + height);
+            glTexCoord2f(0, 1);
+            glVertex2d(x0, y0 + height);
+            glTexCoord2f(0, 0);
+            glVertex2d(x0, y0);
+            glTexCoord2f(1, 0);
+            glVertex2d(x0 + width, y0);
+            glEnd();
+            glPopMatrix();
+        }
+        glFinish();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    perspective2dEnd();
+    state.SetItemsProcessed(state.iterations() * PARTICLES);
+    memoryDeinitType(MEMORY_TYPE_GENERAL);
+}
+BENCHMARK(nativeQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The arithmetic alone, without drawing.
 static void nativeArithmetic(benchmark::State &state)
 {
@@ -186,30 +231,10 @@ static void splineContainer10000(benchmark::State &state)
 }
 BENCHMARK(splineContainer10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Console output plus the items per second of every benchmark (the median when repeated), for the summary.
-class ItemReporter : public benchmark::ConsoleReporter
-{
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            auto found = run.counters.find("items_per_second");
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (found != run.counters.end() && (median || run.run_type == Run::RT_Iteration)) {
-                std::string name = run.run_name.function_name;
-                if (median || !bench.itemsPerSecond.count(name)) {
-                    bench.itemsPerSecond[name] = found->second;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Starts the script host on the bundled demo's scripts (read only), opens a window, runs, summarises.
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchInitialize(&argc, argv);
     setVerbose(0);
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
@@ -229,19 +254,20 @@ int main(int argc, char **argv)
     bench.texture = imageCreateTextureByImageData(&image);
     timerPause();
     timerSetTime(1);
-    ItemReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("Particles per millisecond:");
-    for (const char *name : {"particlesPoints", "particlesQuads", "particlesPointsScriptCallback",
-                             "particlesQuadsScriptCallback", "nativePoints", "nativeArithmetic"}) {
-        printf(" %s %.0f;", name, bench.itemsPerSecond[name] / 1000);
-    }
-    double native = bench.itemsPerSecond["nativePoints"];
-    if (native > 0) {
-        printf("\nengine points / native points %.2f; spline frames of 10 000 points per second %.1f\n",
-               bench.itemsPerSecond["particlesPoints"] / native,
-               bench.itemsPerSecond["splineContainer10000"] / SPLINE_POINTS);
-    }
+    benchRun();
+    const BenchRatio ratios[] = {
+        {"particle points against a native loop of the same GL work", "particlesPoints", "nativePoints"},
+        {"particle textured quads against a native loop of the same GL work", "particlesQuads", "nativeQuads"},
+        {"particle points with a script callback against native points", "particlesPointsScriptCallback",
+         "nativePoints"},
+        {"particle quads with a script callback against native quads", "particlesQuadsScriptCallback",
+         "nativeQuads"},
+    };
+    benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
+    printf("spline frames of 10 000 points per second %.1f\n",
+           benchNanosecondsPerItem("splineContainer10000") > 0
+               ? 1e9 / benchNanosecondsPerItem("splineContainer10000") / SPLINE_POINTS
+               : 0.0);
     memoryDeinit();
     jsDeinit();
     windowDeinit();

@@ -1,9 +1,10 @@
-// Sync costs per frame: reading a track value by its binary search against a
-// plain linear scan of the same keys, one sync editor update with nothing
+// Sync costs per frame: reading a track value (rows in order, as a playing demo asks, and random
+// rows) against a plain linear scan of the same keys and a binary search from scratch, one sync editor update with nothing
 // pending, without an editor and connected to one, and the longest update
 // while an editor sends a burst of keys, beside the cost of taking those keys
 // one insert at a time.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "benchSupport.h"
 #include "syncTestEditor.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
@@ -25,12 +27,14 @@
 
 constexpr int BENCH_KEYS = 10000;     // keys of the measured track
 constexpr int ROW_SPACING = 3;        // rows between two keys
-constexpr int QUERY_COUNT = 4096;     // fractional rows read in turn
+constexpr int QUERY_COUNT = 4096;     // fractional rows read in turn, at random
+constexpr double PLAY_STEP = 0.27;    // rows between two frames of a demo playing at 60 frames a second
 
-// A track of BENCH_KEYS linear keys and the rows at which it is read.
+// A track of BENCH_KEYS keys and the rows at which it is read: at random, and in order as a playing demo asks.
 struct BenchTrack {
     sync_track track = {(char *)"bench", nullptr, 0};
-    std::vector<double> rows;
+    std::vector<double> randomRows;
+    std::vector<double> playedRows;
     BenchTrack()
     {
         for (int i = 0; i < BENCH_KEYS; i++) {
@@ -39,23 +43,18 @@ struct BenchTrack {
         }
         srand(1);
         for (int i = 0; i < QUERY_COUNT; i++) {
-            rows.push_back((double)(rand() % (BENCH_KEYS * ROW_SPACING)) + 0.25);
+            randomRows.push_back((double)(rand() % (BENCH_KEYS * ROW_SPACING)) + 0.25);
+        }
+        for (double row = 0; row < BENCH_KEYS * ROW_SPACING; row += PLAY_STEP) {
+            playedRows.push_back(row);
         }
     }
     ~BenchTrack() { free(track.keys); }
 };
 
-// The value at a row found by walking the keys from the first one.
-static double linearScanValue(const sync_track *t, double row)
+// Interpolates from key k0 to the next one, as the track does.
+static double interpolateKeys(const track_key *k0, const track_key *k1, double row)
 {
-    int idx = 0;
-    while (idx + 1 < t->key_count && t->keys[idx + 1].row <= row) {
-        idx++;
-    }
-    if (idx + 1 >= t->key_count || row < t->keys[0].row) {
-        return row < t->keys[0].row ? t->keys[0].value : t->keys[t->key_count - 1].value;
-    }
-    const track_key *k0 = &t->keys[idx], *k1 = &t->keys[idx + 1];
     double x = (row - k0->row) / ((double)k1->row - k0->row);
     float d = k1->value - k0->value;
     switch (k0->type) {
@@ -71,29 +70,79 @@ static double linearScanValue(const sync_track *t, double row)
     return 0.0;
 }
 
-// sync_get_val at random rows of the 10 000-key track.
-static void BM_SyncGetVal(benchmark::State &state)
+// The value at a row found by walking the keys from the first one.
+static double linearScanValue(const sync_track *t, double row)
 {
-    BenchTrack bench;
-    size_t at = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sync_get_val(&bench.track, bench.rows[at]));
-        at = (at + 1) % bench.rows.size();
+    int idx = 0;
+    while (idx + 1 < t->key_count && t->keys[idx + 1].row <= row) {
+        idx++;
     }
+    if (idx + 1 >= t->key_count || row < t->keys[0].row) {
+        return row < t->keys[0].row ? t->keys[0].value : t->keys[t->key_count - 1].value;
+    }
+    return interpolateKeys(&t->keys[idx], &t->keys[idx + 1], row);
 }
-BENCHMARK(BM_SyncGetVal);
 
-// The same reads by a linear scan, for comparison.
-static void BM_LinearScanGetVal(benchmark::State &state)
+// The value at a row by a binary search from scratch on every call (the look-up before the hint).
+static double binarySearchValue(const sync_track *t, double row)
+{
+    int idx = sync_find_key(t, (int)floor(row));
+    idx = idx < 0 ? -idx - 2 : idx;
+    if (idx < 0 || idx >= t->key_count - 1) {
+        return t->keys[idx < 0 ? 0 : t->key_count - 1].value;
+    }
+    return interpolateKeys(&t->keys[idx], &t->keys[idx + 1], row);
+}
+
+// Reads the track at each row of the list in turn through one look-up.
+template <double (*lookUp)(const sync_track *, double)>
+static void readRows(benchmark::State &state, bool inOrder)
 {
     BenchTrack bench;
+    const std::vector<double> &rows = inOrder ? bench.playedRows : bench.randomRows;
     size_t at = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(linearScanValue(&bench.track, bench.rows[at]));
-        at = (at + 1) % bench.rows.size();
+        benchmark::DoNotOptimize(lookUp(&bench.track, rows[at]));
+        at = at + 1 == rows.size() ? 0 : at + 1;
     }
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LinearScanGetVal);
+
+static void BM_SyncGetValRowsInOrder(benchmark::State &state)
+{
+    readRows<sync_get_val>(state, true);
+}
+BENCHMARK(BM_SyncGetValRowsInOrder);
+
+static void BM_BinarySearchRowsInOrder(benchmark::State &state)
+{
+    readRows<binarySearchValue>(state, true);
+}
+BENCHMARK(BM_BinarySearchRowsInOrder);
+
+static void BM_LinearScanRowsInOrder(benchmark::State &state)
+{
+    readRows<linearScanValue>(state, true);
+}
+BENCHMARK(BM_LinearScanRowsInOrder);
+
+static void BM_SyncGetValRandomRows(benchmark::State &state)
+{
+    readRows<sync_get_val>(state, false);
+}
+BENCHMARK(BM_SyncGetValRandomRows);
+
+static void BM_BinarySearchRandomRows(benchmark::State &state)
+{
+    readRows<binarySearchValue>(state, false);
+}
+BENCHMARK(BM_BinarySearchRandomRows);
+
+static void BM_LinearScanRandomRows(benchmark::State &state)
+{
+    readRows<linearScanValue>(state, false);
+}
+BENCHMARK(BM_LinearScanRandomRows);
 
 // Puts the clock at 10 s, paused, so that no row changes between updates; track files go to a scratch tree.
 static void holdClock()
@@ -239,4 +288,19 @@ static void BM_KeyBurstBatchedEdits(benchmark::State &state)
 }
 BENCHMARK(BM_KeyBurstBatchedEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+// Runs the benchmarks (five interleaved rounds unless told otherwise) and prints the look-up ratios.
+int main(int argc, char **argv)
+{
+    benchInitialize(&argc, argv);
+    benchRun();
+    const BenchRatio ratios[] = {
+        {"sync_get_val against a linear scan, rows in order", "BM_SyncGetValRowsInOrder", "BM_LinearScanRowsInOrder"},
+        {"sync_get_val against a linear scan, random rows", "BM_SyncGetValRandomRows", "BM_LinearScanRandomRows"},
+        {"sync_get_val against a search from scratch, rows in order", "BM_SyncGetValRowsInOrder",
+         "BM_BinarySearchRowsInOrder"},
+        {"sync_get_val against a search from scratch, random rows", "BM_SyncGetValRandomRows",
+         "BM_BinarySearchRandomRows"},
+    };
+    benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
+    return 0;
+}

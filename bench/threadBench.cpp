@@ -1,16 +1,22 @@
-// Loading 32 PNGs of 1024 x 1024 through the engine's background path with 0, 1 and 2 workers,
-// side by side in one run. Needs a display (tools/with-display.sh starts Xvfb when there is none).
+// Loading 32 PNGs of 1024 x 1024 the way an effect script does (imageLoadImageAsync for each,
+// threadWaitAsyncCalls, then imageLoadImage to take each texture) with 0, 1 and 2 workers, side by
+// side in one run. Needs a display (tools/with-display.sh starts Xvfb when there is none).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "benchSupport.h"
 #include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/io/io.h"
+#include "system/javascript/javascript.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/thread/thread.h"
@@ -37,7 +43,6 @@ const std::vector<std::string> &setUp()
     if (windowInit() != 0 || windowOpen() != 1) {
         return paths;
     }
-    memoryInit();
     cameraInit();
     fs::path root = fs::temp_directory_path() / ("demoengine-threadbench-" + std::to_string(getpid()));
     fs::create_directories(root);
@@ -62,39 +67,79 @@ const std::vector<std::string> &setUp()
     return paths;
 }
 
-// The background job: loads one image.
-void loadJob(void *path)
+// The effect code measured: queue every image, wait, take every texture; the number of textures taken.
+const char *const SCRIPT =
+    "function loadAll(paths) {"
+    "  for (var i = 0; i < paths.length; i++) imageLoadImageAsync(paths[i]);"
+    "  threadWaitAsyncCalls();"
+    "  var taken = 0;"
+    "  for (var i = 0; i < paths.length; i++) taken += imageLoadImage(paths[i]).ptr ? 1 : 0;"
+    "  return taken; }";
+
+// Gives the script the image paths as a global array.
+void putPaths(const std::vector<std::string> &paths)
 {
-    imageLoadImageThread((const char *)path);
+    duk_context *ctx = jsGetContext();
+    duk_push_array(ctx);
+    for (size_t i = 0; i < paths.size(); i++) {
+        duk_push_string(ctx, paths[i].c_str());
+        duk_put_prop_index(ctx, -2, (duk_uarridx_t)i);
+    }
+    duk_put_global_string(ctx, "benchPaths");
 }
 
-void BM_LoadImages(benchmark::State &state)
+void BM_ScriptLoadImages(benchmark::State &state)
 {
     const std::vector<std::string> &paths = setUp();
     if (paths.empty()) {
         state.SkipWithError("no window");
         return;
     }
+    putPaths(paths);
+    duk_context *ctx = jsGetContext();
     loadOpenGlMainContext();
     for (auto _ : state) {
         threadInit((unsigned)state.range(0));
         threadQueueInit();
-        for (const std::string &path : paths) {
-            threadAsyncCall(loadJob, (void *)path.c_str());
+        duk_get_global_string(ctx, "loadAll");
+        duk_get_global_string(ctx, "benchPaths");
+        if (duk_pcall(ctx, 1) != 0 || duk_get_int(ctx, -1) != IMAGE_COUNT) {
+            state.SkipWithError("the script did not take every texture");
         }
-        threadWaitAsyncCalls();
+        duk_pop(ctx);
         threadQueueDeinit();
         state.PauseTiming();
         threadDeinit();
         loadOpenGlMainContext();
-        memoryDeinit();
+        memoryDeinitType(MEMORY_TYPE_TEXTURE);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * IMAGE_COUNT);
 }
 
-BENCHMARK(BM_LoadImages)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ScriptLoadImages)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Starts the script host on the bundled demo's scripts (read only), runs, prints the ratios.
+int main(int argc, char **argv)
+{
+    benchInitialize(&argc, argv);
+    setVerbose(0);
+    memoryInit();
+    if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
+        fprintf(stderr, "No script host.\n");
+        return 1;
+    }
+    jsEvalString(SCRIPT);
+    benchRun();
+    const BenchRatio ratios[] = {
+        {"32 PNGs through a script, 2 workers against none", "BM_ScriptLoadImages/2", "BM_ScriptLoadImages/0"},
+        {"32 PNGs through a script, 1 worker against none", "BM_ScriptLoadImages/1", "BM_ScriptLoadImages/0"},
+    };
+    benchPrintRatios(ratios, (int)(sizeof(ratios) / sizeof(ratios[0])));
+    fs::remove_all(fs::temp_directory_path() / ("demoengine-threadbench-" + std::to_string(getpid())));
+    jsDeinit();
+    windowDeinit();
+    return 0;
+}

@@ -7,7 +7,7 @@
 # FUZZ_BUILD_JOBS limits the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TARGETS=(trackFile playlist editorStream png timeString 3ds expr spline wav menu)
+TARGETS=(trackFile playlist editorStream png timeString 3ds expr spline wav menu music)
 if [ $# -lt 2 ]; then
   echo "usage: fuzz/run.sh <$(IFS='|'; echo "${TARGETS[*]}")|all> <runs> [libFuzzer flags]" >&2
   exit 2
@@ -45,6 +45,7 @@ for target in "${selected[@]}"; do
     3ds) extra=(-detect_leaks=0 -max_len=16384) ;;
     expr) extra=(-max_len=512) ;;
     spline | wav) extra=(-max_len=4096) ;;
+    music) extra=(-max_len=16384) ;;
   esac
   # NOTE: the engine's own output is closed (-close_fd_mask=3); the fuzzer's report still shows.
   if SDL_AUDIODRIVER=dummy "build/fuzz/fuzz/fuzz_$target" -runs="$runs" -close_fd_mask=3 -timeout=10 \

@@ -5,14 +5,18 @@
 #include <cstring>
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/audio/sound.h"
 #include "system/capture/capture.h"
+#include "system/player/frameTimes.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
@@ -34,12 +38,16 @@ static struct {
     const char *splineFile = nullptr;  // --file: loaded into the spline editor once it is set up
 } startup;
 
-// A command-line switch: its name, whether it takes a value, and what it does.
+// A command-line switch: its name, whether it takes a value, and what it does, with its line of --help.
 struct CommandLineSwitch {
     const char *name;
     int takesValue;
     int (*apply)(const char *value);  // 0 refuses the value
+    const char *argument;             // the value's form in --help ("" for none)
+    const char *help;                 // what the switch does, in --help
 };
+
+static int applyHelp(const char *);
 
 static int applyMuteSound(const char *)
 {
@@ -128,17 +136,41 @@ static int applyMaxImagePixels(const char *value)
 }
 
 static const CommandLineSwitch SWITCHES[] = {
-    {"--muteSound", 0, applyMuteSound},       {"--changePosition", 1, applyChangePosition},
-    {"--resolution", 1, applyResolution},     {"--fullscreen", 1, applyFullscreen},
-    {"--noMenu", 0, applyNoMenu},             {"--verbose", 0, applyVerbose},
-    {"--tool", 0, applyTool},                 {"--splineEditor", 0, applySplineEditor},
-    {"--file", 1, applyFile},                 {"--threadCount", 1, applyThreadCount},
-    {"--maxImagePixels", 1, applyMaxImagePixels},
-    {"--capture", 1, captureSetDirectory},    {"--captureFps", 1, captureSetFps},
-    {"--captureEnd", 1, captureSetEnd},       {"--loop", 1, loopSetRange},
-    {"--capturePart", 1, captureSetPart},
+    {"--help", 0, applyHelp, "", "Prints this list of switches and exits"},
+    {"--muteSound", 0, applyMuteSound, "", "Plays without music"},
+    {"--changePosition", 1, applyChangePosition, "M:SS.f", "Starts at this demo time (e.g. 1:30 or 0:09.5)"},
+    {"--resolution", 1, applyResolution, "WxH", "Sets the window size in pixels (e.g. 1920x1080)"},
+    {"--fullscreen", 1, applyFullscreen, "0|1", "1 plays full screen, 0 in a window"},
+    {"--noMenu", 0, applyNoMenu, "", "Starts without the start-up menu"},
+    {"--verbose", 0, applyVerbose, "", "Prints the whole log, not only the errors"},
+    {"--tool", 0, applyTool, "", "Author mode: sync editor, hot reload, keyboard controls, error overlay, verbose log"},
+    {"--splineEditor", 0, applySplineEditor, "", "Runs the spline editor instead of the demo"},
+    {"--file", 1, applyFile, "FILE", "Continues this spline file in the spline editor"},
+    {"--threadCount", 1, applyThreadCount, "N", "Loads images and builds shaders on N worker threads"},
+    {"--maxImagePixels", 1, applyMaxImagePixels, "N", "Refuses images of more pixels (67108864 by default)"},
+    {"--capture", 1, captureSetDirectory, "DIR|FILE.mp4",
+     "Writes every frame and the music to DIR, or a video to FILE.mp4, on a fixed clock"},
+    {"--captureFps", 1, captureSetFps, "N", "Frames per second of the capture (60 by default)"},
+    {"--captureEnd", 1, captureSetEnd, "M:SS.f", "Ends the capture at this demo time (the demo's end by default)"},
+    {"--loop", 1, loopSetRange, "M:SS.f:M:SS.f", "Plays the passage between the two times over and over (with --tool)"},
+    {"--capturePart", 1, captureSetPart, "K/N", "Captures only the K-th of N consecutive parts (K from 0)"},
+    {"--data", 1, setDataPath, "DIR", "Plays the demo in DIR instead of data/ beside the program"},
+    {"--captureQuality", 1, captureSetQuality, "N", "Quality of a --capture FILE.mp4: a CRF from 0 (best) to 51 (20 by default)"},
 };
-static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 16, "every command-line switch is in the table");
+static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 19, "every command-line switch is in the table");
+
+// Prints every switch with its argument and what it does, and ends with status 0.
+static int applyHelp(const char *)
+{
+    printf("Usage: demoengine [SWITCH [VALUE]]...\n");
+    for (const CommandLineSwitch &entry : SWITCHES) {
+        char usage[64];
+        snprintf(usage, sizeof(usage), "%s%s%s", entry.name, entry.argument[0] ? " " : "", entry.argument);
+        printf("  %-24s %s\n", usage, entry.help);
+    }
+    fflush(stdout);
+    exit(0);
+}
 
 // Prints the unknown switch and the usage text.
 static void printUsage(const char *argument)
@@ -196,6 +228,8 @@ void systemInit(int argc, char **argv)
     if (setStartPath(argc > 0 ? argv[0] : "") != 0) {
         startupFailed();
     }
+    // Files loaded from the settings script on are watched in tool mode (a capture has its own clock).
+    assetWatchSetEnabled(isToolMode() && !captureIsRequested());
     setClearColor(0, 0, 0, 1);
     memoryInit();
     menuInit();
@@ -203,7 +237,7 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     handleCommandLineArguments(argc, argv);
-    if (!captureCheckRange(startup.startPosition, getPlaylistLength())) {
+    if (!captureCheckRange(startup.startPosition, getPlaylistLength()) || !loopCheckRange(getPlaylistLength())) {
         startupFailed();
     }
     if (startup.showMenu && !captureIsRequested()) {
@@ -225,6 +259,7 @@ void systemInit(int argc, char **argv)
     playerInit();
     threadQueueDeinit();
     if (startup.splineEditorMode) {
+        windowSetTitle(SPLINE_EDITOR_CAPTION);
         splineEditorInit();
         if (startup.splineFile) {
             splineEditorLoad(startup.splineFile);
@@ -238,12 +273,17 @@ void systemInit(int argc, char **argv)
 static void runDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
-    while ((timerIsPaused() || !timerIsEnded()) && !isUserExit()) {
+    while ((timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) && !isUserExit()) {
+        frameTimesBegin();
         timerUpdate();
         loopUpdate();
         syncEditorUpdate();
         soundUpdate();
+        if (assetWatchUpdate() > 0) {
+            playerForceRedraw();  // the changed asset shows also while paused
+        }
         playerRefresh();
+        debugCheckRepeats();
         timerFrameDelay();
     }
 }
@@ -291,9 +331,12 @@ void systemDeinit()
     }
     playerDeinit();
     syncEditorDeinit();
+    analysisTextureReset();
     memoryDeinit();
+    analysisReset();
     threadDeinit();
     windowDeinit();
     jsDeinit();
     debugLog(LOG_PLAIN, "System deinitialized successfully");
+    debugFlushRepeats();
 }

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Builds the engine and plays the bundled demo in data/ (under Xvfb when there is no display).
 # Extra arguments go to the engine, for example --tool or --resolution 1920x1080.
+# With DEMOENGINE=path that engine is played as it is, without building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
+engine="${DEMOENGINE:-}"
+if [ -z "$engine" ]; then
+  tools/setup.sh
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release
+  engine=build/release/demoengine
+fi
 arguments=("$@")
 if [ -z "${DISPLAY:-}" ]; then
+  cat <<'TEXT'
+play.sh: there is no display (DISPLAY is not set), so the demo plays under Xvfb, a virtual
+display that nobody sees; the sound is not played either. To see the demo:
+  - run this on a machine with a screen (or with ssh -X), or
+  - make a video:     tools/play.sh --capture /tmp/frames   (it prints the ffmpeg command), or
+  - a contact sheet:  tools/contact-sheet.sh [DEMO_FOLDER [OUTPUT.png]], or
+  - one picture:      tools/screenshot.sh [TIME] [FILE.png]
+TEXT
   # Nobody can answer the start-up menu on a virtual display.
   arguments=(--noMenu "${arguments[@]}")
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 fi
-exec tools/with-display.sh build/release/demoengine "${arguments[@]}"
+exec tools/with-display.sh "$engine" "${arguments[@]}"

@@ -5,12 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev lib3ds-dev duktape-dev libvorbis-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev lib3ds-dev duktape-dev libvorbis-dev libkissfft-dev
   libglu1-mesa-dev libgl1-mesa-dev libx11-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
   vorbis-tools parallel
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
 )
 
 missing=()

@@ -1,21 +1,11 @@
 // The engine's script library. The engine calls Settings.processDemoScript()
 // at start-up and at every player initialisation, Settings.processPlayer() to
-// declare the timeline, Effect.init/run/deinit(name) for every script effect,
-// and Utils.debugPrintStackTrace() after the first script error of a run.
+// declare the timeline, and Effect.init/run/deinit(name) for every script effect.
+// Script errors are logged by the engine with their file, line and stack.
 //
 // An effect file ends with Effect.define({ init, run, deinit }); the engine
 // evaluates the file right before Effect.init(name), so the definition is
 // taken over by the effect of that name.
-
-var Utils = {
-    debugPrintStackTrace: function () {
-        try {
-            throw new Error("stack trace");
-        } catch (e) {
-            debugPrint(String(e.stack));
-        }
-    }
-};
 
 // Drawing helpers shared by the effects.
 var Draw = {

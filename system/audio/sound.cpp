@@ -9,6 +9,7 @@
 #include <SDL/SDL_mixer.h>
 
 #include "system/debug/debug.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/timer/timer.h"
 
@@ -96,6 +97,7 @@ void soundInit()
 
 void soundDeinit()
 {
+    assetWatchForget(&sound);
     Mix_HaltChannel(-1);
     freeMusic();
     soundHalt();
@@ -321,6 +323,34 @@ static int playlistHasSongs(const char *action)
     return 0;
 }
 
+// Loads the current song's changed file again and plays it from the demo time, paused when the
+// music was paused (tool mode); 1, or 0 after one error line (the last good music plays on).
+static int reloadMusic(void *, const char *path)
+{
+    int current = sound.currentSong < sound.songCount && (sound.playing || sound.musicPaused);
+    if (!current || strcmp(sound.playlist[sound.currentSong].filename, path) != 0) {
+        return 0;  // the playlist moved on to another song
+    }
+    unsigned errors = debugErrorCount();
+    Mix_Music *music = Mix_LoadMUS(path);
+    if (!music) {
+        assetReloadRefused(errors, "Music '%s' changed but cannot be loaded (%s): the last good music plays on",
+                           path, Mix_GetError());
+        return 0;
+    }
+    freeMusic();
+    sound.music = music;
+    Mix_PlayMusic(sound.music, 0);
+    float position = timerGetTime() - sound.songStartTime;
+    position = position > 0 ? position : 0;
+    Mix_SetMusicPosition(position);
+    if (sound.musicPaused) {
+        Mix_PauseMusic();
+    }
+    debugLog(LOG_PLAIN, "Reloaded music '%s' at %.2f s", path, (double)position);
+    return 1;
+}
+
 void soundPlaySong(int index)
 {
     if (!playlistHasSongs("play")) {
@@ -347,6 +377,7 @@ void soundPlaySong(int index)
     } else {
         Mix_PlayMusic(sound.music, 0);
     }
+    assetWatchAdd(&sound, entry->filename, reloadMusic);
     timerUpdate();
     sound.songStartTime = timerGetTime();
     sound.currentPlayTime = 0.0f;

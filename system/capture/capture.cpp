@@ -17,11 +17,13 @@
 #include "system/audio/sound.h"
 #include "system/capture/captureEncoder.h"
 #include "system/capture/captureReadback.h"
+#include "system/capture/captureVideo.h"
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/io/fileSystem.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
@@ -53,8 +55,14 @@ static struct {
     int part = 0, parts = 0;  // --capturePart; parts 0: the whole capture
     int framesRead = 0;  // frames handed to the read-back so far
     int failed = 0;
+    int stoppedByUser = 0;
+    std::string musicProblem;  // why there is no music.wav when there should be one
     double readbackSeconds = 0;
     WallClock::time_point lastProgress;
+    int video = 0;           // --capture FILE.mp4: one video file instead of PNG frames
+    std::string videoPath;
+    int quality = CAPTURE_VIDEO_DEFAULT_QUALITY;
+    int qualityGiven = 0;
 } capture;
 
 // Returns the path of frame number index.
@@ -90,15 +98,52 @@ int captureSetDirectory(const char *directory)
     while (capture.directory.size() > 1 && capture.directory.back() == '/') {
         capture.directory.pop_back();
     }
+    // NOTE: the ending decides: FILE.mp4 is one video, anything else a directory of PNG frames.
+    capture.video = fileNameEndsWith(capture.directory.c_str(), CAPTURE_VIDEO_ENDING);
+    if (capture.video) {
+        capture.videoPath = capture.directory;
+        size_t slash = capture.videoPath.rfind('/');
+        capture.directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : capture.videoPath.substr(0, slash));
+    }
     capture.requested = 1;
+    return 1;
+}
+
+// Reads a whole number of decimal digits only; -1 for anything else.
+static long strictWhole(const char *text, size_t length)
+{
+    if (length == 0 || length > 9) {
+        return -1;
+    }
+    long value = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+int captureSetQuality(const char *value)
+{
+    char *end = nullptr;
+    long quality = value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : -1;
+    if (quality < CAPTURE_VIDEO_MIN_QUALITY || quality > CAPTURE_VIDEO_MAX_QUALITY || *end != '\0') {
+        debugLog(LOG_ERROR, "Invalid capture quality '%s': expected a whole number from %d (best) to %d", value,
+                 CAPTURE_VIDEO_MIN_QUALITY, CAPTURE_VIDEO_MAX_QUALITY);
+        return 0;
+    }
+    capture.quality = (int)quality;
+    capture.qualityGiven = 1;
     return 1;
 }
 
 int captureSetFps(const char *value)
 {
-    char *end = nullptr;
-    long fps = strtol(value, &end, 10);
-    if (end == value || *end != '\0' || fps < CAPTURE_MIN_FPS || fps > CAPTURE_MAX_FPS) {
+    // Digits only: no blanks, no sign, nothing after them.
+    long fps = strictWhole(value, strlen(value));
+    if (fps < CAPTURE_MIN_FPS || fps > CAPTURE_MAX_FPS) {
         debugLog(LOG_ERROR, "Invalid capture rate '%s': expected whole frames per second from %d to %d", value,
                  CAPTURE_MIN_FPS, CAPTURE_MAX_FPS);
         return 0;
@@ -117,22 +162,6 @@ int captureSetEnd(const char *value)
     }
     capture.end = end;
     return 1;
-}
-
-// Reads a whole number of decimal digits only; -1 for anything else.
-static long strictWhole(const char *text, size_t length)
-{
-    if (length == 0 || length > 9) {
-        return -1;
-    }
-    long value = 0;
-    for (size_t i = 0; i < length; i++) {
-        if (text[i] < '0' || text[i] > '9') {
-            return -1;
-        }
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
 }
 
 int captureSetPart(const char *value)
@@ -181,11 +210,28 @@ int captureCheckArguments(float start, int toolMode, int splineEditorMode)
             debugLog(LOG_ERROR, "--captureFps and --captureEnd need --capture DIR");
             return 0;
         }
+        if (capture.qualityGiven) {
+            debugLog(LOG_ERROR, "--captureQuality needs --capture FILE.mp4");
+            return 0;
+        }
         if (capture.parts) {
             debugLog(LOG_ERROR, "--capturePart needs --capture DIR");
             return 0;
         }
         return 1;
+    }
+    if (capture.parts && capture.video) {
+        debugLog(LOG_ERROR, "--capturePart writes PNG frames; a FILE.mp4 is made in one run");
+        return 0;
+    }
+    if (capture.qualityGiven && !capture.video) {
+        debugLog(LOG_ERROR, "--captureQuality is for --capture FILE.mp4; PNG frames are lossless");
+        return 0;
+    }
+    if (capture.video && !captureVideoAvailable()) {
+        debugLog(LOG_ERROR, "--capture '%s' refused: this build has no MP4 writer (FFmpeg is not built in); "
+                 "capture to a directory of PNG frames instead", capture.videoPath.c_str());
+        return 0;
     }
     if (toolMode || splineEditorMode) {
         debugLog(LOG_ERROR, "--capture plays the demo on its own clock; it cannot run with %s",
@@ -231,6 +277,12 @@ int captureCheckRange(float start, float demoEnd)
     return 1;
 }
 
+// Returns where the music of the range goes: beside the frames, or beside the video until it is encoded.
+static std::string musicPath()
+{
+    return capture.video ? capture.videoPath + CAPTURE_VIDEO_MUSIC_SUFFIX : capture.directory + "/" + CAPTURE_MUSIC_FILE;
+}
+
 // The demo time of frame number index of the whole capture.
 static double frameTime(int index)
 {
@@ -245,11 +297,19 @@ static int writeMusic()
         printf("Capture: no music (%s).\n", music ? "sound muted" : "the demo names none");
         return 0;
     }
-    std::string target = capture.directory + "/" + CAPTURE_MUSIC_FILE;
+    std::string target = musicPath();
     double from = frameTime(capture.firstFrame);
     double to = frameTime(capture.firstFrame + capture.frameCount);
-    if (!musicExportSpan(getFilePath(music), target.c_str(), from, to)) {
+    const char *source = getFilePath(music);
+    if (!musicExportSpan(source, target.c_str(), from, to)) {
         capture.failed = 1;
+        FILE *file = fopen(source, "rb");
+        capture.musicProblem = std::string("the music '") + music + "' " +
+                               (file ? "could not be decoded into it (the ERROR line above says why)"
+                                     : std::string("cannot be read: ") + strerror(errno));
+        if (file) {
+            fclose(file);
+        }
         return 0;
     }
     return 1;
@@ -271,6 +331,16 @@ static void printProgress(int done, WallClock::time_point begin)
     fflush(stdout);
 }
 
+// Hands a read-back frame to the PNG encoders or to the video writer.
+static void submitFrame(CaptureFrame *frame)
+{
+    if (capture.video) {
+        captureVideoSubmit(frame);
+    } else {
+        captureEncoderSubmit(frame);
+    }
+}
+
 void captureFrameDrawn()
 {
     auto start = WallClock::now();
@@ -281,7 +351,7 @@ void captureFrameDrawn()
     }
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     glReadBuffer(GL_BACK);
-    CaptureFrame *frame = captureEncoderTakeFrame();
+    CaptureFrame *frame = capture.video ? captureVideoTakeFrame() : captureEncoderTakeFrame();
     frame->path = framePath(capture.firstFrame + capture.framesRead++);
     CaptureFrame *ready = captureReadbackPush(frame);
     glReadBuffer((GLenum)readBuffer);
@@ -290,7 +360,7 @@ void captureFrameDrawn()
     }
     capture.readbackSeconds += std::chrono::duration<double>(WallClock::now() - start).count();
     if (ready) {
-        captureEncoderSubmit(ready);
+        submitFrame(ready);
     }
 }
 
@@ -324,9 +394,14 @@ static int drawFrames(WallClock::time_point begin)
     for (int i = 0; i < capture.frameCount; i++) {
         if (isUserExit()) {
             printf("Capture stopped by the user after %d of %d frames.\n", i, capture.frameCount);
+            capture.failed = capture.stoppedByUser = 1;
+            return i;
+        }
+        if (captureEncoderFailed(nullptr, nullptr)) {
             capture.failed = 1;
             return i;
         }
+        frameTimesBegin();
         timerSetFixedTime((float)frameTime(capture.firstFrame + i));
         timerUpdate();
         syncEditorUpdate();
@@ -342,13 +417,87 @@ static void printSummary(int frames, double seconds, int threads)
     double demoSeconds = (double)frames / capture.fps;
     double perFrame = frames > 0 ? 1000.0 * seconds / frames : 0;
     double readback = frames > 0 ? 1000.0 * capture.readbackSeconds / frames : 0;
-    double encode = frames > 0 ? 1000.0 * captureEncoderEncodeSeconds() / frames : 0;
-    double wait = frames > 0 ? 1000.0 * captureEncoderWaitSeconds() / frames : 0;
+    double encodeSeconds = capture.video ? captureVideoEncodeSeconds() : captureEncoderEncodeSeconds();
+    double waitSeconds = capture.video ? captureVideoWaitSeconds() : captureEncoderWaitSeconds();
+    double encode = frames > 0 ? 1000.0 * encodeSeconds / frames : 0;
+    double wait = frames > 0 ? 1000.0 * waitSeconds / frames : 0;
     printf("Capture: %d frames in %.2f s for %.2f s of demo (%.2f times its running time); per frame %.2f ms, "
            "read-back (with the driver finishing the frame) %.2f ms, waiting for the encoders %.2f ms; "
            "encoding %.2f ms per frame on %d threads\n",
            frames, seconds, demoSeconds, demoSeconds > 0 ? seconds / demoSeconds : 0, perFrame, readback, wait,
            encode, threads);
+    double phases[FRAME_PHASE_COUNT];
+    int drawn = 0;
+    frameTimesTotals(phases, &drawn);
+    if (drawn > 0) {
+        printf("Capture: per drawn frame, scripts %.2f ms, engine work %.2f ms, driver and swap (with the "
+               "read-back) %.2f ms\n",
+               1000 * phases[FRAME_PHASE_SCRIPTS] / drawn, 1000 * phases[FRAME_PHASE_ENGINE] / drawn,
+               1000 * phases[FRAME_PHASE_SWAP] / drawn);
+    }
+}
+
+// Says what a failed capture lacks: frames (which one could not be written, and why), music.wav (and why).
+static void printIncomplete(int frames, int failures)
+{
+    std::string failure, missing;
+    int written = 0;
+    captureEncoderFailed(&failure, &written);
+    char text[160];
+    if (failures > 0) {
+        debugLog(LOG_ERROR, "Capture frame %s", failure.c_str());
+        snprintf(text, sizeof(text), "; the capture stopped there, after drawing %d of %d frames, and kept the %d "
+                 "frames written", frames, capture.frameCount, written);
+        missing = "frame " + failure + text;
+    } else if (capture.stoppedByUser) {
+        snprintf(text, sizeof(text), "stopped by the user after %d of %d frames, which are kept", frames,
+                 capture.frameCount);
+        missing = text;
+    } else if (capture.framesRead != frames || written != frames) {
+        snprintf(text, sizeof(text), "%d of %d frames were read back and %d written", capture.framesRead, frames,
+                 written);
+        missing = text;
+    } else {
+        snprintf(text, sizeof(text), "all %d frames were written", frames);
+        missing = text;
+    }
+    if (!capture.musicProblem.empty()) {
+        missing += std::string(failures > 0 || capture.stoppedByUser ? "; and" : ", but") + " there is no " +
+                   CAPTURE_MUSIC_FILE + ": " + capture.musicProblem;
+    }
+    printf("Capture incomplete: %s.\n", missing.c_str());
+}
+
+// Starts the video writer with the music written for it; 1, or 0 (the capture failed, the music is removed).
+static int startVideo(int withMusic)
+{
+    std::string music = musicPath();
+    if (captureVideoStart(capture.videoPath.c_str(), windowGetWidth(), windowGetHeight(), capture.fps,
+                          capture.quality, withMusic ? music.c_str() : nullptr)) {
+        return 1;
+    }
+    remove(music.c_str());
+    capture.failed = 1;
+    printf("Capture incomplete: the video '%s' could not be started.\n", capture.videoPath.c_str());
+    return 0;
+}
+
+// Completes the video, removes its music file and says what was written.
+static void finishVideo(int frames, WallClock::time_point begin, int withMusic)
+{
+    int written = captureVideoFinish();
+    remove(musicPath().c_str());
+    capture.failed |= !written || capture.framesRead != frames;
+    printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), 1);
+    if (capture.failed) {
+        printf("Capture incomplete: %d of %d frames read; the video '%s' was not written.\n", capture.framesRead,
+               capture.frameCount, capture.videoPath.c_str());
+    } else {
+        printf("Capture: video '%s' written: %d frames at %d frames/s, H.264 (%s, quality %d)%s.\n",
+               capture.videoPath.c_str(), frames, capture.fps, captureVideoEncoderName(), capture.quality,
+               withMusic ? " and AAC sound" : ", no sound");
+    }
+    fflush(stdout);
 }
 
 void captureRun()
@@ -356,29 +505,38 @@ void captureRun()
     int threads = (int)std::thread::hardware_concurrency();
     threads = threads < 1 ? 1 : (threads > CAPTURE_ENCODER_MAX_THREADS ? CAPTURE_ENCODER_MAX_THREADS : threads);
     printf("Capture: %d frames of %dx%d at %d frames/s from %.3f s into '%s'\n", capture.frameCount,
-           windowGetWidth(), windowGetHeight(), capture.fps, frameTime(capture.firstFrame), capture.directory.c_str());
+           windowGetWidth(), windowGetHeight(), capture.fps, frameTime(capture.firstFrame),
+           capture.video ? capture.videoPath.c_str() : capture.directory.c_str());
     printf("Capture: Math.random replays from a fixed seed; scripts that read Date still get the wall clock, "
            "and their frames can differ from one capture to the next.\n");
     fflush(stdout);
     int withMusic = writeMusic();
     auto begin = WallClock::now();
     capture.lastProgress = begin;
+    if (capture.video && !startVideo(withMusic)) {
+        return;
+    }
     int pixelBuffers = captureReadbackInit(windowGetWidth(), windowGetHeight(), 1);
     debugLog(LOG_PLAIN, "Capture read-back %s pixel buffer objects.", pixelBuffers ? "through" : "without");
-    captureEncoderStart(threads);
+    if (!capture.video) {
+        captureEncoderStart(threads);
+    }
     windowSetBeforeSwap(captureFrameDrawn);
     int frames = drawFrames(begin);
     windowSetBeforeSwap(nullptr);
     while (CaptureFrame *ready = captureReadbackFlush()) {
-        captureEncoderSubmit(ready);
+        submitFrame(ready);
     }
     captureReadbackDeinit();
+    if (capture.video) {
+        finishVideo(frames, begin, withMusic);
+        return;
+    }
     int failures = captureEncoderFinish();
     capture.failed |= failures > 0 || capture.framesRead != frames;
     printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), threads);
     if (capture.failed) {
-        printf("Capture incomplete: %d of %d frames read, %d could not be written.\n", capture.framesRead,
-               capture.frameCount, failures);
+        printIncomplete(frames, failures);
         return;
     }
     if (capture.parts) {

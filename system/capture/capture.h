@@ -1,5 +1,5 @@
 // Offline capture: the demo played frame by frame on a fixed clock, every frame written as a PNG
-// and the music of the same range as a WAV, ready to be joined into a video.
+// and the music of the same range as a WAV, or both encoded into one MP4 file.
 #pragma once
 
 constexpr int CAPTURE_DEFAULT_FPS = 60;
@@ -7,12 +7,16 @@ constexpr int CAPTURE_MIN_FPS = 1;
 constexpr int CAPTURE_MAX_FPS = 240;
 constexpr double CAPTURE_MAX_FRAMES = 10000000;  // frames of one capture: 46 hours at 60 frames/s
 constexpr const char *CAPTURE_MUSIC_FILE = "music.wav";
+constexpr const char *CAPTURE_VIDEO_ENDING = ".mp4";              // a --capture target with it is one video file
+constexpr const char *CAPTURE_VIDEO_MUSIC_SUFFIX = ".music.wav";  // the range's music beside the video while it is made
 constexpr int CAPTURE_MAX_PARTS = 1024;  // parts a capture may be split into (--capturePart)
 
 // Forgets every capture setting (no capture).
 void captureReset();
-// --capture: the directory the frames and the music go to.
+// --capture: the directory the frames and the music go to, or a FILE.mp4 that gets both encoded.
 int captureSetDirectory(const char *directory);
+// --captureQuality: the video's constant rate factor (0 best to 51); 0 refuses the value with a log line.
+int captureSetQuality(const char *value);
 // --captureFps: frames per second of demo time; 0 refuses the value with a log line.
 int captureSetFps(const char *value);
 // --captureEnd: the demo time the capture stops at; 0 refuses the value with a log line.

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -22,22 +24,25 @@ static struct {
     std::vector<std::thread> threads;
     int busy = 0;      // frames being encoded
     int failures = 0;
+    int written = 0;
+    std::string failedPath;  // the lowest-numbered frame that could not be written
+    std::string failure;     // which, and why
     int stopping = 0;
     double waitSeconds = 0;
     double encodeSeconds = 0;  // summed over the threads
 } encoder;
 
-// libpng's error handler: leaves the write through the jump buffer.
+// libpng's error handler: keeps the message for the caller and leaves the write through the jump buffer.
 static void pngError(png_structp png, png_const_charp message)
 {
-    debugLog(LOG_ERROR, "PNG encoder: %s", message);
+    *(std::string *)png_get_error_ptr(png) = message;
     longjmp(png_jmpbuf(png), 1);
 }
 
-// Compresses the rows into the open file; 1, or 0 after libpng reported an error.
-static int encodeRows(FILE *file, const CaptureFrame *frame, std::vector<png_bytep> &rows)
+// Compresses the rows into the open file; 1, or 0 with libpng's message in message.
+static int encodeRows(FILE *file, const CaptureFrame *frame, std::vector<png_bytep> &rows, std::string *message)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngError, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -61,7 +66,7 @@ static int encodeRows(FILE *file, const CaptureFrame *frame, std::vector<png_byt
     return 1;
 }
 
-int captureWritePng(const CaptureFrame *frame)
+int captureWritePng(const CaptureFrame *frame, std::string *reason)
 {
     std::vector<png_bytep> rows((size_t)frame->height);
     size_t stride = (size_t)frame->width * 4;
@@ -70,15 +75,29 @@ int captureWritePng(const CaptureFrame *frame)
     }
     // NOTE: written beside its final name and renamed, so an interrupted capture leaves no cut file.
     std::string temporary = frame->path + ".tmp";
+    errno = 0;
+    std::string message;
     FILE *file = fopen(temporary.c_str(), "wb");
-    int ok = file && encodeRows(file, frame, rows);
-    ok = file && fclose(file) == 0 && ok;
-    if (!ok || fileReplace(temporary.c_str(), frame->path.c_str()) != 0) {
-        debugLog(LOG_ERROR, "Capture frame '%s' could not be written", frame->path.c_str());
-        remove(temporary.c_str());
-        return 0;
+    int ok = file && encodeRows(file, frame, rows, &message);
+    int error = errno;
+    if (file && fclose(file) != 0) {
+        ok = 0;
+        error = error ? error : errno;
     }
-    return 1;
+    if (ok && fileReplace(temporary.c_str(), frame->path.c_str()) != 0) {
+        ok = 0;
+        error = errno;
+    }
+    if (!ok) {
+        std::string why = error ? strerror(error) : message.empty() ? "the PNG encoder failed" : message;
+        if (reason) {
+            *reason = why;
+        } else {
+            debugLog(LOG_ERROR, "Capture frame '%s' could not be written: %s", frame->path.c_str(), why.c_str());
+        }
+        remove(temporary.c_str());
+    }
+    return ok;
 }
 
 // One encoder thread: takes frames until the pool stops and the queue is empty.
@@ -92,15 +111,28 @@ static void encoderThread()
         }
         CaptureFrame *frame = encoder.queue.front();
         encoder.queue.pop_front();
+        if (encoder.failures > 0) {
+            // NOTE: after the first frame that could not be written no other is tried.
+            encoder.spare.push_back(frame);
+            encoder.changed.notify_all();
+            continue;
+        }
         encoder.busy++;
         held.unlock();
         auto start = std::chrono::steady_clock::now();
-        int ok = captureWritePng(frame);
+        std::string reason;
+        int ok = captureWritePng(frame, &reason);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         held.lock();
         encoder.encodeSeconds += seconds;
         encoder.busy--;
-        encoder.failures += !ok;
+        encoder.written += ok;
+        // Frame names grow in length, then in order: the lowest-numbered failure is the one told.
+        if (!ok && (encoder.failures++ == 0 || frame->path.size() < encoder.failedPath.size() ||
+                    (frame->path.size() == encoder.failedPath.size() && frame->path < encoder.failedPath))) {
+            encoder.failedPath = frame->path;
+            encoder.failure = "'" + frame->path + "' could not be written: " + reason;
+        }
         encoder.spare.push_back(frame);
         encoder.changed.notify_all();
     }
@@ -110,7 +142,9 @@ void captureEncoderStart(int threads)
 {
     engineAssert(encoder.threads.empty());
     threads = threads < 1 ? 1 : (threads > CAPTURE_ENCODER_MAX_THREADS ? CAPTURE_ENCODER_MAX_THREADS : threads);
-    encoder.failures = encoder.stopping = 0;
+    encoder.failures = encoder.stopping = encoder.written = 0;
+    encoder.failure.clear();
+    encoder.failedPath.clear();
     encoder.waitSeconds = encoder.encodeSeconds = 0;
     for (int i = 0; i < threads; i++) {
         encoder.threads.emplace_back(encoderThread);
@@ -154,6 +188,18 @@ int captureEncoderFinish()
     }
     encoder.spare.clear();
     return encoder.failures;
+}
+
+int captureEncoderFailed(std::string *failure, int *written)
+{
+    std::lock_guard<std::mutex> held(encoder.lock);
+    if (failure) {
+        *failure = encoder.failure;
+    }
+    if (written) {
+        *written = encoder.written;
+    }
+    return encoder.failures > 0;
 }
 
 double captureEncoderWaitSeconds()

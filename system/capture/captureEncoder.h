@@ -16,8 +16,9 @@ struct CaptureFrame {
     std::vector<unsigned char> pixels;
 };
 
-// Writes a BGRA frame (bottom row first) as an 8-bit RGB PNG, top row first; 1, or 0 after a log line.
-int captureWritePng(const CaptureFrame *frame);
+// Writes a BGRA frame (bottom row first) as an 8-bit RGB PNG, top row first; 1, or 0 with why in reason
+// (after a log line when reason is null).
+int captureWritePng(const CaptureFrame *frame, std::string *reason = nullptr);
 // Starts the pool with that many threads (1 to CAPTURE_ENCODER_MAX_THREADS).
 void captureEncoderStart(int threads);
 // Returns a frame whose pixel buffer can be reused (its size is the caller's to set).
@@ -26,6 +27,9 @@ CaptureFrame *captureEncoderTakeFrame();
 void captureEncoderSubmit(CaptureFrame *frame);
 // Waits for every queued frame, stops the threads and returns how many frames could not be written.
 int captureEncoderFinish();
+// Returns 1 once a frame could not be written (the frames queued after it are dropped), with the
+// lowest-numbered such frame and why in failure, and the frames written so far in written (either may be null).
+int captureEncoderFailed(std::string *failure, int *written);
 // Returns the seconds the main thread spent waiting for a full queue since the start.
 double captureEncoderWaitSeconds();
 // Returns the seconds the threads spent encoding and writing since the start, summed over the threads.

@@ -8,7 +8,8 @@
 // A handle packs the slot index in its low bits and the slot's generation above them.
 constexpr unsigned INDEX_BITS = 20;
 constexpr uintptr_t INDEX_MASK = (uintptr_t(1) << INDEX_BITS) - 1;
-constexpr uintptr_t GENERATION_MAX = ~uintptr_t(0) >> INDEX_BITS;
+constexpr uintptr_t GENERATION_MAX = HANDLE_GENERATION_MAX;
+static_assert(GENERATION_MAX == ~uintptr_t(0) >> INDEX_BITS, "the generation takes the bits above the index");
 constexpr unsigned CHUNK_SLOTS = 4096;  // slots allocated together; chunks never move
 constexpr unsigned CHUNK_COUNT = HANDLE_SLOTS_MAX / CHUNK_SLOTS;
 static_assert(HANDLE_SLOTS_MAX == (1u << INDEX_BITS), "a handle's index bits address every slot");
@@ -28,12 +29,15 @@ struct HandleSlot {
     unsigned nextFree;  // index + 1 of the next free slot, 0 none
 };
 
+// The handle table's lock comes last in the engine's lock order (global, registry, handle): it may be
+// taken while the others are held (a record's release ends its handle), and nothing is locked under it.
 static struct {
     std::mutex lock;                                   // serialises creation and release
     std::atomic<HandleSlot *> chunks[CHUNK_COUNT] = {};  // chunks in use, allocated on demand
     unsigned used = 0;                                 // slots ever handed out
     unsigned firstFree = 0;                            // index + 1 of a released slot, 0 none
     unsigned live = 0;
+    int exhaustionReported = 0;  // the refusal of a full table is logged once until a slot frees
 } handles;
 
 // Returns the slot of an index, or null when its chunk does not exist.
@@ -73,8 +77,11 @@ Handle handleCreate(unsigned kind, void *object)
     std::lock_guard<std::mutex> guard(handles.lock);
     unsigned index = takeSlot();
     if (index == HANDLE_SLOTS_MAX) {
-        debugLog(LOG_ERROR, "All %u object handles are in use; the %s gets none", HANDLE_SLOTS_MAX,
-                 KIND_NAMES[kind]);
+        if (!handles.exhaustionReported) {
+            debugLog(LOG_ERROR, "All %u object handles are in use; the %s gets none (and so does every object "
+                     "until one is released)", HANDLE_SLOTS_MAX, KIND_NAMES[kind]);
+            handles.exhaustionReported = 1;
+        }
         return 0;
     }
     HandleSlot *slot = slotAt(index);
@@ -121,6 +128,7 @@ void handleRelease(Handle handle)
     slot->nextFree = handles.firstFree;
     handles.firstFree = (unsigned)(handle & INDEX_MASK) + 1;
     handles.live--;
+    handles.exhaustionReported = 0;
 }
 
 void *handleGet(Handle handle, unsigned kind)
@@ -141,4 +149,13 @@ unsigned handleCount()
 {
     std::lock_guard<std::mutex> guard(handles.lock);
     return handles.live;
+}
+
+void handleSetSlotGeneration(unsigned index, uintptr_t generation)
+{
+    std::lock_guard<std::mutex> guard(handles.lock);
+    HandleSlot *slot = index < handles.used ? slotAt(index) : nullptr;
+    if (slot && (slot->generation.load(std::memory_order_relaxed) & 1) == 0) {
+        slot->generation.store(generation & ~uintptr_t(1), std::memory_order_release);
+    }
 }

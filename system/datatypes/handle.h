@@ -18,8 +18,10 @@ constexpr unsigned HANDLE_KIND_SPLINE_CONTAINER = 7;
 constexpr unsigned HANDLE_KIND_COUNT = 8;
 
 constexpr unsigned HANDLE_SLOTS_MAX = 1u << 20;  // live handles at one time
+constexpr uintptr_t HANDLE_GENERATION_MAX = ~uintptr_t(0) >> 20;  // uses of a slot before its count wraps to 1
 
-// Gives object a new handle of kind (safe from any thread); 0 once every slot is in use.
+// Gives object a new handle of kind (safe from any thread); 0 once every slot is in use (one log line
+// until a slot is free again).
 Handle handleCreate(unsigned kind, void *object);
 // Ends a handle: later look-ups of it find nothing. Ignores 0 and handles already ended.
 void handleRelease(Handle handle);
@@ -35,3 +37,6 @@ T *handleGet(Handle handle, unsigned kind)
 const char *handleKindName(unsigned kind);
 // Returns the number of live handles.
 unsigned handleCount();
+// Sets the use count of a free slot, as if it had been used that often (tests reach the wrap with it);
+// ignored for a slot in use or never used.
+void handleSetSlotGeneration(unsigned index, uintptr_t generation);

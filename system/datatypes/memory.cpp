@@ -14,11 +14,16 @@ struct MemoryList {
     size_t count = 0;
 };
 
+// Locks, always taken in this order: the global lock (thread.h), the registry's lock, the handle
+// table's lock (handle.cpp). The registry's lock guards the four lists, their counts and the table of
+// kinds, which worker threads rewrite when they allocate records; every read and write of them holds
+// it. Appending and bulk freeing take the global lock first. While the registry's lock is held, a
+// kind's release step may take the handle table's lock, and a look-up's name callback takes no lock.
 // NOTE: the lock is recursive because a type's release step may look records up by name.
 static struct {
     MemoryList lists[MEMORY_TYPE_COUNT];
     const MemoryType *types[MEMORY_TYPE_COUNT] = {};
-    std::recursive_mutex lock;  // guards the lists against worker threads
+    std::recursive_mutex lock;
 } registry;
 
 // Releases what a registered resource holds, by its type.
@@ -89,7 +94,6 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
 {
     engineAssert(type < MEMORY_TYPE_COUNT);
     engineAssert(ptr);
-    engineAssert(type == MEMORY_TYPE_GENERAL || registry.types[type]);
     Memory *memory = (Memory *)malloc(sizeof(Memory));
     engineAssert(memory);
     memory->ptr = ptr;
@@ -98,6 +102,7 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
+        engineAssert(type == MEMORY_TYPE_GENERAL || registry.types[type]);
         MemoryList *list = &registry.lists[type];
         if (list->tail) {
             list->tail->next = memory;
@@ -125,11 +130,11 @@ void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, 
 void *memoryFindByName(unsigned type, const char *name)
 {
     engineAssert(type < MEMORY_TYPE_COUNT);
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     const MemoryType *info = registry.types[type];
     if (!name || !info || !info->nameOf) {
         return nullptr;
     }
-    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
         engineAssert(entry->ptr);
         const char *recordName = info->nameOf(entry->ptr);
@@ -138,6 +143,14 @@ void *memoryFindByName(unsigned type, const char *name)
         }
     }
     return nullptr;
+}
+
+void memorySetRecordName(char **field, const char *name)
+{
+    char *copy = strdup(name);
+    engineAssert(copy);
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    *field = copy;
 }
 
 Memory *memoryFindEntry(unsigned type, const void *ptr)

@@ -41,8 +41,12 @@ void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, 
 Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit);
 // Allocates (ptr null), resizes (known ptr) or adopts (unknown ptr) a general block.
 void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit);
-// Returns the oldest record of type whose name equals name, or null. Safe from any thread.
+// Returns the oldest record of type whose name equals name, or null. Safe from any thread; the
+// kind's name callback runs under the registry's lock and must take no lock.
 void *memoryFindByName(unsigned type, const char *name);
+// Sets the name field of a record registered before it was named to an own copy of name, under the
+// registry's lock, so that look-ups on other threads see the name whole or not at all.
+void memorySetRecordName(char **field, const char *name);
 // Returns the entry that registers ptr under type, or null.
 Memory *memoryFindEntry(unsigned type, const void *ptr);
 // Returns the number of entries of a type.

@@ -1,5 +1,7 @@
 // Logging: one function for every message of the engine, with levels,
 // a prefix naming time, thread and caller, and the on-screen error text.
+// A warning or error that repeats (the same message from the same place) is printed once, then
+// counted: "repeated N times: ..." when it stops, and every few seconds while it goes on.
 #pragma once
 
 constexpr int LOG_PLAIN = 0;    // printed in verbose mode only
@@ -19,14 +21,20 @@ constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
 // Logs one message from file/function/line at the given level.
 void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
     __attribute__((format(DEBUG_PRINTF_FORMAT, 5, 6)));
+// Returns the number of error lines logged since start-up (from any thread).
+unsigned debugErrorCount();
 // Switches the printing of levels 0 to 2 on or off.
 void setVerbose(int on);
 // Returns 1 in verbose mode.
 int isVerbose();
 // Returns the accumulated on-screen text (errors and on-screen messages).
 const char *getScreenText();
-// Empties the on-screen text and forgets the last error.
+// Empties the on-screen text and forgets the last error (after counting the pending repeats in the log).
 void clearScreenText();
+// Counts in the log the warnings and errors that stopped repeating (once per frame).
+void debugCheckRepeats();
+// Counts every pending repeat in the log and forgets them all.
+void debugFlushRepeats();
 // Logs a failed assertion naming its condition and aborts; never returns.
 [[noreturn]] void debugAssertFailed(const char *condition, const char *file, const char *function, int line);
 

@@ -33,5 +33,5 @@ void printOpenGlErrors()
 void flagOpenGlErrors()
 {
     printOpenGlErrors();
-    windowSetTitle("OpenGL ERROR");
+    windowRaiseErrorFlag(WINDOW_ERROR_OPENGL);
 }

@@ -7,7 +7,7 @@
 int checkOpenGlError();
 // Logs the stored error and every further pending one.
 void printOpenGlErrors();
-// Lists the pending errors and sets the caption to "OpenGL ERROR".
+// Lists the pending errors and raises the caption's "OpenGL ERROR" flag.
 void flagOpenGlErrors();
 
 // The usual check after a phase: on an error, logs the formatted phase, lists the errors, flags the caption.

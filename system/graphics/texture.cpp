@@ -1,14 +1,19 @@
 #include "system/graphics/texture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <GL/gl.h>
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/object/vbo.h"
+#include "system/io/assetWatch.h"
 #include "system/ui/window/window.h"
 
 // The registry's view of textures: released by textureDeinit, found by name.
@@ -59,6 +64,7 @@ void textureDeinit(Texture *texture)
         free(texture->name);
         texture->name = nullptr;
     }
+    assetWatchForget(texture);
     glDeleteTextures(1, &texture->id);
     texture->id = 0;
     texture->released = 1;
@@ -204,15 +210,16 @@ struct QuadPlacement {
     double w, h, x0, y0;
 };
 
-// Places the quad: canvas units with optional centring in 2D, world units around the position in 3D.
-static QuadPlacement placeQuad(const Texture *texture)
+// Places a quad of the given drawn size at a position: canvas units with optional centring in 2D,
+// world units around the position in 3D.
+static QuadPlacement placeQuadAt(const Texture *texture, double width, double height, double x, double y)
 {
     QuadPlacement quad;
     if (!texture->perspective3d) {
-        quad.w = texture->customWidth * texture->scale.x;
-        quad.h = texture->customHeight * texture->scale.y;
-        quad.x0 = texture->position.x;
-        quad.y0 = texture->position.y;
+        quad.w = width * texture->scale.x;
+        quad.h = height * texture->scale.y;
+        quad.x0 = x;
+        quad.y0 = y;
         int alignment = texture->centerAlignment;
         if (alignment == 1 || alignment == 2) {
             quad.x0 += texture->canvasWidth / 2.0 - quad.w / 2;
@@ -223,10 +230,17 @@ static QuadPlacement placeQuad(const Texture *texture)
         return quad;
     }
     quad.h = texture->scale.y;
-    quad.w = (texture->customWidth * texture->scale.x) / (texture->customHeight * texture->scale.y) * texture->scale.x;
-    quad.x0 = texture->position.x - quad.w / 2;
-    quad.y0 = texture->position.y - quad.h / 2;
+    quad.w = (width * texture->scale.x) / (height * texture->scale.y) * texture->scale.x;
+    quad.x0 = x - quad.w / 2;
+    quad.y0 = y - quad.h / 2;
     return quad;
+}
+
+// Places the quad at the texture's own position and drawn size.
+static QuadPlacement placeQuad(const Texture *texture)
+{
+    return placeQuadAt(texture, texture->customWidth, texture->customHeight, texture->position.x,
+                       texture->position.y);
 }
 
 // NOTE: drawTexture leaves its GL state in place after the draw, so that a run of textures
@@ -359,6 +373,101 @@ void drawTexture(const Texture *texture)
         }
         emitQuad(texture, gx, gy, gz, quad.w, quad.h, 0, 0, 0);
         glPopMatrix();
+    }
+    if (usesExtraUnits(texture)) {
+        textureFlushState();
+    }
+}
+
+// Where one quad of a batch is drawn: its corners in the order emitQuad sends them.
+static void batchCorners(const Texture *texture, const TextureBatch *batch, int i, float corners[4][3])
+{
+    const float *at = &batch->positions[(size_t)i * 3];
+    double width = batch->sizes ? batch->sizes[(size_t)i * 2] : texture->customWidth;
+    double height = batch->sizes ? batch->sizes[(size_t)i * 2 + 1] : texture->customHeight;
+    QuadPlacement quad = placeQuadAt(texture, width, height, at[0], at[1]);
+    double z = texture->perspective3d ? at[2] : 0;
+    double gx = texture->pivot.x - quad.w / 2, gy = texture->pivot.y - quad.h / 2, gz = texture->pivot.z;
+    double dx = quad.x0 - gx, dy = quad.y0 - gy, dz = z - gz;
+    double angle = batch->angles ? batch->angles[i] * (M_PI / 180.0) : 0;
+    // NOTE: the turn of glRotated(angle, 0, 0, -1), as drawTexture makes it for an axis of (0, 0, 1).
+    double c = 1, s = 0;
+    if (angle != 0) {
+        sincos(angle, &s, &c);
+    }
+    const double local[4][2] = {{gx + quad.w, gy + quad.h}, {gx, gy + quad.h}, {gx, gy}, {gx + quad.w, gy}};
+    for (int k = 0; k < 4; k++) {
+        double x = local[k][0], y = local[k][1];
+        corners[k][0] = (float)(dx + (angle != 0 ? x * c + y * s : x));
+        corners[k][1] = (float)(dy + (angle != 0 ? -x * s + y * c : y));
+        corners[k][2] = (float)(dz + gz);
+    }
+}
+
+// The vertex scratch of batches: position, texture coordinate and colour of each corner.
+static struct {
+    std::vector<float> positions, texels, colours;
+} batchScratch;
+
+// Fills the scratch with quads first … first + count - 1 of a batch.
+static void fillBatchChunk(const Texture *texture, const TextureBatch *batch, int first, int count)
+{
+    const float u[4] = {(float)texture->uMax, (float)texture->uMin, (float)texture->uMin, (float)texture->uMax};
+    const float v[4] = {(float)texture->vMax, (float)texture->vMax, (float)texture->vMin, (float)texture->vMin};
+    batchScratch.positions.resize((size_t)count * 12);
+    batchScratch.texels.resize((size_t)count * 8);
+    batchScratch.colours.resize(batch->colours ? (size_t)count * 16 : 0);
+    for (int i = 0; i < count; i++) {
+        float corners[4][3];
+        batchCorners(texture, batch, first + i, corners);
+        memcpy(&batchScratch.positions[(size_t)i * 12], corners, sizeof(corners));
+        for (int k = 0; k < 4; k++) {
+            batchScratch.texels[(size_t)i * 8 + k * 2] = u[k];
+            batchScratch.texels[(size_t)i * 8 + k * 2 + 1] = v[k];
+            if (batch->colours) {
+                memcpy(&batchScratch.colours[(size_t)i * 16 + k * 4], &batch->colours[(size_t)(first + i) * 4],
+                       4 * sizeof(float));
+            }
+        }
+    }
+}
+
+void drawTextureBatch(const Texture *texture, const TextureBatch *batch)
+{
+    engineAssert(texture && batch && batch->positions && batch->count >= 0);
+    if (batch->count == 0) {
+        return;
+    }
+    applyState(texture);
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (batch->colours) {
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    }
+    // NOTE: the caller's client arrays, pointers and buffer binding come back as they were.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    vboDisableClientArrays();
+    if (glBindBufferARB) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (batch->colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
+    for (int first = 0; first < batch->count; first += TEXTURE_BATCH_CHUNK) {
+        int count = batch->count - first < TEXTURE_BATCH_CHUNK ? batch->count - first : TEXTURE_BATCH_CHUNK;
+        fillBatchChunk(texture, batch, first, count);
+        glVertexPointer(3, GL_FLOAT, 0, batchScratch.positions.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, batchScratch.texels.data());
+        if (batch->colours) {
+            glColorPointer(4, GL_FLOAT, 0, batchScratch.colours.data());
+        }
+        glDrawArrays(GL_QUADS, 0, count * 4);
+    }
+    glPopClientAttrib();
+    if (batch->colours) {
+        // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
+        glStateColor(colour[0], colour[1], colour[2], colour[3]);
     }
     if (usesExtraUnits(texture)) {
         textureFlushState();

@@ -72,6 +72,19 @@ void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *
 // Draws the texture as one quad on its 2D canvas or in the 3D scene; the GL state it sets stays
 // in place until the next draw or textureFlushState.
 void drawTexture(const Texture *texture);
+// Many quads of one texture: per quad a position, and optionally a drawn size, an angle and a colour.
+struct TextureBatch {
+    int count;               // quads
+    const float *positions;  // x, y, z per quad: where drawTexture would take the texture's position
+    const float *sizes;      // width, height per quad in place of the drawn size; null: the texture's own
+    const float *angles;     // degrees about z per quad, turned as setTextureRotation with axis (0, 0, 1); null: none
+    const float *colours;    // r, g, b, a per quad; null: the current colour
+};
+constexpr int TEXTURE_BATCH_CHUNK = 4096;  // quads sent to GL at once (bounds the vertex scratch)
+
+// Draws each quad of a batch as drawTexture would draw the texture placed there (its pivot, scale,
+// centring, texture coordinates, blending and canvas apply), through vertex arrays.
+void drawTextureBatch(const Texture *texture, const TextureBatch *batch);
 // Puts back the GL state the last drawTexture left in place (blending, texturing, bindings, the
 // 3D view), as every draw leaves it; called before any other GL work. 1 when there was any.
 int textureFlushState();

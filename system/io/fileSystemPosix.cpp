@@ -2,7 +2,9 @@
 #include "system/io/fileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -25,4 +27,20 @@ int fileSame(const char *a, const char *b)
 
 void pathUseSlashes(char *)
 {
+}
+
+int fileStampRead(const char *path, FileStamp *stamp)
+{
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        return 0;
+    }
+    *stamp = {(int64_t)info.st_mtim.tv_sec, (int64_t)info.st_mtim.tv_nsec, (int64_t)info.st_size,
+              (uint64_t)info.st_ino};
+    return 1;
+}
+
+int pathAbsolute(const char *path, char *absolute, size_t size)
+{
+    return size >= PATH_MAX && realpath(path, absolute) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include "system/io/fileSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include <direct.h>
@@ -67,4 +68,28 @@ void pathUseSlashes(char *path)
             *c = '/';
         }
     }
+}
+
+int fileStampRead(const char *path, FileStamp *stamp)
+{
+    // NOTE: the attributes give the time in 100 ns steps without opening the file; no file number
+    // comes with them, so a rename-over save shows by its time and size.
+    std::wstring wide = wideName(path);
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &info)) {
+        return 0;
+    }
+    uint64_t ticks = ((uint64_t)info.ftLastWriteTime.dwHighDateTime << 32) | info.ftLastWriteTime.dwLowDateTime;
+    uint64_t size = ((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+    *stamp = {(int64_t)(ticks / 10000000), (int64_t)(ticks % 10000000) * 100, (int64_t)size, 0};
+    return 1;
+}
+
+int pathAbsolute(const char *path, char *absolute, size_t size)
+{
+    if (!_fullpath(absolute, path, size)) {
+        return 0;
+    }
+    pathUseSlashes(absolute);
+    return 1;
 }

@@ -1,6 +1,7 @@
 #include "system/io/io.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,14 @@
 #include "system/debug/debug.h"
 #include "system/io/fileSystem.h"
 
+constexpr const char *DATA_DIRECTORY = "data/";  // the data directory's name beside the executable
+constexpr size_t DATA_PREFIX_LENGTH = 5;          // characters of "data/"
+
 static struct {
     char startPath[PATH_SIZE];
+    int dataGiven;              // --data named the data directory
+    char dataPath[PATH_SIZE];   // the data directory with its last '/'
+    char dataRoot[PATH_SIZE];   // the folder holding it, with its last '/': stands for the start path
 } io;
 
 // Returns 1 when a file or directory of that name exists.
@@ -24,6 +31,13 @@ static int pathExists(const char *path)
     return stat(path, &info) == 0;
 }
 
+
+// Returns 1 when a path names a directory.
+static int isDirectory(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 // Lower-cases the name and points JPEG and BMP names at PNG files.
 static void applyNameFallbacks(char *name)
@@ -63,12 +77,75 @@ const char *getStartPath()
     return io.startPath;
 }
 
+int setDataPath(const char *directory)
+{
+    char absolute[PATH_MAX];
+    if (!directory[0] || !isDirectory(directory) || !pathAbsolute(directory, absolute, sizeof(absolute))) {
+        debugLog(LOG_ERROR, "Demo folder '%s' refused: it is not a directory that can be read", directory);
+        return 0;
+    }
+    size_t length = strlen(absolute);
+    if (length + 2 > PATH_SIZE) {
+        debugLog(LOG_ERROR, "Demo folder '%s' refused: its path is longer than %d characters", directory,
+                 PATH_SIZE - 2);
+        return 0;
+    }
+    snprintf(io.dataPath, sizeof(io.dataPath), "%s%s", absolute, absolute[length - 1] == '/' ? "" : "/");
+    snprintf(io.dataRoot, sizeof(io.dataRoot), "%s", io.dataPath);
+    char *parentEnd = strrchr(io.dataRoot, '/');
+    while (parentEnd && parentEnd > io.dataRoot && parentEnd[1] == '\0') {
+        *parentEnd = '\0';
+        parentEnd = strrchr(io.dataRoot, '/');
+    }
+    if (parentEnd) {
+        parentEnd[1] = '\0';
+    }
+    io.dataGiven = 1;
+    debugLog(LOG_PLAIN, "Demo folder: '%s'", io.dataPath);
+    return 1;
+}
+
+void clearDataPath()
+{
+    io.dataGiven = 0;
+    io.dataPath[0] = io.dataRoot[0] = '\0';
+}
+
+int isDataPathGiven()
+{
+    return io.dataGiven;
+}
+
+const char *getDataPath()
+{
+    if (!io.dataGiven) {
+        snprintf(io.dataPath, sizeof(io.dataPath), "%s%s", io.startPath, DATA_DIRECTORY);
+    }
+    return io.dataPath;
+}
+
+// Splits a relative name into the directory it is taken from and the name under it: bare names
+// and names under data/ go into the data directory, other names with a directory part beside it.
+static const char *nameBase(const char *filename, char *name, size_t size)
+{
+    int hasDirectory = strchr(filename, '/') != nullptr;
+    if (!io.dataGiven) {
+        snprintf(name, size, "%s%s", hasDirectory ? "" : DATA_DIRECTORY, filename);
+        return io.startPath;
+    }
+    int underData = strncmp(filename, DATA_DIRECTORY, DATA_PREFIX_LENGTH) == 0;
+    snprintf(name, size, "%s", underData ? filename + DATA_PREFIX_LENGTH : filename);
+    return underData || !hasDirectory ? io.dataPath : io.dataRoot;
+}
+
 char *getFilePath(const char *filename)
 {
     if (!filename) {
         return nullptr;
     }
-    if (pathExists(filename)) {
+    // NOTE: with --data a relative name never comes from the working directory, which may hold
+    // another demo's data/ (the engine's own source tree, say).
+    if ((!io.dataGiven || filename[0] == '/') && pathExists(filename)) {
         return (char *)filename;
     }
     if (strchr(filename, '\\')) {
@@ -77,16 +154,12 @@ char *getFilePath(const char *filename)
         return (char *)filename;
     }
     char name[PATH_SIZE];
-    if (strchr(filename, '/')) {
-        snprintf(name, sizeof(name), "%s", filename);
-    } else {
-        snprintf(name, sizeof(name), "data/%s", filename);
-    }
+    const char *base = nameBase(filename, name, sizeof(name));
     char *path = (char *)memoryAllocateGeneral(nullptr, PATH_SIZE, nullptr);
-    snprintf(path, PATH_SIZE, "%s%s", io.startPath, name);
+    snprintf(path, PATH_SIZE, "%s%s", base, name);
     if (!pathExists(path)) {
         applyNameFallbacks(name);
-        snprintf(path, PATH_SIZE, "%s%s", io.startPath, name);
+        snprintf(path, PATH_SIZE, "%s%s", base, name);
         if (!pathExists(path)) {
             debugLog(LOG_WARNING, "Couldn't find file '%s'!", filename);
         }

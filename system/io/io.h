@@ -1,5 +1,6 @@
-// Data file paths: names resolve under data/ beside the executable, with a
-// lower-case fallback and PNG in place of JPEG and BMP; change checks; whole-file reads.
+// Data file paths: names resolve under the data directory (data/ beside the executable, or the
+// folder given with --data), with a lower-case fallback and PNG in place of JPEG and BMP; change
+// checks; whole-file reads.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,14 @@ constexpr int PATH_SIZE = 2048;  // bytes of every path buffer, terminator inclu
 int setStartPath(const char *executablePath);
 // Returns the executable's directory with its last '/', or "".
 const char *getStartPath();
+// --data: plays the demo in that folder instead of data/ beside the executable; 0 refuses it with a line.
+int setDataPath(const char *directory);
+// Forgets a --data folder: names resolve beside the executable again.
+void clearDataPath();
+// Returns 1 when a --data folder was given.
+int isDataPathGiven();
+// Returns the data directory with its last '/': the --data folder, or the start path and "data/".
+const char *getDataPath();
 // Resolves a data file name to an openable path (a registry block, or the name itself).
 char *getFilePath(const char *filename);
 // Returns -1 when the file can't be examined, 1 when newer than *storedTime, else 0; stores its time.

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/analysis.h"
 #include "system/javascript/bindings/anttweakbar.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/miscellaneous.h"
@@ -27,19 +29,75 @@ static struct {
 
 static struct {
     duk_context *jsContext = nullptr;
-    int stackTracePrinted = 0;
     int errorReported = 0;
 } host;
 
-// Flags the caption and asks the script library for a stack trace once per run.
-static void reportScriptError()
+void jsFlagError()
 {
     host.errorReported = 1;
-    windowSetTitle("JS ERROR");
-    if (!host.stackTracePrinted) {
-        host.stackTracePrinted = 1;
-        jsEvalString("Utils.debugPrintStackTrace();");
+    windowRaiseErrorFlag(WINDOW_ERROR_JS);
+}
+
+// Returns 1 for a stack frame's place inside the interpreter or the engine ("duk_js_var.c:1236",
+// "system/javascript/jsArguments.cpp:95") or with no place at all (a native function).
+static int isEngineFrame(const std::string &place)
+{
+    size_t colon = place.rfind(':');
+    std::string file = place.substr(0, colon == std::string::npos ? place.size() : colon);
+    auto endsWith = [&file](const char *ending) {
+        size_t length = strlen(ending);
+        return file.size() >= length && file.compare(file.size() - length, length, ending) == 0;
+    };
+    return file.empty() || endsWith(".c") || endsWith(".cpp") || endsWith(".h");
+}
+
+// Keeps the script frames of an error's stack ("    at run (data/x.js:3)"), without the engine's
+// frames and the interpreter's frame flags; *place receives the first frame's "file:line".
+static std::string scriptFrames(const std::string &stack, std::string *place)
+{
+    std::string frames;
+    size_t start = stack.find('\n');
+    while (start != std::string::npos) {
+        size_t end = stack.find('\n', start + 1);
+        std::string line = stack.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        start = end;
+        size_t open = line.rfind(" ("), close = line.rfind(')');
+        if (line.find("[...]") != std::string::npos) {
+            frames += "\n" + line;
+            continue;
+        }
+        if (open == std::string::npos || close == std::string::npos || close < open) {
+            continue;
+        }
+        std::string framePlace = line.substr(open + 2, close - open - 2);
+        if (isEngineFrame(framePlace)) {
+            continue;
+        }
+        if (place->empty()) {
+            *place = framePlace;
+        }
+        frames += "\n" + line.substr(0, close + 1);
     }
+    return frames;
+}
+
+std::string jsErrorText(duk_context *ctx, duk_idx_t index)
+{
+    index = duk_normalize_index(ctx, index);
+    std::string stack;
+    if (duk_is_object(ctx, index)) {
+        duk_get_prop_string(ctx, index, "stack");
+        if (duk_is_string(ctx, -1)) {
+            stack = duk_get_string(ctx, -1);
+        }
+        duk_pop(ctx);
+    }
+    duk_dup(ctx, index);
+    std::string text = duk_safe_to_string(ctx, -1);
+    duk_pop(ctx);
+    std::string place;
+    std::string frames = scriptFrames(stack, &place);
+    return place.empty() ? text + frames : place + ": " + text + frames;
 }
 
 // The groups of script functions in the order they are registered; the script reference
@@ -54,6 +112,7 @@ static const JsFunctionGroup FUNCTION_GROUPS[] = {
     {"Player", bindingsPlayerRegister},
     {"Timer", bindingsTimerRegister},
     {"Sync editor", bindingsSyncRegister},
+    {"Music analysis", bindingsAnalysisRegister},
     {"OpenGL", bindingsOpenGlRegister},
 };
 
@@ -81,7 +140,6 @@ static duk_int_t evalOnStack(duk_context *ctx)
 int jsInit()
 {
     debugLog(LOG_PLAIN, "Initializing scripting.");
-    // A new interpreter starts a new run: its first script error prints a stack trace again.
     host = {};
     host.jsContext = duk_create_heap(nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!host.jsContext) {
@@ -108,48 +166,69 @@ duk_context *jsGetContext()
     return host.jsContext;
 }
 
-void jsEvalString(const char *code)
+int jsEvalString(const char *code)
 {
     duk_context *ctx = host.jsContext;
     if (!ctx || !code) {
-        return;
+        return -1;
     }
     duk_push_string(ctx, code);
     duk_push_string(ctx, HOST_SOURCE_NAME);
     if (evalOnStack(ctx) != 0) {
-        debugLog(LOG_ERROR, "eval failed for '%s': %s\n", code, duk_safe_to_string(ctx, -1));
+        debugLog(LOG_ERROR, "eval failed for '%s': %s\n", code, jsErrorText(ctx, -1).c_str());
         duk_pop(ctx);
-        reportScriptError();
-        return;
+        jsFlagError();
+        return -1;
     }
     duk_pop(ctx);
+    return 0;
 }
 
-void jsEvalFile(const char *path)
+char *jsReadScript(const char *resolved, unsigned *length)
+{
+    *length = 0;
+    char *source = readResolvedFile(resolved, length);
+    if (!source && fileIsEmpty(resolved)) {
+        source = (char *)calloc(1, 1);
+        engineAssert(source);
+    }
+    return source;
+}
+
+int jsEvalSource(const char *source, unsigned length, const char *fileName)
 {
     duk_context *ctx = host.jsContext;
-    if (!ctx || !path) {
-        return;
+    if (!ctx || !fileName) {
+        return -1;
     }
-    const char *resolved = getFilePath(path);
-    unsigned length = 0;
-    char *source = readResolvedFile(resolved, &length);
     if (source) {
         duk_push_lstring(ctx, source, length);
-        free(source);
-    } else if (fileIsEmpty(resolved)) {
-        duk_push_string(ctx, "");
     } else {
         duk_push_undefined(ctx);
     }
-    duk_push_string(ctx, resolved);
+    // NOTE: the code is compiled under its file name, so that errors and stacks name the file's lines.
+    duk_push_string(ctx, fileName);
     if (evalOnStack(ctx) != 0) {
-        debugLog(LOG_ERROR, "Error in '%s': %s\n", resolved, duk_safe_to_string(ctx, -1));
+        debugLog(LOG_ERROR, "Error in '%s': %s\n", fileName, jsErrorText(ctx, -1).c_str());
         duk_pop(ctx);
-        reportScriptError();
-        return;
+        jsFlagError();
+        return -1;
     }
     duk_pop(ctx);
+    return 0;
+}
+
+int jsEvalFile(const char *path)
+{
+    if (!host.jsContext || !path) {
+        return -1;
+    }
+    const char *resolved = getFilePath(path);
+    unsigned length = 0;
+    char *source = jsReadScript(resolved, &length);
+    int result = jsEvalSource(source, length, resolved);
+    free(source);
+    return result;
 }
 
 struct MethodCall {
@@ -168,21 +247,22 @@ static duk_ret_t callMethodUnprotected(duk_context *ctx, void *data)
     return 1;
 }
 
-void jsCallClassMethod(const char *className, const char *methodName, const char *argument)
+int jsCallClassMethod(const char *className, const char *methodName, const char *argument)
 {
     duk_context *ctx = host.jsContext;
     if (!ctx) {
-        return;
+        return -1;
     }
     MethodCall call = {className, methodName, argument};
     if (duk_safe_call(ctx, callMethodUnprotected, &call, 0, 1) != 0) {
         debugLog(LOG_ERROR, "eval failed for '%s.%s(\"%s\")': %s\n", className, methodName, argument,
-                 duk_safe_to_string(ctx, -1));
+                 jsErrorText(ctx, -1).c_str());
         duk_pop(ctx);
-        reportScriptError();
-        return;
+        jsFlagError();
+        return -1;
     }
     duk_pop(ctx);
+    return 0;
 }
 
 void jsCollectGarbage()

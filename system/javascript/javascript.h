@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include <duktape.h>
 
@@ -39,12 +40,21 @@ int jsInit();
 void jsDeinit();
 // Returns the interpreter's context, or null before jsInit.
 duk_context *jsGetContext();
-// Evaluates a data file as global code; errors are reported.
-void jsEvalFile(const char *path);
-// Evaluates code as global code; errors are reported.
-void jsEvalString(const char *code);
-// Calls className.methodName(argument) as a plain function; errors are reported.
-void jsCallClassMethod(const char *className, const char *methodName, const char *argument);
+// Evaluates a data file as global code; errors are reported. 0, or -1 after an error.
+int jsEvalFile(const char *path);
+// Evaluates code as global code; errors are reported. 0, or -1 after an error.
+int jsEvalString(const char *code);
+// Reads a resolved script file into a heap text the caller frees ("" for an empty file, null when unreadable).
+char *jsReadScript(const char *resolved, unsigned *length);
+// Evaluates a script's text (null: unreadable) as global code compiled under fileName, so that errors
+// name the file's lines; errors are reported. 0, or -1 after an error.
+int jsEvalSource(const char *source, unsigned length, const char *fileName);
+// Calls className.methodName(argument) as a plain function; errors are reported. 0, or -1 after an error.
+int jsCallClassMethod(const char *className, const char *methodName, const char *argument);
+// Returns the error value at index as "file:line: Name: message" followed by the script frames of its
+// stack, one "    at function (file:line)" line each (the interpreter's and engine's own frames left out).
+std::string jsErrorText(duk_context *ctx, duk_idx_t index);
+// Raises the caption's "JS ERROR" flag for the current error owner and records the error.
 // Runs the garbage collector twice.
 void jsCollectGarbage();
 // Evaluates the script library, the settings and the player's declarations.
@@ -60,5 +70,6 @@ void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N])
 {
     jsRegisterFunctions(ctx, functions, N);
 }
+void jsFlagError();
 // Returns 1 once a script error has been reported in this run.
 int jsHasReportedError();

@@ -26,11 +26,36 @@ const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUM
     return text;
 }
 
+const char *jsCallerPlace(duk_context *ctx, char place[JS_PLACE_SIZE])
+{
+    place[0] = '\0';
+    duk_inspect_callstack_entry(ctx, -2);
+    if (duk_is_object(ctx, -1)) {
+        duk_get_prop_string(ctx, -1, "lineNumber");
+        int line = duk_get_int(ctx, -1);
+        duk_pop(ctx);
+        duk_get_prop_string(ctx, -1, "function");
+        if (duk_is_object(ctx, -1)) {
+            duk_get_prop_string(ctx, -1, "fileName");
+            if (duk_is_string(ctx, -1)) {
+                snprintf(place, JS_PLACE_SIZE, "%s:%d", duk_get_string(ctx, -1), line);
+            }
+            duk_pop(ctx);
+        }
+        duk_pop(ctx);
+    }
+    duk_pop(ctx);
+    return place;
+}
+
 void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected)
 {
     char text[JS_ARGUMENT_TEXT_SIZE];
-    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!", jsScriptName(function), (int)index + 1,
-             jsArgumentText(ctx, index, text), expected);
+    char place[JS_PLACE_SIZE];
+    jsCallerPlace(ctx, place);
+    debugLog(LOG_ERROR, "%s: argument %d '%s' is not %s, call ignored!%s%s%s", jsScriptName(function),
+             (int)index + 1, jsArgumentText(ctx, index, text), expected, place[0] ? " (" : "", place,
+             place[0] ? ")" : "");
 }
 
 int jsArgumentAbsent(duk_context *ctx, duk_idx_t index)
@@ -143,6 +168,69 @@ long long jsCheckCount(const char *function, const char *what, long long count, 
         return -1;
     }
     return count;
+}
+
+// Returns 1 when the value at index is an instance of the global constructor name.
+static int isInstanceOf(duk_context *ctx, duk_idx_t index, const char *name)
+{
+    index = duk_require_normalize_index(ctx, index);
+    duk_get_global_string(ctx, name);
+    int instance = duk_is_function(ctx, -1) && duk_instanceof(ctx, index, -1);
+    duk_pop(ctx);
+    return instance;
+}
+
+JsArrayKind jsArrayKind(duk_context *ctx, duk_idx_t index, size_t *length)
+{
+    *length = 0;
+    if (index >= duk_get_top(ctx)) {
+        return JS_ARRAY_NONE;
+    }
+    if (duk_is_array(ctx, index)) {
+        *length = duk_get_length(ctx, index);
+        return JS_ARRAY_PLAIN;
+    }
+    if (!duk_is_buffer_data(ctx, index)) {
+        return JS_ARRAY_NONE;
+    }
+    duk_size_t bytes = 0;
+    duk_get_buffer_data(ctx, index, &bytes);
+    if (isInstanceOf(ctx, index, "Float32Array")) {
+        *length = bytes / sizeof(float);
+        return JS_ARRAY_FLOAT32;
+    }
+    if (isInstanceOf(ctx, index, "Float64Array")) {
+        *length = bytes / sizeof(double);
+        return JS_ARRAY_FLOAT64;
+    }
+    return JS_ARRAY_NONE;
+}
+
+int jsCheckFloats(duk_context *ctx, duk_idx_t index, const char *function, size_t count, float *values)
+{
+    size_t length = 0;
+    JsArrayKind kind = jsArrayKind(ctx, index, &length);
+    if (kind == JS_ARRAY_NONE || length < count) {
+        char expected[JS_ARGUMENT_TEXT_SIZE];
+        snprintf(expected, sizeof(expected), "a Float32Array, Float64Array or array of %zu numbers", count);
+        jsRefuseArgument(ctx, index, function, expected);
+        return 0;
+    }
+    if (kind == JS_ARRAY_FLOAT32) {
+        memcpy(values, duk_get_buffer_data(ctx, index, nullptr), count * sizeof(float));
+    } else if (kind == JS_ARRAY_FLOAT64) {
+        const double *numbers = (const double *)duk_get_buffer_data(ctx, index, nullptr);
+        for (size_t i = 0; i < count; i++) {
+            values[i] = (float)numbers[i];
+        }
+    } else {
+        for (size_t i = 0; i < count; i++) {
+            duk_get_prop_index(ctx, index, (duk_uarridx_t)i);
+            values[i] = jsGetFloat(ctx, -1);
+            duk_pop(ctx);
+        }
+    }
+    return 1;
 }
 
 void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char *function)

@@ -8,12 +8,17 @@
 
 constexpr int JS_ARGUMENT_TEXT_SIZE = 64;  // bytes of an argument's text in refusal messages
 constexpr int JS_MAX_COUNT = 1 << 20;      // the largest count of elements, vertices or facets a script may ask for
+constexpr int JS_PLACE_SIZE = 320;         // bytes of a script place, "file:line"
 
 // Returns the script name of a binding: "duk_drawTexture" gives "drawTexture".
 const char *jsScriptName(const char *function);
 // Writes a short text of argument index (its value, or "undefined") into text.
 const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUMENT_TEXT_SIZE]);
-// Logs at level 3 "<function>: argument <n> '<value>' is not <expected>, call ignored!".
+// Writes the "file:line" of the script code that called the running script function into place
+// ("" when no script called it).
+const char *jsCallerPlace(duk_context *ctx, char place[JS_PLACE_SIZE]);
+// Logs at level 3 "<function>: argument <n> '<value>' is not <expected>, call ignored! (<file>:<line>)",
+// naming the script line that made the call.
 void jsRefuseArgument(duk_context *ctx, duk_idx_t index, const char *function, const char *expected);
 // Returns 1 when an argument is missing, undefined or null.
 int jsArgumentAbsent(duk_context *ctx, duk_idx_t index);
@@ -42,6 +47,19 @@ int jsCheckInteger(duk_context *ctx, duk_idx_t index, const char *function, long
 // Returns count when it lies in 0 … maximum; else logs "<function>: <what> <count> is out of range
 // 0 to <maximum>, call ignored" and returns -1.
 long long jsCheckCount(const char *function, const char *what, long long count, long long maximum);
+
+// Element type of an array argument that jsArrayKind recognises.
+enum JsArrayKind {
+    JS_ARRAY_NONE = 0,  // not an array the engine reads numbers from
+    JS_ARRAY_PLAIN,     // a script array: elements read one by one, non-numbers as NaN
+    JS_ARRAY_FLOAT32,   // a Float32Array: copied as it is
+    JS_ARRAY_FLOAT64,   // a Float64Array: narrowed to float
+};
+// Tells what kind of number array argument index is, and its length in elements.
+JsArrayKind jsArrayKind(duk_context *ctx, duk_idx_t index, size_t *length);
+// Reads count numbers as floats from the array argument index (of a kind jsArrayKind recognised,
+// at least count long); refuses other values and shorter arrays with one line. 1 when read.
+int jsCheckFloats(duk_context *ctx, duk_idx_t index, const char *function, size_t count, float *values);
 
 // Returns the live engine object of kind that argument index points to, or null after logging
 // the refusal (a wrong kind, a released object, null or a non-pointer).

@@ -7,9 +7,11 @@
 #include <GL/gl.h>
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/graphics/font/font.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
@@ -20,6 +22,8 @@
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
+#include "system/player/frameTimes.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
@@ -47,8 +51,8 @@ static struct {
     int messageDisplay = 0;
     int refreshRequest = -1;
     int stateCheck = 0;  // compare the GL state after every effect with its scene's start
-    int resourceCount = 0;
-    int resourcesLoaded = 0;
+    int resourceCount = 0;    // announced by the scripts; guarded by the global lock, as workers count loads
+    int resourcesLoaded = 0;  // guarded by the global lock
     double loadingSliceStart = 0, loadingSliceEnd = 0, loadingProgress = 0;
 } player;
 
@@ -93,20 +97,37 @@ static void updateSceneTiming(PlayerScene *scene)
 
 static void playerDoRefresh(int deep);
 
-// Shows the on-screen messages in white over a half-transparent black layer.
-static void drawMessageOverlay()
+// Returns the canvas height the on-screen text takes on a screen w wide, counting wrapped lines.
+static int screenTextHeight(const char *text, int w)
+{
+    int perLine = (int)(w / (FONT_DEFAULT_WIDTH * OVERLAY_TEXT_SIZE));
+    perLine = perLine > 0 ? perLine : 1;
+    int lines = 0;
+    for (const char *line = text; *line;) {
+        size_t length = strcspn(line, "\n");
+        lines += 1 + (int)(length > 0 ? (length - 1) / perLine : 0);
+        line += length + (line[length] ? 1 : 0);
+    }
+    return (int)((lines + 1) * FONT_DEFAULT_HEIGHT * OVERLAY_TEXT_SIZE);
+}
+
+// Shows the on-screen messages in white over a half-transparent black layer: over the whole
+// picture (Tab), or over a band at the top just high enough for the text (errors shown by themselves).
+static void drawMessageOverlay(int wholeScreen)
 {
     glPushMatrix();
     glStatePushAttrib(ALL_ATTRIB_BITS);
     // NOTE: the overlay must read whatever the failing effect left bound (a program, textures).
     glStateSetSceneBase();
     int w = getScreenWidth(), h = getScreenHeight();
+    int bottom = wholeScreen ? 0 : h - screenTextHeight(getScreenText(), w);
+    bottom = bottom < 0 ? 0 : bottom;
     perspective2dBegin(w, h);
     glStateEnable(GL_BLEND, 1);
     glColor4f(0, 0, 0, 0.5f);
     glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(w, 0);
+    glVertex2i(0, bottom);
+    glVertex2i(w, bottom);
     glVertex2i(w, h);
     glVertex2i(0, h);
     glEnd();
@@ -225,26 +246,53 @@ PlayerScene *addPlayerScene(PlayerScene *parent, const char *name, const char *e
     return scene;
 }
 
+// Keeps a script's text as its effect's last good version (null keeps the one before).
+static void keepGoodSource(PlayerEffect *effect, char *source, unsigned length)
+{
+    if (source) {
+        free(effect->goodSource);
+        effect->goodSource = source;
+        effect->goodLength = length;
+    }
+}
+
+// Evaluates a script effect's text, then calls its Effect.init (also after a failed text); 0 when both
+// ran without error.
+static int startScriptEffect(PlayerEffect *effect, const char *source, unsigned length)
+{
+    int failed = jsEvalSource(source, length, effect->reference) != 0;
+    failed |= jsCallClassMethod("Effect", "init", effect->name) != 0;
+    return failed ? -1 : 0;
+}
+
 void initEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
     player.currentScene = scene;
+    windowSetErrorOwner(effect->reference);
     effect->stateReported = 0;
     particleSeedOwner(scene->name);
     updateSceneTiming(scene);
     if (effect->type == PLAYER_EFFECT_NATIVE && effect->init) {
         effect->init();
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
-        jsEvalFile(effect->reference);
-        jsCallClassMethod("Effect", "init", effect->name);
+        unsigned length = 0;
+        char *source = jsReadScript(effect->reference, &length);
+        if (startScriptEffect(effect, source, length) == 0) {
+            keepGoodSource(effect, source, length);
+        } else {
+            free(source);
+        }
     }
     effect->initialized = 1;
     reportOpenGlErrors("OpenGL problems in initialization of effect '%s'", effect->name);
+    windowSetErrorOwner(nullptr);
 }
 
 void deinitEffect(PlayerEffect *effect)
 {
     debugLog(LOG_PLAIN, "Deinitializing effect '%s'", effect->name);
+    windowSetErrorOwner(effect->reference);
     if (effect->type == PLAYER_EFFECT_NATIVE && effect->deinit) {
         effect->deinit();
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
@@ -253,38 +301,84 @@ void deinitEffect(PlayerEffect *effect)
     }
     effect->initialized = 0;
     reportOpenGlErrors("OpenGL deinitialization problems in effect '%s'", effect->name);
+    windowSetErrorOwner(nullptr);
 }
 
-// Reloads a script effect whose file changed since it was last seen.
+// Replaces a running script effect by the changed text of its file, keeping the last good version
+// running when the new text or its Effect.init fails.
+// NOTE: the new text runs before the old version's deinit, so that a syntax error never takes the
+// running version down; only a new version that fails in Effect.init costs a deinit and a restart.
+static void replaceScriptEffect(PlayerEffect *effect, PlayerScene *scene)
+{
+    unsigned length = 0;
+    char *source = jsReadScript(effect->reference, &length);
+    windowSetErrorOwner(effect->reference);
+    int evaluated = jsEvalSource(source, length, effect->reference) == 0;
+    if (evaluated) {
+        deinitEffect(effect);
+        debugLog(LOG_PLAIN, "Initializing effect '%s'", effect->name);
+        windowSetErrorOwner(effect->reference);
+        effect->stateReported = 0;
+        particleSeedOwner(scene->name);
+        updateSceneTiming(scene);
+        if (jsCallClassMethod("Effect", "init", effect->name) == 0) {
+            keepGoodSource(effect, source, length);
+            effect->initialized = 1;
+            windowSetErrorOwner(nullptr);
+            return;
+        }
+        startScriptEffect(effect, effect->goodSource, effect->goodLength);
+        effect->initialized = 1;
+    }
+    free(source);
+    debugLog(LOG_WARNING, "Effect '%s' keeps running its last good version until '%s' loads without error",
+             effect->name, effect->reference);
+    windowSetErrorOwner(nullptr);
+}
+
+// Reloads a script effect whose file changed since it was last seen; the flags its errors raised go.
 static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
 {
     if (fileIsModified(effect->reference, &effect->modificationTime) != 1) {
         return;
     }
     debugLog(LOG_PLAIN, "File '%s' has been modified, effect will be refreshed", effect->reference);
-    if (effect->initialized) {
-        deinitEffect(effect);
-    }
-    windowSetTitle("");
+    windowClearErrorFlags(effect->reference);
     clearScreenText();
-    initEffect(effect, scene);
+    player.currentScene = scene;
+    if (effect->initialized && effect->goodSource) {
+        replaceScriptEffect(effect, scene);
+    } else {
+        if (effect->initialized) {
+            deinitEffect(effect);
+        }
+        initEffect(effect, scene);
+    }
     player.forceRedraw = 1;
 }
 
 void runEffect(PlayerEffect *effect, PlayerScene *scene)
 {
     player.currentScene = scene;
+    windowSetErrorOwner(effect->reference);
     randomTimeBegin(scene->name);
     if (effect->type == PLAYER_EFFECT_NATIVE) {
         if (effect->run && frameIsDrawn()) {
+            double begin = frameTimesNow();
             effect->run(scene);
+            frameTimesAdd(FRAME_PHASE_ENGINE, effect->name, frameTimesNow() - begin);
         }
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
         if (player.toolMode) {
             reloadIfModified(effect, scene);
+            windowSetErrorOwner(effect->reference);
         }
-        if (frameIsDrawn()) {
+        // NOTE: in tool mode an effect that never loaded without error is not run: the error shows
+        // over the picture in its place until the file is fixed.
+        if (frameIsDrawn() && (effect->goodSource || !player.toolMode)) {
+            double begin = frameTimesNow();
             jsCallClassMethod("Effect", "run", effect->name);
+            frameTimesAdd(FRAME_PHASE_SCRIPTS, effect->name, frameTimesNow() - begin);
         }
     }
 }
@@ -357,7 +451,9 @@ static void runScene(PlayerScene *scene, float t)
     glPopClientAttrib();
     glStatePopAttrib();
     glPopMatrix();
+    // NOTE: a scene's OpenGL errors belong to the effect that ran last in it.
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
+    windowSetErrorOwner(nullptr);
 }
 
 void playerRun()
@@ -373,6 +469,7 @@ void playerRun()
 
 void playerRefresh()
 {
+    frameTimesBegin();
     player.redraw = player.forceRedraw;
     player.forceRedraw = 0;
     int drawn = frameIsDrawn();
@@ -380,30 +477,55 @@ void playerRefresh()
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
         glStateSaveSceneMatrices();
+        analysisTextureUpdate(timerGetTime());
     }
     playerRun();
-    if (player.toolMode && player.messageDisplay && drawn) {
-        drawMessageOverlay();
+    if (player.toolMode && drawn) {
+        timelineDraw();
+    }
+    // NOTE: in tool mode a raised error flag shows the errors over the picture without Tab.
+    if (player.toolMode && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {
+        drawMessageOverlay(player.messageDisplay);
     }
     if (player.toolMode && player.refreshRequest != -1) {
+        double begin = frameTimesNow();
         playerDoRefresh(player.refreshRequest);
+        frameTimesAdd(FRAME_PHASE_ENGINE, "refresh", frameTimesNow() - begin);
+        frameTimesEnd(0);
         return;
     }
     if (drawn) {
         textureFlushState();
+        if (player.toolMode && frameTimesViewShown()) {
+            frameTimesDraw(windowGetWidth(), windowGetHeight());
+        }
+        double begin = frameTimesNow();
         windowSwapBuffers();
+        frameTimesAdd(FRAME_PHASE_SWAP, "swap", frameTimesNow() - begin);
     }
+    frameTimesEnd(drawn);
     if (timerIsPaused()) {
         checkAllShaderProgramsUpdate();
     }
+}
+
+// Sets both loading counters under the global lock.
+static void setResourceCounts(int announced, int loaded)
+{
+    threadLockGlobal();
+    player.resourceCount = announced;
+    player.resourcesLoaded = loaded;
+    threadUnlockGlobal();
 }
 
 // Draws the loading bar at the current progress and shows it.
 static void drawLoadingBar()
 {
     double fraction = 0;
-    if (player.resourceCount > 0) {
-        fraction = (double)player.resourcesLoaded / player.resourceCount;
+    int announced = 0, loaded = 0;
+    playerGetResourceCounts(&announced, &loaded);
+    if (announced > 0) {
+        fraction = (double)loaded / announced;
         fraction = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
     }
     player.loadingProgress =
@@ -470,6 +592,7 @@ static void playerDoRefresh(int deep)
     if (!wasPaused) {
         timerPause();
     }
+    shaderKeepLastGood(1);
     playerDeinit();
     if (deep) {
         memoryDeinit();
@@ -477,10 +600,11 @@ static void playerDoRefresh(int deep)
         memoryDeinitType(MEMORY_TYPE_GENERAL);
     }
     player.refreshRequest = -1;
-    player.resourcesLoaded = player.resourceCount = 0;
+    setResourceCounts(0, 0);
     player.loadingSliceStart = player.loadingSliceEnd = player.loadingProgress = 0;
-    windowSetTitle("");
+    windowClearAllErrorFlags();
     playerInit();
+    shaderKeepLastGood(0);
     threadQueueDeinit();
     timerPause();
     if (wasPaused) {
@@ -510,6 +634,21 @@ static void setBaseOpenGlState()
     reportOpenGlErrors("OpenGL initialization problems in initialization");
 }
 
+// Analyses the music the settings named, unless it is analysed as it is on disk; the loading
+// bar counts it as one resource (on a worker it runs beside the effects' initialisation).
+static void startMusicAnalysis()
+{
+    const char *music = getPlaylistMusic();
+    const char *path = music ? getFilePath(music) : nullptr;
+    if (!path || analysisIsCurrent(path)) {
+        return;
+    }
+    setResourceCount(1);
+    if (!analysisStart(path, notifyResourceLoaded)) {
+        notifyResourceLoaded();
+    }
+}
+
 // Initialises a scene's effect unless done, then the effects of its children.
 static void initSceneEffects(PlayerScene *scene)
 {
@@ -527,7 +666,7 @@ void playerInit()
 {
     TimerCounter *counter = timerCounterStart("playerInit");
     clearScreenText();
-    player.resourceCount = player.resourcesLoaded = 0;
+    setResourceCounts(0, 0);
     cameraInit();
     addGlobalsScene();
     jsRunPlayerScripts();
@@ -536,6 +675,7 @@ void playerInit()
     setBaseOpenGlState();
     randomSeed(1);
     player.phase = PHASE_INITIALIZING;
+    startMusicAnalysis();
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !isUserExit(); n++) {
         startLoadingSlice(n);
@@ -549,7 +689,7 @@ void playerInit()
     if (isUserExit()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
-    player.resourceCount = -1;
+    setResourceCounts(-1, 0);
     timerCounterEnd(counter);
 }
 
@@ -601,6 +741,7 @@ void playerDeinit()
         PlayerEffect *next = effect->next;
         free(effect->name);
         free(effect->reference);
+        free(effect->goodSource);
         free(effect);
         effect = next;
     }
@@ -645,20 +786,23 @@ int playerGetRefreshRequest()
 void setResourceCount(int count)
 {
     // The counts add up; a sum beyond the int range stays at its end.
+    threadLockGlobal();
     long long total = (long long)player.resourceCount + count;
     player.resourceCount = (int)(total > INT_MAX ? INT_MAX : (total < -INT_MAX ? -INT_MAX : total));
+    threadUnlockGlobal();
 }
 
 void notifyResourceLoaded()
 {
-    if (player.resourceCount <= 0) {
+    threadLockGlobal();
+    int counting = player.resourceCount > 0;
+    player.resourcesLoaded += counting;
+    threadUnlockGlobal();
+    if (!counting) {
         return;
     }
-    threadLockGlobal();
-    player.resourcesLoaded++;
-    threadUnlockGlobal();
     // NOTE: the bar is drawn outside the lock, and only by the main thread: with workers the
-    // waiting main thread draws it.
+    // waiting main thread draws it. The phase is main-thread state; on a worker the first test ends it.
     if (!threadIsAsyncActive() && player.phase == PHASE_INITIALIZING) {
         drawLoadingBar();
     }
@@ -666,8 +810,10 @@ void notifyResourceLoaded()
 
 void playerGetResourceCounts(int *announced, int *loaded)
 {
+    threadLockGlobal();
     *announced = player.resourceCount;
     *loaded = player.resourcesLoaded;
+    threadUnlockGlobal();
 }
 
 void playerSetMessageDisplay(int on)

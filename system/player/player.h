@@ -23,6 +23,8 @@ struct PlayerEffect {
     int initialized;
     int stateReported;  // the effect was named once for GL state it left behind
     int type;  // PLAYER_EFFECT_NATIVE, _SCRIPT or _SHADER, by the reference's ending
+    char *goodSource;     // script effects: the text of the last version that loaded without error, or null
+    unsigned goodLength;  // bytes of goodSource
     PlayerEffect *next;
 };
 

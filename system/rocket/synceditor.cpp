@@ -61,8 +61,8 @@ int syncEditorInit()
     syncEditor.connected = 0;
     syncEditor.currentRow = 0.0;
     char basePath[SYNC_BASE_PATH_SIZE];
-    if (snprintf(basePath, sizeof(basePath), "%s%s", getStartPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
-        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getStartPath(),
+    if (snprintf(basePath, sizeof(basePath), "%s%s", getDataPath(), SYNC_TRACK_BASE) >= (int)sizeof(basePath)) {
+        debugLog(LOG_ERROR, "Sync track base path '%s%s' is longer than %d characters", getDataPath(),
                  SYNC_TRACK_BASE, SYNC_BASE_PATH_SIZE - 1);
         debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
         return -1;
@@ -127,6 +127,19 @@ sync_track *syncEditorGetTrack(const char *name)
 double syncEditorGetTrackCurrentValue(const sync_track *track)
 {
     return track ? sync_get_val(track, syncEditor.currentRow) : 0.0;
+}
+
+int syncEditorGetTrackCount()
+{
+    return syncEditor.device ? syncEditor.device->data.num_tracks : 0;
+}
+
+const sync_track *syncEditorGetTrackAt(int index)
+{
+    if (index < 0 || index >= syncEditorGetTrackCount()) {
+        return nullptr;
+    }
+    return syncEditor.device->data.track_list[index];
 }
 
 void syncEditorSetRowsPerBeat(int rowsPerBeat)

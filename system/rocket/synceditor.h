@@ -6,7 +6,7 @@
 
 constexpr const char *SYNC_EDITOR_HOST = "127.0.0.1";  // the editor runs on this machine
 constexpr unsigned short SYNC_EDITOR_PORT = 1338;       // the editor's TCP port
-constexpr const char *SYNC_TRACK_BASE = "data/sync/sync";  // track files under the start path
+constexpr const char *SYNC_TRACK_BASE = "sync/sync";  // track files under the data directory
 constexpr int SYNC_BASE_PATH_SIZE = 2048;                  // bytes of the base path, terminator included
 
 // Creates the sync device and, in tool mode, connects to the editor; 1, or -1 when the device can't be made.
@@ -19,6 +19,10 @@ void syncEditorDeinit();
 sync_track *syncEditorGetTrack(const char *name);
 // Returns the track's value at this frame's row.
 double syncEditorGetTrackCurrentValue(const sync_track *track);
+// Returns the number of tracks the demo has asked for.
+int syncEditorGetTrackCount();
+// Returns the track at index in the order they were asked for, or null outside 0 to count - 1.
+const sync_track *syncEditorGetTrackAt(int index);
 // Sets the rows per beat (at least 1).
 void syncEditorSetRowsPerBeat(int rowsPerBeat);
 // Returns the rows per beat.

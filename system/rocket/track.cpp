@@ -62,21 +62,43 @@ static double interpolate(const track_key *k0, const track_key *k1, double row)
     return 0.0;
 }
 
+// Index of the key that starts the interval holding row, for keys[0].row <= row < keys[last].row:
+// the last look-up's interval or the next one when they hold it, else a binary search.
+static int intervalOf(const sync_track *t, int row)
+{
+    unsigned hint = (unsigned)t->last_key;
+    unsigned lastInterval = (unsigned)(t->key_count - 2);
+    // NOTE: unsigned, so a negative hint fails the bound like one past the keys.
+    if (hint <= lastInterval && t->keys[hint].row <= row) {
+        if (row < t->keys[hint + 1].row) {
+            return (int)hint;
+        }
+        if (hint + 1 <= lastInterval && row < t->keys[hint + 2].row) {
+            t->last_key = (int)hint + 1;
+            return (int)hint + 1;
+        }
+    }
+    int idx = sync_find_key(t, row);
+    if (idx < 0) {
+        idx = -idx - 2;
+    }
+    t->last_key = idx;
+    return idx;
+}
+
 double sync_get_val(const sync_track *t, double row)
 {
     if (t->key_count == 0) {
         return 0.0;
     }
-    int idx = sync_find_key(t, wholeRow(row));
-    if (idx < 0) {
-        idx = -idx - 2;
-        if (idx < 0) {
-            return t->keys[0].value;
-        }
+    int whole = wholeRow(row);
+    if (whole < t->keys[0].row) {
+        return t->keys[0].value;
     }
-    if (idx >= t->key_count - 1) {
+    if (whole >= t->keys[t->key_count - 1].row) {
         return t->keys[t->key_count - 1].value;
     }
+    int idx = intervalOf(t, whole);
     return interpolate(&t->keys[idx], &t->keys[idx + 1], row);
 }
 
@@ -97,6 +119,7 @@ int sync_insert_key(sync_track *t, const track_key *k)
         t->key_count++;
     }
     t->keys[idx] = *k;
+    t->last_key = 0;
     return 0;
 }
 
@@ -108,6 +131,7 @@ int sync_del_key(sync_track *t, int row)
     }
     memmove(&t->keys[idx], &t->keys[idx + 1], sizeof(track_key) * (size_t)(t->key_count - idx - 1));
     t->key_count--;
+    t->last_key = 0;
     if (t->key_count == 0) {
         free(t->keys);
         t->keys = nullptr;
@@ -154,6 +178,7 @@ int sync_apply_edits(sync_track *t, const track_edit *edits, int count)
     free(t->keys);
     t->keys = used ? merged : nullptr;
     t->key_count = (int)used;
+    t->last_key = 0;
     if (!used) {
         free(merged);
     }
@@ -165,6 +190,7 @@ void sync_clear_keys(sync_track *t)
     free(t->keys);
     t->keys = nullptr;
     t->key_count = 0;
+    t->last_key = 0;
 }
 
 int sync_track_file_path(char *path, const char *base_path, const char *name)
@@ -271,6 +297,7 @@ int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io
     sync_clear_keys(t);
     t->keys = copy;
     t->key_count = (int)keys.size();
+    t->last_key = 0;
     return 0;
 }
 

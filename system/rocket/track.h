@@ -42,6 +42,8 @@ struct sync_track {
     int key_count = 0;          // keys in use
     Handle handle = 0;          // what scripts hold; ends when the device frees the track
     int edits = 0;              // TRACK_KEY_SET and TRACK_KEY_DELETED bits; 0 while the editor changed nothing
+    // NOTE: only a search hint: checked against the keys before use, so a stale one costs a search, never a value.
+    mutable int last_key = 0;   // first key of the interval the last look-up used; 0 after every edit
 };
 
 // One edit of a batch: a key to put in place, or the row of a key to remove.
@@ -59,7 +61,8 @@ struct sync_io_callbacks {
 
 // Index of the key at row, or minus the insertion point minus 1.
 int sync_find_key(const sync_track *t, int row);
-// Value of the track at a fractional row: constant outside its keys, interpolated between.
+// Value of the track at a fractional row: constant outside its keys, interpolated between;
+// tries the interval of the last look-up and the next one before searching.
 double sync_get_val(const sync_track *t, double row);
 // Puts a key in place (replacing one at the same row); 0, or -1 when the track can't grow.
 int sync_insert_key(sync_track *t, const track_key *k);

@@ -1,6 +1,7 @@
 #include "system/thread/thread.h"
 
 #include <atomic>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,10 @@ struct Queue {
     void *glContext = nullptr;   // the worker's context, sharing objects with the main one
 };
 
+// The engine's locks, always taken in this order: the global lock (globalMutex, only with workers),
+// the registry's lock (memory.cpp), the handle table's lock (handle.cpp). The global lock guards GL
+// context switches and uploads, the registry's appends and bulk frees, and the loading counters of the
+// player. A queue's mutex guards its job list only and is never held with another lock.
 static struct {
     unsigned workerCount = 0;
     Queue *queues = nullptr;  // workerCount queues while they are open
@@ -173,6 +178,15 @@ void threadQueueInit()
     debugLog(LOG_PLAIN, "%s", text);
 }
 
+// Gives the C library's free memory back to the system: the workers' decoding buffers and GL
+// contexts leave megabytes free in their allocator arenas, which the demo would otherwise keep.
+static void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void threadQueueDeinit()
 {
     if (!threads.queues) {
@@ -197,6 +211,7 @@ void threadQueueDeinit()
     debugLog(LOG_PLAIN, "Ended %d threads", (int)threads.workerCount);
     delete[] threads.queues;
     threads.queues = nullptr;
+    releaseFreeMemory();
 }
 
 void threadDeinit()

@@ -16,7 +16,8 @@ void threadQueueInit();
 void threadQueueDeinit();
 // Releases the global lock and the semaphore.
 void threadDeinit();
-// Takes the global lock that guards GL context switches, uploads, the registry and the loading counter.
+// Takes the global lock that guards GL context switches, uploads, the registry and the loading counter;
+// the first in the lock order global, registry, handle: never taken while those two are held.
 void threadLockGlobal();
 // Releases the global lock.
 void threadUnlockGlobal();

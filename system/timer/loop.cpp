@@ -13,6 +13,7 @@ constexpr float LOOP_LANDING_SECONDS = 0.001f;  // how far past the start a jump
 static struct {
     float start = -1, end = -1;  // demo seconds; -1 unset
     int requested = 0;           // --loop was given
+    char text[LOOP_TEXT_SIZE] = "";  // the --loop value, for messages
     char caption[LOOP_CAPTION_SIZE] = "";
 } loop;
 
@@ -75,6 +76,7 @@ int loopSetRange(const char *text)
     loop.start = from;
     loop.end = to;
     loop.requested = 1;
+    snprintf(loop.text, sizeof(loop.text), "%s", text);
     return 1;
 }
 
@@ -90,6 +92,24 @@ int loopCheckArguments(int toolMode)
         return 0;
     }
     return 1;
+}
+
+int loopCheckRange(float demoEnd)
+{
+    if (!loop.requested || demoEnd < 0 || (loop.start < demoEnd && loop.end <= demoEnd)) {
+        return 1;
+    }
+    char end[TIME_STRING_SIZE];
+    convertSecondsToTime(end, demoEnd);
+    debugLog(LOG_ERROR, "Invalid loop '%s': the demo ends at %s; a loop starts before that and ends at it at the latest",
+             loop.text, end);
+    return 0;
+}
+
+int loopHoldsEnd(float demoEnd)
+{
+    float start = 0, end = 0;
+    return demoEnd >= 0 && loopGetRange(&start, &end) && end <= demoEnd;
 }
 
 void loopSetStart(float seconds)

@@ -12,6 +12,11 @@ int loopSetRange(const char *text);
 int loopIsRequested();
 // Checks the command line's loop against tool mode; 0 after a log line when it can't run.
 int loopCheckArguments(int toolMode);
+// Checks the command line's loop against the demo's end (none when negative) once the scripts set it;
+// 0 after a log line when the loop starts at or after the end, or ends after it.
+int loopCheckRange(float demoEnd);
+// Returns 1 while a loop ends at or before the demo's end: reaching the end then jumps back, the demo goes on.
+int loopHoldsEnd(float demoEnd);
 // Sets the loop start at a demo time (Ctrl+7); refused with a log line at or after the end.
 void loopSetStart(float seconds);
 // Sets the loop end at a demo time (Ctrl+8); refused with a log line at or before the start.

@@ -228,12 +228,14 @@ TEST(Capture, MusicThatCannotBeDecodedLeavesTheFramesAndFailsTheRun)
     tree.write("data/js/scene.js", SCENE);
     tree.write("data/music/song.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + "not samples");
     tree.write("data/music/cut.ogg", "OggS but nothing after it");
+    const std::string decoding = "could not be decoded into it (the ERROR line above says why)";
     struct Case {
-        std::string music, line;
+        std::string music, line, why;
     } cases[] = {
-        {"data/music/song.mp3", "a capture decodes OGG Vorbis and WAV files only"},
-        {"data/music/cut.ogg", "not an OGG Vorbis stream libvorbisfile can read"},
-        {"data/music/missing.wav", "it cannot be read or is shorter than 4 bytes"},
+        {"data/music/song.mp3", "a capture decodes OGG Vorbis and WAV files only", decoding},
+        {"data/music/cut.ogg", "not an OGG Vorbis stream libvorbisfile can read", decoding},
+        {"data/music/missing.wav", "it cannot be read or is shorter than 4 bytes",
+         "cannot be read: No such file or directory"},
     };
     for (const Case &c : cases) {
         tree.write("data/js/engine.js", engineScript(c.music));
@@ -242,9 +244,11 @@ TEST(Capture, MusicThatCannotBeDecodedLeavesTheFramesAndFailsTheRun)
         EXPECT_EQ(result.status, 1) << c.music << "\n" << result.output;
         EXPECT_EQ(countOccurrences(result.output, "ERROR: Music '" + tree.path(c.music) + "' refused: " + c.line), 1)
             << result.output;
-        EXPECT_NE(result.output.find("Capture incomplete: 5 of 5 frames read, 0 could not be written."),
-                  std::string::npos)
+        EXPECT_EQ(countOccurrences(result.output, "Capture incomplete: all 5 frames were written, but there is no "
+                                                  "music.wav: the music '" + c.music + "' " + c.why + ".\n"),
+                  1)
             << result.output;
+        EXPECT_EQ(result.output.find("could not be written"), std::string::npos) << result.output;
         EXPECT_EQ(filesIn(tree.path("out")).size(), 5u) << "the frames, and no music file";
     }
 }
@@ -270,6 +274,12 @@ TEST(Capture, BadArgumentsAreRefusedBeforeAnythingRuns)
          "ERROR: Invalid capture rate '1000': expected whole frames per second from 1 to 240"},
         {{"--capture", out, "--captureFps", "30fps"},
          "ERROR: Invalid capture rate '30fps': expected whole frames per second from 1 to 240"},
+        {{"--capture", out, "--captureFps", " 10"},
+         "ERROR: Invalid capture rate ' 10': expected whole frames per second from 1 to 240"},
+        {{"--capture", out, "--captureFps", "+5"},
+         "ERROR: Invalid capture rate '+5': expected whole frames per second from 1 to 240"},
+        {{"--capture", out, "--captureFps", "10 "},
+         "ERROR: Invalid capture rate '10 ': expected whole frames per second from 1 to 240"},
         {{"--capture", out, "--captureEnd", "soon"},
          "ERROR: Invalid capture end 'soon': expected a time such as 0:28 or 1:02.5"},
         {{"--captureFps", "30"}, "ERROR: --captureFps and --captureEnd need --capture DIR"},
@@ -325,6 +335,78 @@ TEST(Capture, LoopPlaysThePassageOverAndOver)
         }
     }
     EXPECT_GE(jumps, 2) << output;
+}
+
+TEST(Capture, AFullDiskStopsAtTheFirstFrameThatCannotBeWritten)
+{
+    DemoTree tree;
+    tree.write("data/js/engine.js", engineScript(""));
+    tree.write("data/js/scene.js", SCENE);
+    // From frame 3 on, every frame's file is written to a device that is always full.
+    fs::create_directories(tree.path("out"));
+    for (int i = 3; i < 60; i++) {
+        char name[32];
+        snprintf(name, sizeof(name), "out/frame_%05d.png.tmp", i);
+        fs::create_symlink("/dev/full", tree.path(name));
+    }
+    DemoResult result = capture(tree, tree.path("out"), {"--captureEnd", "0:02", "--captureFps", "30"});
+    EXPECT_EQ(result.status, 1) << result.output;
+    std::string frame3 = "'" + tree.path("out") + "/frame_00003.png' could not be written: No space left on device";
+    EXPECT_EQ(countOccurrences(result.output, "ERROR: Capture frame " + frame3), 1) << result.output;
+    EXPECT_EQ(countOccurrences(result.output, "could not be written"), 2) << "the error and the summary, once each\n"
+                                                                         << result.output;
+    EXPECT_NE(result.output.find("Capture incomplete: frame " + frame3 + "; the capture stopped there, after drawing "),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("and kept the 3 frames written."), std::string::npos) << result.output;
+    int drawn = 60;
+    const char *text = strstr(result.output.c_str(), "the capture stopped there, after drawing ");
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(sscanf(text, "the capture stopped there, after drawing %d", &drawn), 1);
+    EXPECT_LT(drawn, 30) << "the capture stops soon after the failed frame, not at the end of the range";
+    for (int i = 0; i < 3; i++) {
+        char name[32];
+        snprintf(name, sizeof(name), "out/frame_%05d.png", i);
+        EXPECT_EQ(readPng(tree.path(name)).width, 128) << name << " is kept";
+    }
+    EXPECT_FALSE(fs::exists(tree.path("out/frame_00003.png")));
+    EXPECT_EQ(result.output.find("ffmpeg"), std::string::npos) << "no video command for an incomplete capture";
+}
+
+TEST(Capture, ALoopOutsideTheDemoIsRefusedBeforeAnythingRuns)
+{
+    DemoTree tree;
+    tree.write("data/js/engine.js", engineScript("", "0:03"));
+    tree.write("data/js/scene.js", SCENE);
+    const std::string rule = "; a loop starts before that and ends at it at the latest";
+    struct Case {
+        std::string range;
+    } cases[] = {{"0:04:0:05"}, {"0:03:0:05"}, {"0:01:0:03.5"}};
+    for (const Case &c : cases) {
+        DemoResult result = tree.run({"--noMenu", "--tool", "--muteSound", "--resolution", "64x36", "--loop", c.range});
+        EXPECT_EQ(result.status, 1) << c.range << "\n" << result.output;
+        EXPECT_EQ(countOccurrences(result.output, "ERROR: Invalid loop '" + c.range + "': the demo ends at 0:03.000" +
+                                                      rule),
+                  1)
+            << result.output;
+        EXPECT_EQ(result.output.find("Demo started."), std::string::npos) << result.output;
+    }
+}
+
+TEST(Capture, ALoopEndingAtTheDemoEndLoops)
+{
+    DemoTree tree;
+    tree.write("data/js/engine.js", engineScript("", "0:01"));
+    tree.write("data/js/scene.js", SCENE);
+    tree.start({"--noMenu", "--tool", "--muteSound", "--resolution", "64x36", "--loop", "0:00.5:0:01"});
+    for (int wait = 0; wait < 1500 && countOccurrences(tree.output(), "Loop end reached") < 3; wait++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string output = tree.output();
+    EXPECT_GE(countOccurrences(output, "Loop end reached"), 3) << output;
+    EXPECT_EQ(output.find("Demo ended"), std::string::npos) << "the demo goes on past its end\n" << output;
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0);
 }
 
 }  // namespace

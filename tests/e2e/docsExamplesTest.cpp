@@ -25,10 +25,11 @@ struct ExampleRun {
     std::vector<std::string> extraArguments;
 };
 
-// Every example once, and the image example again with two loader threads.
+// Every example once, and the image and music examples again with two loader threads.
 const ExampleRun EXAMPLE_RUNS[] = {
     {"first", {}},     {"scenes", {}},  {"images", {}},    {"images", {"--threadCount", "2"}},
     {"shaders", {}},   {"objects", {}}, {"particles", {}}, {"sync", {}},
+    {"music", {}},     {"music", {"--threadCount", "2"}},
 };
 
 std::string readText(const fs::path &path)

@@ -55,6 +55,9 @@ TEST(StartupMenu, EscapeQuitsWithStatusZero)
     ASSERT_TRUE(xWindowSizeAt(rootX(5), rootY(5), &width, &height));
     EXPECT_EQ(width, 350);
     EXPECT_EQ(height, 130);
+    std::string title;
+    ASSERT_TRUE(xWindowTitleAt(rootX(5), rootY(5), &title));
+    EXPECT_EQ(title, "Start-up menu");
     ASSERT_TRUE(xSendKey(rootX(200), rootY(60), "Escape"));
     EXPECT_EQ(tree.wait(), 0);
     std::string output = tree.output();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "demoRun.h"
+#include "glContext.h"
 #include "logCapture.h"
+#include "xInput.h"
 
 namespace {
 
@@ -24,11 +26,90 @@ TEST(Scripting, MissingScriptLibraryIsReportedAndStartupGoesOn)
     std::string path = tree.path("data/js/engine.js");
     size_t missing = log.find("ERROR: Error in '" + path + "': TypeError: no sourcecode");
     size_t settings = log.find("ERROR: eval failed for 'Settings.processDemoScript();': ReferenceError");
-    size_t trace = log.find("ERROR: eval failed for 'Utils.debugPrintStackTrace();': ReferenceError");
     ASSERT_NE(missing, std::string::npos) << log;
-    EXPECT_LT(missing, trace) << "the first error asks for the stack trace at once";
-    EXPECT_LT(trace, settings);
-    EXPECT_EQ(countOccurrences(log, "Utils.debugPrintStackTrace();"), 1) << "one stack trace request per run";
+    EXPECT_LT(missing, settings);
+    EXPECT_EQ(log.find("Utils."), std::string::npos) << "the engine logs the stack itself";
+}
+
+// A demo of one script effect, 2 seconds long, under the bundled script library.
+void writeOneEffectDemo(const DemoTree &tree, const std::string &effect)
+{
+    std::filesystem::create_directories(tree.path("data/js"));
+    std::filesystem::copy_file(std::string(SOURCE_DIR) + "/data/js/engine.js", tree.path("data/js/engine.js"));
+    tree.write("data/js/demo.js", "var Demo = {\n settings: function () { windowSetTitle('Broken harbor');"
+                                  " setPlaylistLength('0:02'); },\n timeline: function () {\n"
+                                  "  addPlayerEffect('effect', 'data/js/effects/effect.js');\n"
+                                      "  addPlayerScene('', 'effect', 'effect', '0:00', '0:02');\n }\n};\n");
+    tree.write("data/js/effects/effect.js", effect);
+}
+
+// A run-time error at a known line, every frame: the log names the file and line once and then
+// counts the repeats; the caption keeps the demo's title and adds the flag after it.
+TEST(Scripting, RunTimeErrorLeadsToItsLineOnceAndIsCounted)
+{
+    DemoTree tree;
+    writeOneEffectDemo(tree, "// Draws nothing: line 5 names what does not exist.\nEffect.define({\n"
+                             "    run: function (name) {\n        var ok = 1;\n        notDefined.draw();\n"
+                             "    }\n});\n");
+    tree.start({"--noMenu", "--resolution", "64x64"});
+    ASSERT_TRUE(tree.waitForOutput("identifier 'notDefined' undefined")) << tree.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string caption;
+    EXPECT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
+    EXPECT_EQ(caption, "Broken harbor JS ERROR");
+    EXPECT_EQ(tree.wait(30), 0);
+    std::string log = tree.output();
+    std::string file = tree.path("data/js/effects/effect.js");
+    std::string error = "ERROR: eval failed for 'Effect.run(\"effect\")': " + file +
+                        ":5: ReferenceError: identifier 'notDefined' undefined\n    at [anon] (" + file + ":5)\n";
+    EXPECT_EQ(countOccurrences(log, error), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed"), 1) << log;
+    size_t counted = log.find("ERROR: repeated ");
+    ASSERT_NE(counted, std::string::npos) << log;
+    EXPECT_GT(std::stoi(log.substr(counted + 16)), 10) << "a frame's worth of repeats at least";
+    EXPECT_LE(countOccurrences(log, "ERROR: repeated "), 2) << "at most every few seconds, and when it stops";
+}
+
+// A shader saved broken during a --tool run leaves the last picture that built on screen.
+TEST(Scripting, BrokenShaderSavedInToolModeKeepsTheLastGoodPicture)
+{
+    DemoTree tree;
+    tree.write("data/shaders/paint.fs", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    writeOneEffectDemo(tree,
+                       "Effect.define({\n    run: function (name) {\n        Draw.canvas(0, 1, 0, 1);\n"
+                       "        activateShaderProgram('paint');\n        glRectf(0, 0, 1, 1);\n"
+                       "        disableShaderProgram();\n    }\n});\n");
+    // Open-ended, with the error text small on a large logical screen; the title stays the default.
+    std::string demo = "var Demo = {\n settings: function () { setPlaylistLength('N/A'); setScreenDimensions(1280, 720); },\n"
+                       " timeline: function () {\n  addShader('paint', 'data/shaders/paint.fs'); addShaderProgram('paint');\n"
+                       "  addShaderToProgramByName('paint', 'paint');\n"
+                       "  addPlayerEffect('effect', 'data/js/effects/effect.js');\n"
+                       "  addPlayerScene('', 'effect', 'effect', '0:00', '9:00');\n }\n};\n";
+    tree.write("data/js/demo.js", demo);
+    tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
+    ASSERT_TRUE(tree.waitForOutput("Demo started.")) << tree.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // NOTE: the 16:9 picture fills rows 14 to 49 of the square window; the error text shows at its top.
+    ASSERT_EQ(demoWindowPixel(32, 45), rgba(255, 0, 0)) << tree.output();
+    tree.write("data/shaders/paint.fs", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) }\n");
+    struct stat info;
+    stat(tree.path("data/shaders/paint.fs").c_str(), &info);
+    struct utimbuf later = {info.st_mtime + 5, info.st_mtime + 5};
+    utime(tree.path("data/shaders/paint.fs").c_str(), &later);
+    ASSERT_TRUE(tree.waitForOutput("Shader program 'paint' keeps its last good version")) << tree.output();
+    // The rebuild shows its loading bar first; a loaded machine may take a few frames to draw again.
+    uint32_t pixel = 0;
+    for (int i = 0; i < 50 && pixel != rgba(255, 0, 0); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pixel = demoWindowPixel(32, 45);
+    }
+    EXPECT_EQ(pixel, rgba(255, 0, 0)) << "the last good picture, not a grey quad\n" << tree.output();
+    std::string caption;
+    EXPECT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
+    EXPECT_EQ(caption.rfind("Quiet Harbor GLSL ERROR - Time: ", 0), 0u) << caption;
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0);
+    EXPECT_EQ(tree.output().find("OpenGL Error"), std::string::npos) << tree.output();
 }
 
 // A demo whose only effect logs its calls; the length is open, so it runs until told to quit.

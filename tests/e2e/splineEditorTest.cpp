@@ -12,6 +12,7 @@
 #include "fileBytes.h"
 #include "demoRun.h"
 #include "glContext.h"
+#include "logCapture.h"
 #include "xInput.h"
 
 namespace {
@@ -90,6 +91,43 @@ TEST(SplineEditorRun, ARefusedFileIsReportedAndTheEditorStartsEmpty)
     EXPECT_NE(output.find("ERROR: Spline file 'short.dat' can't be edited: the editor starts without it"),
               std::string::npos)
         << output;
+}
+
+TEST(SplineEditorRun, AFileLargerThanTheEditorIsNeverWrittenOver)
+{
+    // 1,100 strokes of two points: 77 more than the editor's 1,023 free slots.
+    std::string strokes;
+    for (int i = 0; i < 1100; i++) {
+        putWord(&strokes, 2);
+        putWord(&strokes, 3);
+        for (float value : {10.0f + (float)(i % 250), 20.0f, 0.0f, -50.0f}) {
+            putFloat(&strokes, value);
+        }
+    }
+    ASSERT_EQ(strokes.size(), 26400u);
+    DemoTree tree;
+    tree.write("data/js/engine.js", ENGINE_SCRIPT);
+    tree.write("cwd/draw1.dat", strokes);  // opened from its own directory, where F1 saves
+    tree.start({"--verbose", "--noMenu", "--muteSound", "--resolution", "320x240", "--splineEditor", "--file", "draw1.dat"});
+    ASSERT_TRUE(editorShows(300, 220, rgba(255, 255, 255))) << tree.output();
+    std::string title;
+    ASSERT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 150, DEMO_WINDOW_Y + 120, &title));
+    EXPECT_EQ(title.rfind("Spline editor", 0), 0u) << title << ": the caption names the editor, not a demo";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // F1 is taken 0.2 s into the run
+    ASSERT_TRUE(xSendKey(DEMO_WINDOW_X + 150, DEMO_WINDOW_Y + 120, "F1"));
+    ASSERT_TRUE(tree.waitForOutput("saved as draw2.dat instead")) << tree.output();
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0) << tree.output();
+    std::string output = tree.output();
+    EXPECT_EQ(countOccurrences(output, "ERROR: Spline file 'draw1.dat': 77 of its 1100 strokes refused, the editor "
+                                       "holds 1024"),
+              1)
+        << output;
+    EXPECT_NE(output.find("draw1.dat was not loaded whole: saved as draw2.dat instead, draw1.dat is unchanged"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(readFileBytes(tree.path("cwd/draw1.dat")), strokes) << "every stroke the author made is still there";
+    EXPECT_EQ(readFileBytes(tree.path("cwd/draw2.dat")), strokes.substr(0, 1023 * 24));
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +112,71 @@ TEST(Startup, MuteSwitchWinsOverTheSettingsScript)
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(countOccurrences(result.output, "Sound stays muted: --muteSound was given"), 2) << result.output;
     EXPECT_EQ(result.output.find("Mix_OpenAudio success"), std::string::npos) << result.output;
+}
+
+// --help lists every switch with its argument, in the words of the README's list, and ends with 0.
+TEST(Startup, HelpListsEverySwitchAsTheReadmeDoes)
+{
+    DemoTree tree("minimal");
+    DemoResult result = tree.run({"--noMenu", "--help", "--bogus"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::ifstream readmeFile(std::string(SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << readmeFile.rdbuf();
+    std::istringstream lines(result.output);
+    std::string line;
+    int switches = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_NE(readme.str().find(line + "\n"), std::string::npos) << "README lacks: " << line;
+        switches += line.rfind("  --", 0) == 0;
+    }
+    EXPECT_EQ(switches, 19) << result.output;
+    for (const char *form : {"  --changePosition M:SS.f ", "  --resolution WxH ", "  --fullscreen 0|1 ",
+                             "  --loop M:SS.f:M:SS.f ", "  --capture DIR|FILE.mp4 ", "  --data DIR ", "  --help "}) {
+        EXPECT_NE(result.output.find(form), std::string::npos) << form;
+    }
+    EXPECT_EQ(result.output.find("Unknown command line switch"), std::string::npos);
+}
+
+// Runs a command line through the shell in dir; its status and what it printed.
+DemoResult runIn(const std::string &dir, const std::string &command)
+{
+    std::string full = "cd '" + dir + "' && " + command + " 2>&1";
+    FILE *pipe = popen(full.c_str(), "r");
+    DemoResult result = {-1, ""};
+    if (!pipe) {
+        return result;
+    }
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        result.output.append(buffer, read);
+    }
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// make3dsModel prints its usage for --help and for a mistyped switch, and writes no file for either.
+TEST(Startup, ModelToolHelpWritesNothing)
+{
+    DemoTree tree;
+    std::string dir = tree.path("");
+    struct Case {
+        const char *arguments;
+        int status;
+    } cases[] = {{"--help", 0}, {"-h", 0}, {"--halp", 2}, {"", 2}};
+    for (const Case &c : cases) {
+        DemoResult result = runIn(dir, std::string("'") + MAKE3DSMODEL_BINARY + "' " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.output;
+        EXPECT_NE(result.output.find("usage: "), std::string::npos) << c.arguments;
+        EXPECT_NE(result.output.find("--seeds <directory>"), std::string::npos) << c.arguments;
+    }
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        files += entry.path().filename() != "demoengine" && entry.path().filename() != "cwd";
+    }
+    EXPECT_EQ(files, 0) << "nothing written";
 }
 
 }  // namespace

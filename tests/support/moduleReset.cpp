@@ -1,12 +1,18 @@
 #include "moduleReset.h"
 
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
+#include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
+#include "system/player/frameTimes.h"
+#include "system/io/assetWatch.h"
+#include "system/io/io.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -16,6 +22,8 @@
 void resetEngineModules(int verbose)
 {
     setToolMode(0);
+    clearDataPath();
+    assetWatchInit();
     setVerbose(verbose);
     clearScreenText();
     timerReset();
@@ -25,6 +33,10 @@ void resetEngineModules(int verbose)
     inputInit();
     sceneGlobalsReset();
     playerReset();
+    frameTimesReset();
+    timelineReset();
+    analysisReset();
+    analysisTextureReset();
     textureStateReset();
     glStateInit();
     threadDeinit();

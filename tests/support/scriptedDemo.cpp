@@ -61,9 +61,9 @@ std::string ScriptedDemo::path(const std::string &relative) const
     return (fs::path(root) / relative).string();
 }
 
-void ScriptedDemo::start()
+void ScriptedDemo::start(int width, int height)
 {
-    glTestOpen();
+    glTestOpen(width, height);
     openGlExtensionsInit();
     ASSERT_EQ(setStartPath(path("demoengine").c_str()), 0);
     ASSERT_EQ(jsInit(), 0);

@@ -16,8 +16,8 @@ public:
     void writeDemo(const std::string &settings, const std::string &timeline) const;
     // Returns the absolute path of a file under the tree.
     std::string path(const std::string &relative) const;
-    // Starts the script host (runs the settings) and initialises the player.
-    void start();
+    // Opens a window of that size, starts the script host (runs the settings) and initialises the player.
+    void start(int width = 64, int height = 64);
     // Draws one frame at a demo time with the clock paused there (the frame is forced).
     void frameAt(float seconds);
     // Moves a file's modification time into the future, as an editor's save would.

@@ -66,6 +66,32 @@ bool xSendKey(int x, int y, const char *keyName)
     });
 }
 
+bool xSendControlKey(int x, int y, const char *keyName)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XKeyEvent &key = event.xkey;
+        placeEvent(&key, display, window, wx, wy, x, y);
+        const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+        const KeyCode pressed = XKeysymToKeycode(display, XStringToKeysym(keyName));
+        const struct {
+            KeyCode code;
+            int type;
+            unsigned state;
+            long mask;
+        } steps[] = {{control, KeyPress, 0, KeyPressMask},
+                     {pressed, KeyPress, ControlMask, KeyPressMask},
+                     {pressed, KeyRelease, ControlMask, KeyReleaseMask},
+                     {control, KeyRelease, ControlMask, KeyReleaseMask}};
+        for (const auto &step : steps) {
+            key.keycode = step.code;
+            key.type = step.type;
+            key.state = step.state;
+            XSendEvent(display, window, True, step.mask, &event);
+        }
+    });
+}
+
 bool xSendClick(int x, int y)
 {
     return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
@@ -107,7 +133,9 @@ bool xWindowSizeAt(int x, int y, int *width, int *height)
     return found;
 }
 
-bool xSendMotionToOwnWindow(int x, int y)
+// Sends one event, filled in by fill, to this process's SDL window; false without a window.
+template <typename Fill>
+static bool sendToOwnWindow(long mask, Fill fill)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -119,16 +147,49 @@ bool xSendMotionToOwnWindow(int x, int y)
         return false;
     }
     XEvent event = {};
-    XMotionEvent &motion = event.xmotion;
-    motion.type = MotionNotify;
-    motion.display = display;
-    motion.window = info.info.x11.window;
-    motion.root = DefaultRootWindow(display);
-    motion.x = x;
-    motion.y = y;
-    motion.same_screen = True;
-    XSendEvent(display, info.info.x11.window, False, PointerMotionMask, &event);
+    fill(&event, display, info.info.x11.window);
+    XSendEvent(display, info.info.x11.window, False, mask, &event);
     XFlush(display);
     XCloseDisplay(display);
     return true;
+}
+
+bool xSendMotionToOwnWindow(int x, int y)
+{
+    return sendToOwnWindow(PointerMotionMask, [&](XEvent *event, Display *display, Window window) {
+        XMotionEvent &motion = event->xmotion;
+        motion.type = MotionNotify;
+        placeEvent(&motion, display, window, x, y, x, y);
+    });
+}
+
+bool xSendButtonToOwnWindow(int x, int y, bool press)
+{
+    return sendToOwnWindow(press ? ButtonPressMask : ButtonReleaseMask,
+                           [&](XEvent *event, Display *display, Window window) {
+                               XButtonEvent &button = event->xbutton;
+                               button.type = press ? ButtonPress : ButtonRelease;
+                               placeEvent(&button, display, window, x, y, x, y);
+                               button.button = Button1;
+                               button.state = press ? 0 : Button1Mask;
+                           });
+}
+
+bool xWindowTitleAt(int x, int y, std::string *title)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    Window root = DefaultRootWindow(display), child = None;
+    int wx = 0, wy = 0;
+    bool found = XTranslateCoordinates(display, root, root, x, y, &wx, &wy, &child) && child != None;
+    char *name = nullptr;
+    found = found && XFetchName(display, child, &name) && name;
+    if (found) {
+        *title = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return found;
 }

@@ -1,6 +1,7 @@
 // Writes the bundled demo's 3DS model, or the fuzzing seeds of the 3DS chunk check.
 //   make3dsModel data/models/beacon.3ds     the demo's model
 //   make3dsModel --seeds fuzz/3ds/corpus    small models of each kind the check meets
+//   make3dsModel --help                     prints the usage and writes nothing
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -113,13 +114,28 @@ static int writeSeeds(const std::string &dir)
     return failures ? 1 : 0;
 }
 
+// Prints how the tool is called.
+static void printUsage(FILE *out, const char *program)
+{
+    fprintf(out,
+            "usage: %s <model.3ds>          writes the bundled demo's model\n"
+            "       %s --seeds <directory>  writes the seeds of the 3DS fuzz target\n"
+            "       %s --help               prints this text\n",
+            program, program, program);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printUsage(stdout, argv[0]);
+        return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "--seeds") == 0) {
         return writeSeeds(argv[2]);
     }
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <model.3ds> | --seeds <directory>\n", argv[0]);
+    // NOTE: a file name that starts with a dash is a mistyped switch, never a model to write.
+    if (argc != 2 || argv[1][0] == '-') {
+        printUsage(stderr, argv[0]);
         return 2;
     }
     Lib3dsFile *file = makeBeacon();

@@ -25,7 +25,8 @@ const char *__lsan_default_options()
     return "print_suppressions=0:use_tls=0";
 }
 
-// Leaks inside the system's X11, GL driver, audio and SDL libraries; never our code.
+// Leaks inside the system's X11, GL driver, audio, SDL and FFmpeg's network libraries (a start-up
+// allocation of libsrt, which libavformat loads); never our code.
 const char *__lsan_default_suppressions()
 {
     return "leak:libX11.so\n"
@@ -44,11 +45,17 @@ const char *__lsan_default_suppressions()
            "leak:libdbus\n"
            "leak:libglib-2.0.so\n"
            "leak:ld-linux-x86-64.so\n"
-           "leak:_dlerror_run\n";
+           "leak:_dlerror_run\n"
+           "leak:libsrt\n";
 }
 
 // Races inside the system's GL driver, X11, SDL and audio libraries (their own threads, which
 // are not instrumented); never our code.
+// NOTE: an entry matches a report when any frame of its stacks is in that library. Every worker
+// thread starts inside SDL and the engine's global lock is taken inside SDL_mutexP, so SDL has no
+// race, mutex or deadlock entry: one would hide every race on a worker thread and every lock-order
+// report of the global lock (tests/gl/thread/lockOrderTest.cpp shows one is reported). A report
+// from SDL's own code would get an entry naming its SDL function, never the whole library.
 const char *__tsan_default_suppressions()
 {
     return "race:libGL\n"
@@ -57,7 +64,6 @@ const char *__tsan_default_suppressions()
            "race:libLLVM\n"
            "race:libX\n"
            "race:libxcb\n"
-           "race:libSDL\n"
            "race:libasound\n"
            "race:libpulse\n"
            "mutex:libGL\n"
@@ -66,7 +72,6 @@ const char *__tsan_default_suppressions()
            "mutex:libLLVM\n"
            "mutex:libX\n"
            "mutex:libxcb\n"
-           "mutex:libSDL\n"
            "mutex:libasound\n"
            "mutex:libpulse\n"
            "deadlock:libGL\n"
@@ -75,7 +80,6 @@ const char *__tsan_default_suppressions()
            "deadlock:libLLVM\n"
            "deadlock:libX\n"
            "deadlock:libxcb\n"
-           "deadlock:libSDL\n"
            "deadlock:libasound\n"
            "deadlock:libpulse\n"
            "thread:libGL\n"

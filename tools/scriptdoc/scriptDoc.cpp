@@ -26,8 +26,8 @@ static const char *const INTRODUCTION =
     "- **Strings** (names, paths, time strings) are required by most functions: a missing or\n"
     "  non-string value raises a script error naming the function and the argument (each function\n"
     "  below says when it refuses instead). The script stops where it is, the log\n"
-    "  shows an `ERROR:` line with a stack trace (once per run) and the window caption becomes\n"
-    "  `JS ERROR`; the demo goes on with the next frame.\n"
+    "  shows an `ERROR:` line naming the script's file and line, with the script's stack, and the\n"
+    "  window caption adds `JS ERROR` after the title; the demo goes on with the next frame.\n"
     "- **Numbers** are never coerced from other types: a missing or non-number value reads as NaN\n"
     "  where the function takes any number and as 0 where it takes an integer; integers are\n"
     "  truncated toward zero and clamped to the 32-bit range (0 upwards when unsigned).\n"
@@ -35,7 +35,8 @@ static const char *const INTRODUCTION =
     "  (a texture, 3D object, frame buffer, sync track, spline or particle container, particle)\n"
     "  refuse anything else: they log one line\n"
     "  `ERROR: <function>: argument <n> '<value>' is not <what it needs>, call ignored!` and do\n"
-    "  nothing.\n"
+    "  nothing. A line that repeats (every frame) is printed once, then counted:\n"
+    "  `ERROR: repeated <n> times: ...` when it stops, and every few seconds while it goes on.\n"
     "- **Engine objects** come back from the engine as small script objects; what a function takes\n"
     "  is their `ptr` property (`drawTexture(moon.ptr)`, not `drawTexture(moon)`). A `ptr` of an\n"
     "  object that has been released, or of another kind, is refused the same way\n"
@@ -66,7 +67,10 @@ static const char *const OPENGL_INTRODUCTION =
     "not bound: the array pointers (`glVertexPointer` …, `glInterleavedArrays`, `glGetPointerv`),\n"
     "`glDrawElements`, `glCallLists`, `glDrawPixels`, `glReadPixels`, `glTexImage1D`/`2D`,\n"
     "`glTexSubImage1D`/`2D`, `glGetTexImage` and `glGetString`. Scripts draw with immediate mode and\n"
-    "display lists, and get textures from `imageLoadImage` and frame buffers.\n";
+    "display lists, and get textures from `imageLoadImage` and frame buffers. In place of the vertex,\n"
+    "colour and texture-coordinate pointers, `glVertexPointerFloats`, `glColorPointerFloats` and\n"
+    "`glTexCoordPointerFloats` (at the end of the table) copy a whole `Float32Array`, `Float64Array` or\n"
+    "array in one call into memory the engine keeps, for `glDrawArrays` and `glArrayElement`.\n";
 
 struct GroupNames {
     const char *title;

@@ -25,7 +25,10 @@ var Fireworks = {
 
     // The burst of the current second moves both emitters.
     place: function (container) {
-        var burst = Fireworks.bursts[Math.floor(getSceneTimeFromStart()) % Fireworks.bursts.length];
+        // The containers are simulated from their start at load, before the scene: no burst is
+        // earlier than the first.
+        var second = Math.max(0, Math.floor(getSceneTimeFromStart()));
+        var burst = Fireworks.bursts[second % Fireworks.bursts.length];
         Fireworks.burst = burst;
         setParticleContainerPosition(container.ptr, burst.x * getScreenWidth(), burst.y * getScreenHeight(), 0);
     }

@@ -16,6 +16,7 @@
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
 #include "system/ui/window/window.h"
@@ -124,19 +125,15 @@ static Texture *uploadGlyph(const ImageData *cell)
     return texture;
 }
 
-void fontInit()
+// Builds the glyph table from the font image, or from the built-in font when there is none.
+static void buildGlyphs(const ImageData *image)
 {
-    setTextDefaults();
-    ImageData *image = imageLoadPNG(getFilePath(FONT_CUSTOM_FILE));
     char name[GLYPH_NAME_SIZE], filename[GLYPH_NAME_SIZE];
     ImageData cell = {name, filename, FONT_DEFAULT_WIDTH, FONT_DEFAULT_HEIGHT, 4, nullptr};
     if (image) {
-        debugLog(LOG_PLAIN, "Initializing custom font '%s'", FONT_CUSTOM_FILE);
         cell.width = image->width / FONT_GRID_CELLS;
         cell.height = image->height / FONT_GRID_CELLS;
         cell.channels = image->channels;
-    } else {
-        debugLog(LOG_PLAIN, "Initializing default 9x13 font");
     }
     std::vector<uint32_t> pixels((size_t)cell.width * cell.height);
     cell.pixels = pixels.data();
@@ -152,7 +149,41 @@ void fontInit()
         font.glyphs[index] = *glyph;
         font.firstGlyph = index == 0 ? glyph->handle : font.firstGlyph;
     }
+}
+
+// Cuts the glyphs again from a changed font image (tool mode); 1, or 0 after one error line (the
+// last good font stays). The text placement is kept.
+static int reloadFont(void *, const char *path)
+{
+    unsigned errors = debugErrorCount();
+    ImageData *image = imageLoadPNG(path);
+    if (!image || image->channels != 4 || image->width < (uint32_t)FONT_GRID_CELLS ||
+        image->height < (uint32_t)FONT_GRID_CELLS) {
+        assetReloadRefused(errors, "Font image '%s' changed but cannot be used (a PNG of 10 x 10 cells): the last good "
+                           "font stays", path);
+        imageFreeImageData(image);
+        return 0;
+    }
+    buildGlyphs(image);
+    debugLog(LOG_PLAIN, "Reloaded font '%s' (cells of %dx%d)", path, glyphWidth(), glyphHeight());
     imageFreeImageData(image);
+    return 1;
+}
+
+void fontInit()
+{
+    setTextDefaults();
+    const char *path = getFilePath(FONT_CUSTOM_FILE);
+    ImageData *image = imageLoadPNG(path);
+    if (image) {
+        debugLog(LOG_PLAIN, "Initializing custom font '%s'", FONT_CUSTOM_FILE);
+    } else {
+        debugLog(LOG_PLAIN, "Initializing default 9x13 font");
+    }
+    buildGlyphs(image);
+    imageFreeImageData(image);
+    // NOTE: watched also while missing, so a font image the author adds later is taken up.
+    assetWatchAdd(&font, path, reloadFont);
 }
 
 void fontDeinit() {}

@@ -8,6 +8,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/image/imageReload.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
@@ -17,20 +18,18 @@
 // Gives a texture its name, size and GL texture (also on unit slot 0).
 static void textureSetImage(Texture *texture, const char *name, uint32_t id, uint32_t width, uint32_t height)
 {
-    texture->name = strdup(name);
-    engineAssert(texture->name);
+    // NOTE: the texture is registered already; other threads may be looking textures up by name.
+    memorySetRecordName(&texture->name, name);
     texture->width = texture->customWidth = width;
     texture->height = texture->customHeight = height;
     texture->id = id;
     texture->unitTextures[0] = id;
 }
 
-Texture *imageCreateTextureByImageData(const ImageData *imageData)
+// Uploads a decoded image into a new GL texture on the calling thread's context; its name.
+// NOTE: takes no lock: each worker uploads on its own context while the others decode and upload.
+static GLuint uploadImage(const ImageData *imageData)
 {
-    engineAssert(imageData);
-    Texture *texture = textureInit();
-    engineAssert(imageData->filename && strlen(imageData->filename) > 0);
-    threadLockGlobal();
     GLuint id = 0;
     GLint previous = 0;  // the caller's binding, given back after the upload
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -45,8 +44,29 @@ Texture *imageCreateTextureByImageData(const ImageData *imageData)
                      imageData->pixels);
         pixelStateEnd(&saved);
     }
-    textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
+    if (threadIsAsyncActive()) {
+        // Another context may draw with the texture as soon as it is registered.
+        glFinish();
+    }
+    return id;
+}
+
+// Registers a texture for an uploaded GL texture (the caller holds the global lock when workers run).
+static Texture *registerImageTexture(const ImageData *imageData, GLuint id)
+{
+    Texture *texture = textureInit();
+    textureSetImage(texture, imageData->filename, id, imageData->width, imageData->height);
+    return texture;
+}
+
+Texture *imageCreateTextureByImageData(const ImageData *imageData)
+{
+    engineAssert(imageData);
+    engineAssert(imageData->filename && strlen(imageData->filename) > 0);
+    GLuint id = uploadImage(imageData);
+    threadLockGlobal();
+    Texture *texture = registerImageTexture(imageData, id);
     threadUnlockGlobal();
     return texture;
 }
@@ -68,17 +88,21 @@ Texture *imageProcessImageData(const char *name)
         debugLog(LOG_WARNING, "Couldn't load image '%s'!", path);
         return nullptr;
     }
-    // Another thread may have made the texture while this one decoded: look again under the
-    // lock, so that a name ends with one texture.
+    GLuint id = uploadImage(imageData);
+    // Another thread may have made the texture while this one decoded and uploaded: look again
+    // under the lock, so that a name ends with one texture; only the registration is serial.
     threadLockGlobal();
     texture = getTextureFromMemory(path);
     int duplicate = texture != nullptr;
     if (!duplicate) {
-        texture = imageCreateTextureByImageData(imageData);
+        texture = registerImageTexture(imageData, id);
     }
     threadUnlockGlobal();
-    if (!duplicate) {
+    if (duplicate) {
+        glDeleteTextures(1, &id);
+    } else {
         debugLog(LOG_PLAIN, "Loaded image '%s' (%dx%d)", path, (int)texture->width, (int)texture->height);
+        imageWatchTexture(texture, path);
     }
     imageFreeImageData(imageData);
     return texture;

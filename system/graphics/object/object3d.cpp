@@ -9,6 +9,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
@@ -91,10 +92,13 @@ void useObjectLighting(Object3d *object, int flag)
 {
     engineAssert(object != nullptr);
     // A model's display lists hold its materials as they were compiled.
-    if (object->type == OBJECT_TYPE_MODEL && object->data.file && object->useLighting != flag) {
-        model3dsForgetRenderData(object->data.file);
-    }
+    int changed = object->useLighting != flag;
     object->useLighting = flag;
+    // NOTE: compiled again at once, so the next draw costs what every other does.
+    if (object->type == OBJECT_TYPE_MODEL && object->data.file && changed) {
+        model3dsForgetRenderData(object->data.file);
+        model3dsPrepare(object);
+    }
 }
 
 void useObjectCamera(Object3d *object, int flag)
@@ -234,6 +238,7 @@ void drawObject(Object3d *object, const char *cameraName, int clearDepth, float 
 void objectDeinit(Object3d *object)
 {
     engineAssert(object);
+    assetWatchForget(object);
     // Lights and the camera follow objects by handle, so they let go of this one here.
     handleRelease(object->handle);
     free(object->cameraName);

@@ -141,6 +141,62 @@ void vboDrawArrays(Vbo *vbo)
     glDrawArrays(GL_TRIANGLES, 0, (GLsizei)vbo->count);
 }
 
+void vboLoadInterleaved(Vbo *vbo, const float *vertices, uint32_t vertexCount, const uint32_t *indices,
+                        uint32_t indexCount)
+{
+    engineAssert(vbo && vertices && indices);
+    if (vertexCount == 0 || indexCount == 0) {
+        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id, (void *)vbo);
+        return;
+    }
+    if (vbo->vertexBuffer == 0) {
+        glGenBuffersARB(1, &vbo->vertexBuffer);
+    }
+    if (vbo->indexBuffer == 0) {
+        glGenBuffersARB(1, &vbo->indexBuffer);
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)vertexCount * VBO_INTERLEAVED_FLOATS * sizeof(float),
+                    vertices, GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, vbo->indexBuffer);
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)indexCount * sizeof(uint32_t), indices,
+                    GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    vbo->count = indexCount;
+}
+
+void vboBindInterleaved(const Vbo *vbo, int enable)
+{
+    engineAssert(vbo);
+    if (!vbo->vertexBuffer || !vbo->indexBuffer) {
+        return;
+    }
+    if (!enable) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        return;
+    }
+    const GLsizei stride = VBO_INTERLEAVED_FLOATS * sizeof(float);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vbo->vertexBuffer);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, vbo->indexBuffer);
+    glVertexPointer(3, GL_FLOAT, stride, (const void *)0);
+    glNormalPointer(GL_FLOAT, stride, (const void *)(3 * sizeof(float)));
+    glTexCoordPointer(2, GL_FLOAT, stride, (const void *)(6 * sizeof(float)));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+}
+
+void vboDrawIndexed(const Vbo *vbo, uint32_t first, uint32_t count)
+{
+    engineAssert(vbo && vbo->indexBuffer);
+    engineAssert(first + count <= vbo->count);
+    glDrawElements(GL_TRIANGLES, (GLsizei)count, GL_UNSIGNED_INT, (const void *)((size_t)first * sizeof(uint32_t)));
+}
+
 void vboDraw(Vbo *vbo)
 {
     static const unsigned ORDER[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY};
@@ -158,7 +214,7 @@ void vboDeinit(Vbo *vbo)
 {
     engineAssert(vbo);
     engineAssert(vbo->id > 0);
-    for (uint32_t *name : {&vbo->vertexBuffer, &vbo->normalBuffer, &vbo->texCoordBuffer, &vbo->id}) {
+    for (uint32_t *name : {&vbo->vertexBuffer, &vbo->normalBuffer, &vbo->texCoordBuffer, &vbo->indexBuffer, &vbo->id}) {
         if (*name) {
             glDeleteBuffersARB(1, name);
         }

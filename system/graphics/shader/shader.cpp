@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "system/debug/debug.h"
@@ -16,10 +17,18 @@
 constexpr GLenum GL_GEOMETRY_SHADER_TYPE = 0x8DD9;
 
 // NOTE: records are heap blocks listed by pointer, so programs keep valid references as the tables grow.
+// A program that built, kept through a rebuild in case its new version fails.
+struct KeptProgram {
+    std::string name;
+    uint32_t id;
+};
+
 static struct {
     std::vector<Shader *> shaders;
     std::vector<ShaderProgram *> programs;
     ShaderProgram *activeShaderProgram;
+    int keepLastGood;
+    std::vector<KeptProgram> kept;  // at most one per program of the last build
 } shading;
 
 // Returns 1 when the shader entry points can be called; else reports the operation once.
@@ -199,7 +208,7 @@ int checkCompileStatus(Shader *shader)
         glGetObjectParameterivARB(shader->id, GL_OBJECT_COMPILE_STATUS_ARB, &status);
     }
     if (!status) {
-        windowSetTitle("GLSL ERROR");
+        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully compile shader '%s/%s', log: %s", shader->name,
                  shader->filename, log);
     }
@@ -281,7 +290,7 @@ int checkLinkStatus(ShaderProgram *program)
         glGetObjectParameterivARB(program->id, GL_OBJECT_ATTACHED_OBJECTS_ARB, &attached);
     }
     if ((uint32_t)attached != program->shaderCount) {
-        windowSetTitle("GLSL ERROR");
+        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Could not attached shaders properly to the shader program '%s', %d<>%d", program->name,
                  attached, program->shaderCount);
         return 0;
@@ -290,7 +299,7 @@ int checkLinkStatus(ShaderProgram *program)
     char *log = readInfoLog(program->id);
     glGetObjectParameterivARB(program->id, GL_OBJECT_LINK_STATUS_ARB, &status);
     if (!status) {
-        windowSetTitle("GLSL ERROR");
+        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully link shader program '%s', log: %s", program->name, log);
     }
     free(log);
@@ -309,9 +318,50 @@ static void linkProgramJob(void *program)
     shaderProgramAttachAndLinkThread((ShaderProgram *)program);
 }
 
+// Deletes the kept programs that no failed build took.
+static void deleteKeptPrograms()
+{
+    for (const KeptProgram &kept : shading.kept) {
+        if (glDeleteObjectARB) {
+            glDeleteObjectARB(kept.id);
+        }
+    }
+    shading.kept.clear();
+}
+
+// Gives each program that failed to build the kept program of its name, if there is one.
+static void useKeptPrograms()
+{
+    for (ShaderProgram *program : shading.programs) {
+        for (size_t i = 0; i < shading.kept.size() && !program->built; i++) {
+            if (shading.kept[i].name != program->name) {
+                continue;
+            }
+            if (program->id) {
+                glDeleteObjectARB(program->id);
+            }
+            program->id = shading.kept[i].id;
+            program->built = 1;
+            shading.kept.erase(shading.kept.begin() + (long)i);
+            debugLog(LOG_WARNING, "Shader program '%s' keeps its last good version until its shaders build without error",
+                     program->name);
+        }
+    }
+    deleteKeptPrograms();
+}
+
+void shaderKeepLastGood(int on)
+{
+    shading.keepLastGood = on;
+    if (!on) {
+        deleteKeptPrograms();
+    }
+}
+
 int initShaders()
 {
     if (shading.shaders.empty() || !shaderCallsReady("initShaders")) {
+        deleteKeptPrograms();
         return 1;
     }
     TimerCounter *counter = timerCounterStart("initShaders");
@@ -331,17 +381,21 @@ int initShaders()
     }
     threadWaitAsyncCalls();
     for (ShaderProgram *program : shading.programs) {
-        checkLinkStatus(program);
+        program->built = checkLinkStatus(program);
     }
+    useKeptPrograms();
     timerCounterEnd(counter);
     return 1;
 }
 
-// Frees every program record, deleting its GL object when it has one.
+// Frees every program record, deleting its GL object when it has one (or keeping it when it built
+// and the last good versions are kept).
 static void freePrograms(int glReady)
 {
     for (ShaderProgram *program : shading.programs) {
-        if (glReady && program->id) {
+        if (glReady && program->id && program->built && shading.keepLastGood) {
+            shading.kept.push_back({program->name, program->id});
+        } else if (glReady && program->id) {
             glDeleteObjectARB(program->id);
         }
         free(program->shaders);
@@ -398,6 +452,11 @@ void shaderProgramActivate(ShaderProgram *program)
         checkShaderProgramUpdate(program->shaders, program->shaderCount);
     }
     glStateUseProgram(0);
+    if (!program->built) {
+        // NOTE: a program that did not link would make every use an OpenGL error; it draws without one.
+        debugLog(LOG_ERROR, "Shader program '%s' did not build: drawing without a program", program->name);
+        return;
+    }
     glStateUseProgram(program->id);
 }
 
@@ -416,7 +475,7 @@ int getUniformLocation(const char *uniformName)
         debugLog(LOG_ERROR, "No active shader program to look uniform '%s' up in", uniformName);
         return -1;
     }
-    if (!shaderCallsReady("getUniformLocation")) {
+    if (!program->built || !shaderCallsReady("getUniformLocation")) {
         return -1;
     }
     return glGetUniformLocationARB(program->id, uniformName);

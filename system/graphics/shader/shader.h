@@ -22,6 +22,7 @@ struct ShaderProgram {
     uint32_t id;  // GL program object, 0 while not created
     Shader **shaders;  // to attach, in the order added
     uint32_t shaderCount;
+    int built;  // 1 when id is a program that linked (this build's, or the last good one kept)
 };
 
 // Returns the program of that name, declaring it when new.
@@ -38,6 +39,10 @@ ShaderProgram *getShaderProgram(const char *name);
 int initShaders();
 // Deletes every shader and program and forgets them; 1.
 int deinitShaders();
+// With 1, deinitShaders keeps the programs that built, and the next initShaders uses each in place of
+// a program of the same name that fails to build (the tool-mode rebuild keeps the last good version);
+// the kept programs it does not use are deleted then. With 0, nothing is kept.
+void shaderKeepLastGood(int on);
 // Makes the program of that name active (none: the fixed-function pipeline).
 void activateShaderProgram(const char *name);
 // Makes a program active, checking its files first in tool mode.

@@ -51,7 +51,7 @@ static Object3d *objectArgument(duk_context *ctx, duk_idx_t index, const char *f
 }
 
 // Pushes a texture object (empty for a null texture).
-static void pushTexture(duk_context *ctx, const Texture *texture)
+void bindingsPushTexture(duk_context *ctx, const Texture *texture)
 {
     duk_push_object(ctx);
     if (!texture) {
@@ -88,11 +88,11 @@ static void pushFbo(duk_context *ctx, const Fbo *fbo)
     duk_push_uint(ctx, fbo->id);
     duk_put_prop_string(ctx, -2, "id");
     if (fbo->color) {
-        pushTexture(ctx, fbo->color);
+        bindingsPushTexture(ctx, fbo->color);
         duk_put_prop_string(ctx, -2, "color");
     }
     if (fbo->depth) {
-        pushTexture(ctx, fbo->depth);
+        bindingsPushTexture(ctx, fbo->depth);
         duk_put_prop_string(ctx, -2, "depth");
     }
 }
@@ -633,7 +633,7 @@ static const JsFunction FBO_FUNCTIONS[] = {
 
 static duk_ret_t duk_imageLoadImage(duk_context *ctx)
 {
-    pushTexture(ctx, imageProcessImageData(jsRequireString(ctx, 0, __func__)));
+    bindingsPushTexture(ctx, imageProcessImageData(jsRequireString(ctx, 0, __func__)));
     return 1;
 }
 
@@ -1061,6 +1061,7 @@ void bindingsGraphicsRegister(duk_context *ctx)
     jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
     jsRegisterFunctions(ctx, FBO_FUNCTIONS);
     jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
+    bindingsBatchRegister(ctx);
     bindingsTextRegister(ctx);
     bindingsModelsRegister(ctx);
     bindingsParticlesRegister(ctx);

@@ -11,7 +11,6 @@
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/javascript.h"
 #include "system/math/splines/spline.h"
-#include "system/ui/window/window.h"
 
 // Returns the live texture a script value points to, or null.
 static Texture *textureValue(duk_context *ctx, duk_idx_t index)
@@ -60,9 +59,10 @@ static void particleCallback(ParticleContainer *container, Particle *particle, c
     pushCallbackObject(ctx, container->handle);
     pushCallbackObject(ctx, particle->handle);
     if (duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS) {
-        windowSetTitle("JS ERROR");
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', particle:'%p', jsFunction:'%s', error:'%s'",
-                 (void *)container->handle, (void *)particle->handle, name, duk_safe_to_string(ctx, -1));
+        // NOTE: the particle is not named, so that one failing callback is one message, counted as it repeats.
+        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error: %s",
+                 (void *)container->handle, name, jsErrorText(ctx, -1).c_str());
+        jsFlagError();
     }
     duk_pop(ctx);
 }
@@ -90,9 +90,9 @@ static void updateParticleContainerCallback(ParticleContainer *container)
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
     if (duk_pcall(ctx, 1) != DUK_EXEC_SUCCESS) {
-        windowSetTitle("JS ERROR");
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error:'%s'",
-                 (void *)container->handle, name, duk_safe_to_string(ctx, -1));
+        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error: %s",
+                 (void *)container->handle, name, jsErrorText(ctx, -1).c_str());
+        jsFlagError();
     }
     duk_pop(ctx);
 }

@@ -34,6 +34,30 @@ static duk_ret_t duk_debugPrint(duk_context *ctx)
     return printEach(ctx, LOG_PLAIN);
 }
 
+// Logs every argument joined by spaces in one line at one level, as the interpreter's 1.x print did.
+static duk_ret_t printJoined(duk_context *ctx, int level)
+{
+    duk_idx_t count = duk_get_top(ctx);
+    for (duk_idx_t i = 0; i < count; i++) {
+        duk_safe_to_string(ctx, i);
+    }
+    duk_push_string(ctx, " ");
+    duk_insert(ctx, 0);
+    duk_join(ctx, count);
+    debugLog(level, "%s", duk_get_string(ctx, -1));
+    return 0;
+}
+
+static duk_ret_t duk_print(duk_context *ctx)
+{
+    return printJoined(ctx, LOG_PLAIN);
+}
+
+static duk_ret_t duk_alert(duk_context *ctx)
+{
+    return printJoined(ctx, LOG_WARNING);
+}
+
 static duk_ret_t duk_readFile(duk_context *ctx)
 {
     const char *name = jsRequireString(ctx, 0, __func__);
@@ -132,6 +156,16 @@ const JsFunction UTILITY_FUNCTIONS[] = {
      "values...: any",
      "nothing",
      "Prints each value as a plain log line (shown in verbose mode only).",
+     "Any value is printed as its string form; never refuses."},
+    {"print", duk_print, DUK_VARARGS, 0,
+     "values...: any",
+     "nothing",
+     "Prints the values joined by spaces as one plain log line (verbose mode only), as scripts written for the interpreter's 1.x interface expect.",
+     "Any value is printed as its string form; never refuses."},
+    {"alert", duk_alert, DUK_VARARGS, 0,
+     "values...: any",
+     "nothing",
+     "Prints the values joined by spaces as one WARNING log line (verbose mode only), as scripts written for the interpreter's 1.x interface expect.",
      "Any value is printed as its string form; never refuses."},
     {"readFile", duk_readFile, 1, 0,
      "path: string",

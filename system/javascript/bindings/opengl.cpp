@@ -3,13 +3,28 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/javascript/bindings/openGlBinding.h"
 
 // GL keeps the selection and feedback buffers and writes into them until the next call
 // replaces them, so they live here instead of on the stack of one call.
+// The client arrays a script hands over in one call each, copied into memory GL reads from at a draw.
+struct KeptArray {
+    GLenum array;            // the client array
+    GLenum pointerName;      // the query of its pointer
+    int minimumSize;         // values per element, from …
+    std::vector<GLfloat> values;
+    int size;                // … to 4: the size last given
+};
+
 static struct {
     std::vector<GLuint> selectBuffer;
     std::vector<GLfloat> feedbackBuffer;
+    KeptArray arrays[3] = {
+        {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_POINTER, 2, {}, 0},
+        {GL_COLOR_ARRAY, GL_COLOR_ARRAY_POINTER, 3, {}, 0},
+        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_POINTER, 1, {}, 0},
+    };
 } kept;
 
 // The OpenGL 1.1 function tables, in the order of their function numbers.
@@ -23,24 +38,6 @@ static const struct {
 
 // Version flags scripts can test like the constants.
 static const char *const GL_VERSION_NAMES[] = {"GL_VERSION_1_1", "GL_VERSION_1_2", "GL_VERSION_1_3"};
-
-// Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
-void bindingsOpenGlRegister(duk_context *ctx)
-{
-    duk_push_global_object(ctx);
-    for (const auto &table : GL_FUNCTION_TABLES) {
-        jsRegisterFunctions(ctx, table.functions, table.count);
-    }
-    for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
-        duk_push_uint(ctx, GL_CONSTANTS[i].value);
-        duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);
-    }
-    for (const char *name : GL_VERSION_NAMES) {
-        duk_push_uint(ctx, 1);
-        duk_put_prop_string(ctx, -2, name);
-    }
-    duk_pop(ctx);
-}
 
 // Returns the buffer size argument at index when it is valid and the buffer argument is an
 // array; -1 after logging otherwise.
@@ -131,15 +128,105 @@ static int clientArraysHaveData(duk_context *ctx)
     return 1;
 }
 
-// Draws from the client arrays when they all have data.
+// Returns 1 when every enabled array that points at values a script handed over holds elements
+// first … end - 1; else logs the call as refused.
+static int keptArraysHold(duk_context *ctx, long long first, long long end)
+{
+    for (const KeptArray &array : kept.arrays) {
+        GLvoid *data = nullptr;
+        glGetPointerv(array.pointerName, &data);
+        if (!data || data != (GLvoid *)array.values.data() || !glIsEnabled(array.array)) {
+            continue;
+        }
+        long long elements = (long long)array.values.size() / array.size;
+        if (first < 0 || end > elements) {
+            debugLog(LOG_ERROR, "%s: client array 0x%X holds %lld elements, %lld asked, call ignored",
+                     jsCurrentFunctionName(ctx), array.array, elements, end);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Draws from the client arrays when they all have data, and enough of it.
 duk_ret_t duk_glDrawArrays(duk_context *ctx)
 {
     if (jsCheckCount(jsCurrentFunctionName(ctx), "count", jsGetInt(ctx, 2), JS_MAX_COUNT) < 0 ||
         jsCheckCount(jsCurrentFunctionName(ctx), "first", jsGetInt(ctx, 1), JS_MAX_COUNT) < 0) {
         return 0;
     }
-    return clientArraysHaveData(ctx) ? glBinding<glDrawArrays, Plain>(ctx) : 0;
+    long long end = (long long)jsGetInt(ctx, 1) + jsGetInt(ctx, 2);
+    return clientArraysHaveData(ctx) && keptArraysHold(ctx, 0, end) ? glBinding<glDrawArrays, Plain>(ctx) : 0;
 }
+
+// Copies a script's values for one client array and points the array at the copy.
+static duk_ret_t keepClientArray(duk_context *ctx, KeptArray *array)
+{
+    const char *function = jsCurrentFunctionName(ctx);
+    int size = 0;
+    size_t length = 0;
+    if (!jsCheckInteger(ctx, 0, function, array->minimumSize, 4, &size)) {
+        return 0;
+    }
+    if (jsArrayKind(ctx, 1, &length) != JS_ARRAY_NONE &&
+        jsCheckCount(function, "values", (long long)length, MAX_SCRIPT_ARRAY_ELEMENTS) < 0) {
+        return 0;
+    }
+    // NOTE: read into the value stack first: an element getter that throws leaves nothing behind.
+    float *values = (float *)duk_push_fixed_buffer(ctx, (length ? length : 1) * sizeof(float));
+    if (!jsCheckFloats(ctx, 1, function, length, values)) {
+        return 0;
+    }
+    std::vector<GLfloat> copy(values, values + length);
+    if (glBindBufferARB) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    GLvoid *pointer = copy.empty() ? nullptr : copy.data();
+    if (array->array == GL_VERTEX_ARRAY) {
+        glVertexPointer(size, GL_FLOAT, 0, pointer);
+    } else if (array->array == GL_COLOR_ARRAY) {
+        glColorPointer(size, GL_FLOAT, 0, pointer);
+    } else {
+        glTexCoordPointer(size, GL_FLOAT, 0, pointer);
+    }
+    array->values.swap(copy);
+    array->size = size;
+    return 0;
+}
+
+duk_ret_t duk_glVertexPointerFloats(duk_context *ctx)
+{
+    return keepClientArray(ctx, &kept.arrays[0]);
+}
+
+duk_ret_t duk_glColorPointerFloats(duk_context *ctx)
+{
+    return keepClientArray(ctx, &kept.arrays[1]);
+}
+
+duk_ret_t duk_glTexCoordPointerFloats(duk_context *ctx)
+{
+    return keepClientArray(ctx, &kept.arrays[2]);
+}
+
+// The client-array functions scripts have in place of the pointer entry points.
+static const JsFunction ARRAY_FUNCTIONS[] = {
+    {"glVertexPointerFloats", duk_glVertexPointerFloats, 2, 0,
+     "size: 2 … 4, values: Float32Array, Float64Array or array",
+     "nothing",
+     "glVertexPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
+     "a size outside 2 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
+    {"glColorPointerFloats", duk_glColorPointerFloats, 2, 0,
+     "size: 3 or 4, values: Float32Array, Float64Array or array",
+     "nothing",
+     "glColorPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
+     "a size outside 3 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
+    {"glTexCoordPointerFloats", duk_glTexCoordPointerFloats, 2, 0,
+     "size: 1 … 4, values: Float32Array, Float64Array or array",
+     "nothing",
+     "glTexCoordPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
+     "a size outside 1 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
+};
 
 // Returns the points of a grid range i1 … i2 (both included; an empty range has none).
 static long long gridPoints(duk_context *ctx, duk_idx_t first)
@@ -170,7 +257,9 @@ duk_ret_t duk_glEvalMesh2(duk_context *ctx)
 // Draws one element of the client arrays when they all have data.
 duk_ret_t duk_glArrayElement(duk_context *ctx)
 {
-    return clientArraysHaveData(ctx) ? glBinding<glArrayElement, Plain>(ctx) : 0;
+    return clientArraysHaveData(ctx) && keptArraysHold(ctx, jsGetInt(ctx, 0), (long long)jsGetInt(ctx, 0) + 1)
+               ? glBinding<glArrayElement, Plain>(ctx)
+               : 0;
 }
 
 // Creates display list names, at most as many as a script may size; GL would set each one up.
@@ -190,4 +279,23 @@ duk_ret_t duk_glDeleteLists(duk_context *ctx)
         return 0;
     }
     return glBinding<glDeleteLists, Plain>(ctx);
+}
+
+// Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
+void bindingsOpenGlRegister(duk_context *ctx)
+{
+    duk_push_global_object(ctx);
+    for (const auto &table : GL_FUNCTION_TABLES) {
+        jsRegisterFunctions(ctx, table.functions, table.count);
+    }
+    jsRegisterFunctions(ctx, ARRAY_FUNCTIONS);
+    for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
+        duk_push_uint(ctx, GL_CONSTANTS[i].value);
+        duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);
+    }
+    for (const char *name : GL_VERSION_NAMES) {
+        duk_push_uint(ctx, 1);
+        duk_put_prop_string(ctx, -2, name);
+    }
+    duk_pop(ctx);
 }

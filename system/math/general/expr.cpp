@@ -293,9 +293,9 @@ static double getOperatorDoubleValue(Expr *expr, NodeIt node)
         const char *name = node->text.c_str();
         const ExprVariable *variable = findVariable(expr, name[0] == '-' || name[0] == '+' ? name + 1 : name);
         if (!variable) {
+            // NOTE: an unknown name is 0 with its line, and the calculation goes on (x+1 gives 1).
             exprLog("getOperatorDoubleValue", "getOperatorDoubleValue: could not find variable '%s'!\n",
                     node->text.c_str());
-            expr->failed = 1;
             return 0;
         }
         return node->negate ? -*variable->value : *variable->value;
@@ -439,7 +439,7 @@ static void calculateSubExpression(Expr *expr, NodeIt open, NodeIt close)
     }
 }
 
-// Refuses unbalanced brackets and unknown names before anything is evaluated.
+// Refuses unbalanced brackets before anything is evaluated.
 static bool checkExpression(Expr *expr)
 {
     int depth = 0;
@@ -447,12 +447,6 @@ static bool checkExpression(Expr *expr)
         depth += node.type == EXPR_NODE_OPEN ? 1 : node.type == EXPR_NODE_CLOSE ? -1 : 0;
         if (depth < 0) {
             exprLog("exprCalculateExpression", "Parse error! Excessive closing bracket in expression.\n");
-            return false;
-        }
-        const char *name = node.text.c_str();
-        if (node.type == EXPR_NODE_VARIABLE &&
-            !findVariable(expr, name[0] == '-' || name[0] == '+' ? name + 1 : name)) {
-            exprLog("getOperatorDoubleValue", "getOperatorDoubleValue: could not find variable '%s'!\n", name);
             return false;
         }
     }

@@ -14,6 +14,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 
 constexpr size_t RECORD_HEADER_SIZE = 8;  // bytes: point count and line width
@@ -100,19 +101,18 @@ static size_t readSpline(Spline *spline, const unsigned char *data, size_t offse
     return offset + RECORD_HEADER_SIZE + POINT_SIZE * (size_t)count;
 }
 
-SplineContainer *splineContainerFromData(const char *name, const unsigned char *data, size_t length)
+// Reads the records of a spline file into a container's groups (its handle untouched); 0 with the
+// reason written when the bytes cannot be used.
+static int fillContainer(SplineContainer *container, const unsigned char *data, size_t length, char *reason,
+                         size_t reasonSize)
 {
-    char reason[128];
-    int records = data ? countRecords(data, length, reason, sizeof(reason)) : 0;
+    int records = data ? countRecords(data, length, reason, reasonSize) : 0;
     if (records == 0) {
         if (!data) {
-            snprintf(reason, sizeof(reason), "missing or empty");
+            snprintf(reason, reasonSize, "missing or empty");
         }
-        debugLog(LOG_ERROR, "Spline file '%s' refused: %s", name ? name : "(null)", reason);
-        return nullptr;
+        return 0;
     }
-    SplineContainer *container =
-        (SplineContainer *)memoryAllocateGeneral(nullptr, sizeof(SplineContainer), deinitSplineContainer);
     container->splineGroupCount = 1;
     container->total = 0;
     container->splineGroups = (SplineGroup *)malloc(sizeof(SplineGroup));
@@ -126,33 +126,12 @@ SplineContainer *splineContainerFromData(const char *name, const unsigned char *
         offset = readSpline(&group->splines[i], data, offset);
         container->total += group->splines[i].pointCount * group->splines[i].segments;
     }
-    container->handle = handleCreate(HANDLE_KIND_SPLINE_CONTAINER, container);
-    return container;
+    return 1;
 }
 
-SplineContainer *loadSplineContainerFromFile(const char *path)
+// Frees a container's groups, splines and points.
+static void freeGroups(SplineContainer *container)
 {
-    // A file above the limit is refused before it is read.
-    struct stat info;
-    const char *resolved = path ? getFilePath(path) : nullptr;
-    if (resolved && stat(resolved, &info) == 0 && (uint64_t)info.st_size > SPLINE_FILE_MAX) {
-        debugLog(LOG_ERROR, "Spline file '%s' refused: %llu bytes, more than %zu", path,
-                 (unsigned long long)info.st_size, SPLINE_FILE_MAX);
-        return nullptr;
-    }
-    unsigned length = 0;
-    char *data = resolved ? readResolvedFile(resolved, &length) : nullptr;
-    SplineContainer *container = splineContainerFromData(path, (const unsigned char *)data, data ? length : 0);
-    free(data);
-    return container;
-}
-
-void deinitSplineContainer(void *pointer)
-{
-    SplineContainer *container = (SplineContainer *)pointer;
-    engineAssert(container);
-    handleRelease(container->handle);
-    container->handle = 0;
     for (int g = 0; g < container->splineGroupCount; g++) {
         SplineGroup *group = &container->splineGroups[g];
         for (int s = 0; s < group->splineCount; s++) {
@@ -163,6 +142,116 @@ void deinitSplineContainer(void *pointer)
     free(container->splineGroups);
     container->splineGroups = nullptr;
     container->splineGroupCount = 0;
+}
+
+// Registers a container holding the groups of loaded, with its handle.
+static SplineContainer *registerContainer(const SplineContainer &loaded)
+{
+    SplineContainer *container =
+        (SplineContainer *)memoryAllocateGeneral(nullptr, sizeof(SplineContainer), deinitSplineContainer);
+    *container = loaded;
+    container->handle = handleCreate(HANDLE_KIND_SPLINE_CONTAINER, container);
+    return container;
+}
+
+SplineContainer *splineContainerFromData(const char *name, const unsigned char *data, size_t length)
+{
+    char reason[128];
+    SplineContainer loaded = {};
+    if (!fillContainer(&loaded, data, length, reason, sizeof(reason))) {
+        debugLog(LOG_ERROR, "Spline file '%s' refused: %s", name ? name : "(null)", reason);
+        return nullptr;
+    }
+    return registerContainer(loaded);
+}
+
+// Reads a whole spline file whose path is resolved, refusing one above the limit before reading;
+// the bytes (freed by the caller) or null with the reason written.
+static char *readSplineFile(const char *path, unsigned *length, char *reason, size_t reasonSize)
+{
+    struct stat info;
+    *length = 0;
+    if (stat(path, &info) == 0 && (uint64_t)info.st_size > SPLINE_FILE_MAX) {
+        snprintf(reason, reasonSize, "%llu bytes, more than %zu", (unsigned long long)info.st_size,
+                 SPLINE_FILE_MAX);
+        return nullptr;
+    }
+    snprintf(reason, reasonSize, "missing or empty");
+    return readResolvedFile(path, length);
+}
+
+// Reads a resolved spline file into loaded; its bytes (freed by the caller), or null with the reason.
+static char *readContainer(const char *resolved, SplineContainer *loaded, unsigned *size, char *reason,
+                           size_t reasonSize)
+{
+    char *data = resolved ? readSplineFile(resolved, size, reason, reasonSize) : nullptr;
+    if (data && fillContainer(loaded, (const unsigned char *)data, *size, reason, reasonSize)) {
+        return data;
+    }
+    free(data);
+    return nullptr;
+}
+
+SplineContainer *loadSplineContainerWithBytes(const char *path, unsigned char **bytes, size_t *length)
+{
+    *bytes = nullptr;
+    *length = 0;
+    const char *resolved = path ? getFilePath(path) : nullptr;
+    char reason[128] = "missing or empty";
+    unsigned size = 0;
+    SplineContainer loaded = {};
+    char *data = readContainer(resolved, &loaded, &size, reason, sizeof(reason));
+    if (!data) {
+        debugLog(LOG_ERROR, "Spline file '%s' refused: %s", path ? path : "(null)", reason);
+        return nullptr;
+    }
+    SplineContainer *container = registerContainer(loaded);
+    assetWatchAdd(container, resolved, splineContainerReload);
+    *bytes = (unsigned char *)data;
+    *length = size;
+    return container;
+}
+
+SplineContainer *loadSplineContainerFromFile(const char *path)
+{
+    unsigned char *bytes = nullptr;
+    size_t length = 0;
+    SplineContainer *container = loadSplineContainerWithBytes(path, &bytes, &length);
+    free(bytes);
+    return container;
+}
+
+int splineContainerReload(void *target, const char *path)
+{
+    SplineContainer *container = (SplineContainer *)target;
+    char reason[128] = "missing or empty";
+    unsigned length = 0;
+    unsigned errors = debugErrorCount();
+    SplineContainer loaded = {};
+    char *data = readContainer(path, &loaded, &length, reason, sizeof(reason));
+    int ok = data != nullptr;
+    free(data);
+    if (!ok) {
+        assetReloadRefused(errors, "Spline file '%s' changed but cannot be loaded (%s): the last good drawing stays",
+                           path, reason);
+        return 0;
+    }
+    freeGroups(container);
+    container->splineGroupCount = loaded.splineGroupCount;
+    container->splineGroups = loaded.splineGroups;
+    container->total = loaded.total;
+    debugLog(LOG_PLAIN, "Reloaded spline file '%s' (%d splines)", path, loaded.splineGroups->splineCount);
+    return 1;
+}
+
+void deinitSplineContainer(void *pointer)
+{
+    SplineContainer *container = (SplineContainer *)pointer;
+    engineAssert(container);
+    assetWatchForget(container);
+    handleRelease(container->handle);
+    container->handle = 0;
+    freeGroups(container);
 }
 
 typedef float SplinePoint::*SplineAxis;
@@ -216,6 +305,38 @@ void evaluateSpline(SplinePoint *out, int spans, int segments, const SplinePoint
         splineTangents(spans, points, axis, scratch.gamma.data(), scratch.delta.data(), scratch.tangent.data());
         splineSamples(spans, segments, points, axis, scratch.tangent.data(), out);
     }
+}
+
+void evaluateSplineTangents(SplinePoint *tangents, int spans, const SplinePoint *points)
+{
+    if (spans < 1) {
+        return;
+    }
+    size_t size = (size_t)spans + 1;
+    if (scratch.gamma.size() < size) {
+        scratch.gamma.resize(size);
+        scratch.delta.resize(size);
+        scratch.tangent.resize(size);
+    }
+    for (SplineAxis axis : {&SplinePoint::x, &SplinePoint::y, &SplinePoint::z}) {
+        splineTangents(spans, points, axis, scratch.gamma.data(), scratch.delta.data(), scratch.tangent.data());
+        for (size_t i = 0; i < size; i++) {
+            tangents[i].*axis = scratch.tangent[i];
+        }
+    }
+}
+
+SplinePoint evaluateSplineSpan(const SplinePoint *points, const SplinePoint *tangents, int span, float u)
+{
+    SplinePoint sample;
+    for (SplineAxis axis : {&SplinePoint::x, &SplinePoint::y, &SplinePoint::z}) {
+        float a = points[span].*axis, b = tangents[span].*axis;
+        float next = points[span + 1].*axis, nextTangent = tangents[span + 1].*axis;
+        float c = 3.0f * (next - a) - 2.0f * b - nextTangent;
+        float d = 2.0f * (a - next) + b + nextTangent;
+        sample.*axis = ((u * d + c) * u + b) * u + a;
+    }
+    return sample;
 }
 
 // Clamps a fraction to 0..1; NaN gives 0.

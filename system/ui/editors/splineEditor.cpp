@@ -1,6 +1,7 @@
 #include "system/ui/editors/splineEditor.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +27,12 @@ constexpr int HELP_MARGIN = 6;         // pixels from the window's left and top 
 constexpr int GLYPH_ADVANCE = 9;       // pixels from one help character to the next
 constexpr int MESSAGE_SIZE = 192;      // bytes of the status line
 
-// One stroke: its control points in window pixels and its line width.
+// One stroke: its control points in window pixels, its line width, and its curve as drawn.
 struct Stroke {
     std::vector<SplinePoint> points;
     int lineWidth = SPLINE_EDITOR_DEFAULT_WIDTH;  // pixels
+    std::vector<SplinePoint> samples;  // the curve, evaluated again only when the points change
+    int sampleLimit = 0;               // the bound the samples were evaluated for; 0: evaluate again
 };
 
 static struct {
@@ -39,12 +42,16 @@ static struct {
     int selectedSlot = -1, selectedIndex = -1;  // point being dragged, or -1
     int fileNumber = 1;
     int fileOwned = 0;      // this run wrote or loaded draw<fileNumber>.dat
+    int loadedWhole = 1;    // every record of loadedPath is held, and saving it writes it back unchanged
+    int pressStart = -1;    // points the current stroke had when the button went down; -1 while it is up
     int slotsFull = 0;      // the last slot holds a finished stroke: new strokes are refused
     int refusalShown = 0;   // the refusal of the current press is already reported
     std::string loadedPath; // the file given to splineEditorLoad, resolved
-    std::vector<SplinePoint> samples;
+    std::vector<SplinePoint> tangents;  // scratch of the curve evaluation
     char message[MESSAGE_SIZE] = "";
 } editor;
+
+static std::string saveDirectory();
 
 // Sets the status line and logs it at level.
 static void editorMessage(int level, const char *format, ...)
@@ -62,6 +69,9 @@ static void emptySlot(int slot)
     editor.slots[slot].points.clear();
     editor.slots[slot].points.shrink_to_fit();
     editor.slots[slot].lineWidth = SPLINE_EDITOR_DEFAULT_WIDTH;
+    editor.slots[slot].samples.clear();
+    editor.slots[slot].samples.shrink_to_fit();
+    editor.slots[slot].sampleLimit = 0;
     if (editor.selectedSlot == slot) {
         editor.selectedSlot = editor.selectedIndex = -1;
     }
@@ -77,9 +87,14 @@ void splineEditorInit()
     editor.selectedSlot = editor.selectedIndex = -1;
     editor.fileNumber = 1;
     editor.fileOwned = 0;
+    editor.loadedWhole = 1;
+    editor.pressStart = -1;
     editor.slotsFull = 0;
     editor.refusalShown = 0;
     editor.loadedPath.clear();
+    if (isDataPathGiven()) {
+        debugLog(LOG_PLAIN, "Spline editor saves its files in '%s'", saveDirectory().c_str());
+    }
     editor.message[0] = '\0';
 }
 
@@ -88,43 +103,118 @@ void splineEditorDeinit()
     for (int slot = 0; slot < SPLINE_EDITOR_SLOTS; slot++) {
         emptySlot(slot);
     }
-    editor.samples.clear();
-    editor.samples.shrink_to_fit();
+    editor.tangents.clear();
+    editor.tangents.shrink_to_fit();
 }
 
-// Copies one loaded spline into the next slot.
-static void loadStroke(const Spline *spline)
+// Copies one loaded spline into the next slot, with the width its record holds.
+static void loadStroke(const Spline *spline, int width)
 {
     int slot = ++editor.currentSpline;
     editor.splineCount++;
     emptySlot(slot);
-    float width = spline->lineWidth;
-    editor.slots[slot].lineWidth = width >= (float)SPLINE_EDITOR_LINE_WIDTH_MAX ? SPLINE_EDITOR_LINE_WIDTH_MAX
-                                   : width >= 1                               ? (int)width
-                                                                              : SPLINE_EDITOR_DEFAULT_WIDTH;
+    editor.slots[slot].lineWidth = width;
     editor.slots[slot].points.assign(spline->points, spline->points + spline->pointCount);
+}
+
+// Reads a little-endian 32-bit word of a file.
+static uint32_t fileWord(const unsigned char *bytes)
+{
+    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+}
+
+// Returns the bits of a float.
+static uint32_t floatBits(float value)
+{
+    uint32_t word;
+    memcpy(&word, &value, sizeof(word));
+    return word;
+}
+
+// Checks that the editor holds a record as the file has it, so that saving writes it back unchanged;
+// 1, or 0 with the reason. record points at the record's bytes, spline at what the loader made of them.
+static int recordKept(const unsigned char *record, const Spline *spline, char *reason, size_t size)
+{
+    int32_t width = (int32_t)fileWord(record + 4);
+    if (spline->pointCount == 0) {
+        snprintf(reason, size, "it has no points");
+        return 0;
+    }
+    if (width < 1 || width > SPLINE_EDITOR_LINE_WIDTH_MAX) {
+        snprintf(reason, size, "its line width %d is outside 1 to %d", (int)width, SPLINE_EDITOR_LINE_WIDTH_MAX);
+        return 0;
+    }
+    const SplinePoint *points = spline->points;
+    for (int k = 0; k < spline->pointCount; k++) {
+        if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) {
+            snprintf(reason, size, "point %d is not a finite number", k + 1);
+            return 0;
+        }
+        // NOTE: a point is stored as the previous one minus it; rounding can make that difference
+        // come out otherwise when it is computed again, and the save would change the file.
+        if (k == 0) {
+            continue;
+        }
+        const unsigned char *pair = record + 16 + 8 * (size_t)(k - 1);
+        if (floatBits(points[k - 1].x - points[k].x) != fileWord(pair) ||
+            floatBits(points[k - 1].y - points[k].y) != fileWord(pair + 4)) {
+            snprintf(reason, size, "point %d would not be saved as the file has it", k + 1);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Copies the records the editor can hold whole into the next slots; returns how many were refused.
+static int loadRecords(const char *path, const SplineGroup *group, const unsigned char *bytes)
+{
+    int refused = 0, slotsRefused = 0, firstRefused = 0;
+    char reason[96] = "", firstReason[96] = "";
+    size_t offset = 0;
+    for (int r = 0; r < group->splineCount; r++) {
+        const Spline *spline = &group->splines[r];
+        const unsigned char *record = bytes + offset;
+        offset += 8 + 8 * (size_t)spline->pointCount;
+        if (!recordKept(record, spline, reason, sizeof(reason))) {
+            if (refused++ == 0) {
+                firstRefused = r + 1;
+                snprintf(firstReason, sizeof(firstReason), "%s", reason);
+            }
+        } else if (editor.currentSpline + 1 >= SPLINE_EDITOR_SLOTS) {
+            slotsRefused++;
+        } else {
+            loadStroke(spline, (int)fileWord(record + 4));
+        }
+    }
+    if (refused > 0) {
+        editorMessage(LOG_ERROR, "Spline file '%s': %d of its %d records refused; the first, record %d, because %s",
+                      path, refused, group->splineCount, firstRefused, firstReason);
+    }
+    if (slotsRefused > 0) {
+        editorMessage(LOG_ERROR, "Spline file '%s': %d of its %d strokes refused, the editor holds %d", path,
+                      slotsRefused, group->splineCount, SPLINE_EDITOR_SLOTS);
+    }
+    return refused + slotsRefused;
 }
 
 void splineEditorLoad(const char *path)
 {
-    SplineContainer *container = path ? loadSplineContainerFromFile(path) : nullptr;
+    unsigned char *bytes = nullptr;
+    size_t length = 0;
+    SplineContainer *container = path ? loadSplineContainerWithBytes(path, &bytes, &length) : nullptr;
     if (!container) {
         editorMessage(LOG_ERROR, "Spline file '%s' can't be edited: the editor starts without it", path ? path : "");
         return;
     }
     editor.loadedPath = getFilePath(path);
     const SplineGroup *group = &container->splineGroups[0];
-    int loaded = 0;
-    for (; loaded < group->splineCount; loaded++) {
-        if (editor.currentSpline + 1 >= SPLINE_EDITOR_SLOTS) {
-            editorMessage(LOG_ERROR, "Spline file '%s': %d of its %d strokes refused, the editor holds %d", path,
-                          group->splineCount - loaded, group->splineCount, SPLINE_EDITOR_SLOTS);
-            break;
-        }
-        loadStroke(&group->splines[loaded]);
-    }
-    if (loaded == group->splineCount) {
-        editorMessage(LOG_PLAIN, "Loaded %d strokes from '%s'", loaded, path);
+    int refused = loadRecords(path, group, bytes);
+    free(bytes);
+    editor.loadedWhole = refused == 0;
+    if (refused == 0) {
+        editorMessage(LOG_PLAIN, "Loaded %d strokes from '%s'", group->splineCount, path);
+    } else {
+        editorMessage(LOG_ERROR, "'%s' was not loaded whole: F1 saves to a new file and leaves it as it is", path);
     }
 }
 
@@ -177,6 +267,10 @@ static std::vector<unsigned char> encodeSlots()
 // Writes every stroke to a temporary file and renames it over name; 1 on success, the old file kept otherwise.
 static int writeSlots(const char *name)
 {
+    std::string directory = saveDirectory();
+    if (!directory.empty()) {
+        directoryCreate(directory.c_str());  // an existing directory is fine; a failure shows at the open below
+    }
     std::vector<unsigned char> bytes = encodeSlots();
     std::string temporary = std::string(name) + ".tmp";
     FILE *file = fopen(temporary.c_str(), "wb");
@@ -194,16 +288,25 @@ static int writeSlots(const char *name)
     return 1;
 }
 
-// Writes the name of the file with that number.
+// Returns the directory the numbered files go to: the working directory, or with --data the demo
+// folder's splines/ directory (where scripts load them from as data/splines/drawN.dat).
+static std::string saveDirectory()
+{
+    return isDataPathGiven() ? std::string(getDataPath()) + SPLINE_EDITOR_DATA_DIRECTORY : std::string();
+}
+
+// Writes the path of the file with that number.
 static void fileName(int number, char *name, size_t size)
 {
-    snprintf(name, size, SPLINE_EDITOR_FILE_FORMAT, number);
+    char file[32];
+    snprintf(file, sizeof(file), SPLINE_EDITOR_FILE_FORMAT, number);
+    snprintf(name, size, "%s%s", saveDirectory().c_str(), file);
 }
 
 // Saves under the next number whose file does not exist yet.
 static void saveNewFile()
 {
-    char name[32];
+    char name[PATH_SIZE];
     do {
         editor.fileNumber++;
         fileName(editor.fileNumber, name, sizeof(name));
@@ -218,12 +321,16 @@ static void saveNewFile()
 // Saves over the current file, unless it is one from an earlier session that this run never touched.
 static void saveFile()
 {
-    char name[32];
+    char name[PATH_SIZE];
     fileName(editor.fileNumber, name, sizeof(name));
-    if (!editor.fileOwned && fileExists(name) && !fileSame(name, editor.loadedPath.c_str())) {
+    int loaded = fileSame(name, editor.loadedPath.c_str());
+    if (!editor.fileOwned && fileExists(name) && (!loaded || !editor.loadedWhole)) {
         int earlier = editor.fileNumber;
         saveNewFile();
-        if (editor.fileOwned) {
+        if (editor.fileOwned && loaded) {
+            editorMessage(LOG_WARNING, "draw%d.dat was not loaded whole: saved as draw%d.dat instead, draw%d.dat is "
+                          "unchanged", earlier, editor.fileNumber, earlier);
+        } else if (editor.fileOwned) {
             editorMessage(LOG_PLAIN, "draw%d.dat is from an earlier session: saved as draw%d.dat instead", earlier,
                           editor.fileNumber);
         }
@@ -235,15 +342,14 @@ static void saveFile()
     }
 }
 
-// Returns 1 when a slot holds points.
-static int hasStrokes()
+// Returns the number of slots that hold points.
+static int strokeCount()
 {
+    int count = 0;
     for (int slot = 0; slot < editor.splineCount; slot++) {
-        if (!editor.slots[slot].points.empty()) {
-            return 1;
-        }
+        count += !editor.slots[slot].points.empty();
     }
-    return 0;
+    return count;
 }
 
 // Moves the picked point with the mouse while Ctrl is held; drops it when Ctrl is released.
@@ -252,16 +358,27 @@ static void dragPoint(const InputState *input)
     if (!input->ctrlHeld) {
         editor.selectedSlot = editor.selectedIndex = -1;
     } else if (editor.selectedSlot >= 0) {
-        SplinePoint &point = editor.slots[editor.selectedSlot].points[(size_t)editor.selectedIndex];
-        point.x = (float)input->mouseX;
-        point.y = (float)input->mouseY;
+        Stroke &stroke = editor.slots[editor.selectedSlot];
+        SplinePoint &point = stroke.points[(size_t)editor.selectedIndex];
+        if (point.x != (float)input->mouseX || point.y != (float)input->mouseY) {
+            point.x = (float)input->mouseX;
+            point.y = (float)input->mouseY;
+            stroke.sampleLimit = 0;
+        }
     }
 }
 
 // Ends the stroke on a release: the next slot becomes current, or new strokes are refused without one.
+// A click that added one point and never moved adds nothing.
 static void endStroke()
 {
-    if (editor.slots[editor.currentSpline].points.empty() || editor.slotsFull) {
+    Stroke &current = editor.slots[editor.currentSpline];
+    if (editor.pressStart >= 0 && current.points.size() == (size_t)editor.pressStart + 1) {
+        current.points.pop_back();
+        current.sampleLimit = 0;
+    }
+    editor.pressStart = -1;
+    if (current.points.empty() || editor.slotsFull) {
         return;
     }
     if (editor.currentSpline + 1 >= SPLINE_EDITOR_SLOTS) {
@@ -307,10 +424,14 @@ static void addPoint(const InputState *input)
         }
         return;
     }
+    if (editor.pressStart < 0) {
+        editor.pressStart = (int)points.size();
+    }
     float x = (float)input->mouseX, y = (float)input->mouseY, radius = (float)input->splineEditorPickRadius;
     if (points.empty() || x - points.back().x > radius || points.back().x - x > radius ||
         y - points.back().y > radius || points.back().y - y > radius) {
         points.push_back({x, y, 0});
+        editor.slots[editor.currentSpline].sampleLimit = 0;
     }
 }
 
@@ -349,46 +470,87 @@ static void handleInput(const InputState *input)
     }
 }
 
-// Draws the control points of a stroke as squares in the current colour.
-static void drawPoints(const Stroke &stroke)
+// Returns the most curve samples (and shown control points) one stroke gets in a window of that size.
+static int sampleLimit(int width, int height)
 {
+    long limit = (long)SPLINE_EDITOR_SAMPLES_PER_EDGE_PIXEL * ((long)width + height);
+    return limit < SPLINE_EDITOR_SAMPLES_MIN ? SPLINE_EDITOR_SAMPLES_MIN : limit > INT_MAX ? INT_MAX : (int)limit;
+}
+
+// Evaluates a stroke's curve into its samples: 12 per span, or, for a stroke with more than the
+// limit, the limit spread evenly along the curve (more than the screen can tell apart).
+static void evaluateStroke(Stroke *stroke, int limit)
+{
+    stroke->samples.clear();
+    stroke->sampleLimit = limit;
+    int spans = (int)stroke->points.size() - 1;
+    if (spans < 1) {
+        return;
+    }
+    const SplinePoint *points = stroke->points.data();
+    editor.tangents.resize((size_t)spans + 1);
+    evaluateSplineTangents(editor.tangents.data(), spans, points);
+    const SplinePoint *tangents = editor.tangents.data();
+    if ((long)spans * SPLINE_EDITOR_SEGMENTS <= limit) {
+        stroke->samples.reserve((size_t)spans * SPLINE_EDITOR_SEGMENTS);
+        for (int i = 0; i < spans; i++) {
+            for (int j = 0; j < SPLINE_EDITOR_SEGMENTS; j++) {
+                float u = (float)j / (float)SPLINE_EDITOR_SEGMENTS;
+                stroke->samples.push_back(evaluateSplineSpan(points, tangents, i, u));
+            }
+        }
+        return;
+    }
+    stroke->samples.reserve((size_t)limit + 1);
+    for (int q = 0; q < limit; q++) {
+        double t = (double)q * spans / limit;
+        int span = (int)t;
+        stroke->samples.push_back(evaluateSplineSpan(points, tangents, span, (float)(t - span)));
+    }
+    stroke->samples.push_back(stroke->points.back());
+}
+
+// Draws the control points of a stroke (at most limit of them, evenly spread) as squares in the current colour.
+static void drawPoints(const Stroke &stroke, int limit)
+{
+    size_t step = stroke.points.size() / (size_t)limit + 1;
     glStatePointSize(SPLINE_EDITOR_POINT_SIZE);
     glBegin(GL_POINTS);
-    for (const SplinePoint &point : stroke.points) {
-        glVertex2f(point.x, point.y);
+    for (size_t k = 0; k < stroke.points.size(); k += step) {
+        glVertex2f(stroke.points[k].x, stroke.points[k].y);
     }
     glEnd();
 }
 
 // Draws one stroke as its curve in black, with its control polygon and points while Ctrl or Shift is held.
-static void drawStroke(const Stroke &stroke, const InputState *input)
+static void drawStroke(Stroke &stroke, const InputState *input, int limit)
 {
-    int spans = (int)stroke.points.size() - 1;
-    if (spans >= 1) {
-        size_t count = (size_t)spans * SPLINE_EDITOR_SEGMENTS;
-        editor.samples.resize(count);
-        evaluateSpline(editor.samples.data(), spans, SPLINE_EDITOR_SEGMENTS, stroke.points.data());
+    if (stroke.sampleLimit != limit) {
+        evaluateStroke(&stroke, limit);
+    }
+    if (!stroke.samples.empty()) {
         glColor3f(0, 0, 0);
         glStateLineWidth((float)stroke.lineWidth);
         glBegin(GL_LINE_STRIP);
-        for (size_t j = 0; j < count; j++) {
-            glVertex2f(editor.samples[j].x, editor.samples[j].y);
+        for (const SplinePoint &sample : stroke.samples) {
+            glVertex2f(sample.x, sample.y);
         }
         glEnd();
     }
     if (input->ctrlHeld) {
+        size_t step = stroke.points.size() / (size_t)limit + 1;
         glStateLineWidth(1);
         glColor3f(0, 0, 1);
         glBegin(GL_LINE_STRIP);
-        for (const SplinePoint &point : stroke.points) {
-            glVertex2f(point.x, point.y);
+        for (size_t k = 0; k < stroke.points.size(); k += step) {
+            glVertex2f(stroke.points[k].x, stroke.points[k].y);
         }
         glEnd();
         glColor3f(1, 0, 0);
-        drawPoints(stroke);
+        drawPoints(stroke, limit);
     } else if (input->shiftHeld) {
         glColor3f(0, 0, 0);
-        drawPoints(stroke);
+        drawPoints(stroke, limit);
     }
 }
 
@@ -413,7 +575,7 @@ static void drawHelp(const InputState *input, int height)
     char lines[LINES][MESSAGE_SIZE];
     snprintf(lines[0], MESSAGE_SIZE, "Drag: draw  Ctrl+drag: move a point  Ctrl+Z: undo  Shift: show points");
     snprintf(lines[1], MESSAGE_SIZE, "F1: save draw%d.dat  F2: save as a new file  strokes %d/%d", editor.fileNumber,
-             editor.splineCount, SPLINE_EDITOR_SLOTS);
+             strokeCount(), SPLINE_EDITOR_SLOTS);
     snprintf(lines[2], MESSAGE_SIZE, "1-9, 0: pick radius %d  PgUp/PgDn: line width %d", input->splineEditorPickRadius,
              input->splineEditorLineWidth);
     snprintf(lines[3], MESSAGE_SIZE, "%s", editor.message);
@@ -450,13 +612,14 @@ void splineEditorUpdate()
     lineWidth = lineWidth < 1 ? 1 : lineWidth > SPLINE_EDITOR_LINE_WIDTH_MAX ? SPLINE_EDITOR_LINE_WIDTH_MAX : lineWidth;
     beginCanvas(width, height);
     handleInput(input);
+    int limit = sampleLimit(width, height);
     for (int slot = 0; slot < editor.splineCount; slot++) {
         Stroke &stroke = editor.slots[slot];
         // The stroke being drawn follows the width keys; finished and loaded ones keep theirs.
         if (slot == editor.currentSpline && input->mouseDown && !input->ctrlHeld && !editor.slotsFull) {
             stroke.lineWidth = lineWidth;
         }
-        drawStroke(stroke, input);
+        drawStroke(stroke, input, limit);
     }
     glColor3f(0, 0, 0);
     glStatePointSize((float)lineWidth);
@@ -467,9 +630,9 @@ void splineEditorUpdate()
     perspective2dEnd();
     glStateEnable(GL_BLEND, 0);
     glColor3f(1, 1, 1);
-    if ((input->f1Pressed || input->f2Pressed) && !hasStrokes()) {
+    if ((input->f1Pressed || input->f2Pressed) && strokeCount() == 0) {
         // The engine refuses empty spline files, so none is written.
-        char name[32];
+        char name[PATH_SIZE];
         fileName(editor.fileNumber + (input->f1Pressed ? 0 : 1), name, sizeof(name));
         editorMessage(LOG_WARNING, "Nothing to save in \"%s\": draw a stroke first", name);
         return;
@@ -491,6 +654,11 @@ void splineEditorRun()
 int splineEditorGetSplineCount()
 {
     return editor.splineCount;
+}
+
+int splineEditorGetStrokeCount()
+{
+    return strokeCount();
 }
 
 int splineEditorGetCurrentSpline()

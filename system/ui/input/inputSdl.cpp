@@ -3,9 +3,12 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
+#include "system/player/timeline.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
 
 constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
@@ -19,6 +22,8 @@ static struct {
     InputState state;
     float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
     float now = 0;                          // demo time sampled at the start of the call
+    int pointerKnown = 0;                   // an event told where the pointer is
+    int pointerX = 0, pointerY = 0;         // window pixels from the top left, as the events told it
 } input;
 
 // Accepts a debounced control when its interval has passed since the last accepted one.
@@ -55,8 +60,15 @@ static void handleToolKey(SDLKey key)
     case SDLK_3:
         timerPause();
         break;
+    case SDLK_4:
+        timelineToggle();
+        break;
     case SDLK_5:
         playerRequestRefresh(state->shiftHeld ? 1 : 0);
+        break;
+    case SDLK_6:
+        frameTimesToggleView();
+        playerForceRedraw();
         break;
     case SDLK_HOME:
         timerSetTime(0.0f);
@@ -162,6 +174,7 @@ int isUserExit()
     state->returnPressed = state->mouseReleased = state->deletePressed = 0;
     state->f2Pressed = state->f1Pressed = state->zPressed = 0;
     SDL_Event event;
+    inputPlatformPeek();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
@@ -179,14 +192,31 @@ int isUserExit()
             break;
         case SDL_MOUSEBUTTONDOWN:
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            if (isToolMode() && timelineIsShown()) {
+                int x = event.button.x, y = event.button.y;
+                inputPlatformButtonPosition(&event, &x, &y);
+                timelineClick(x, windowGetHeight() - y);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             state->mouseDown = 0;
             state->mouseReleased = 1;
+            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            break;
+        case SDL_MOUSEMOTION:
+            input.pointerX = event.motion.x;
+            input.pointerY = event.motion.y;
+            input.pointerKnown = 1;
             break;
         default:
             break;
         }
+    }
+    // NOTE: SDL's own mouse state misses a press that no motion came before; the events do not.
+    if (input.pointerKnown) {
+        state->mouseX = input.pointerX;
+        state->mouseY = windowGetHeight() - input.pointerY;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
@@ -42,6 +43,15 @@ static const MenuDefault MENU_DEFAULTS[] = {
     {MENU_CHECKBOX, 160, 80, 15, 15, "music", 1, 0},
 };
 static_assert(sizeof(MENU_DEFAULTS) / sizeof(MENU_DEFAULTS[0]) == MENU_COMPONENT_COUNT, "one default per component");
+
+// Resolutions offered in place of a choice the display cannot show when SDL lists no modes, largest first.
+static const SDL_Rect COMMON_RESOLUTIONS[] = {
+    {0, 0, 3840, 2160}, {0, 0, 2560, 1440}, {0, 0, 1920, 1200}, {0, 0, 1920, 1080}, {0, 0, 1680, 1050},
+    {0, 0, 1600, 900},  {0, 0, 1440, 900},  {0, 0, 1366, 768},  {0, 0, 1280, 1024}, {0, 0, 1280, 800},
+    {0, 0, 1280, 720},  {0, 0, 1024, 768},  {0, 0, 800, 600},   {0, 0, 640, 480},
+};
+constexpr int COMMON_RESOLUTION_COUNT = sizeof(COMMON_RESOLUTIONS) / sizeof(COMMON_RESOLUTIONS[0]);
+static_assert(COMMON_RESOLUTION_COUNT == 14, "the common resolutions are listed");
 
 static struct {
     MenuComponent components[MENU_COMPONENT_COUNT] = {};
@@ -179,7 +189,7 @@ static int resolutionOffered(SDL_Rect **modes, int first, int b)
 
 // NOTE: the buttons are matched from the last to the first against the modes from the largest
 // down; a display with fewer modes than buttons leaves the remaining buttons as they are.
-void menuValidateModes(SDL_Rect **modes)
+static void matchModes(SDL_Rect **modes)
 {
     int maxWidth = 0, maxHeight = 0;
     for (int i = 0; i < MENU_RESOLUTION_COUNT; i++) {
@@ -189,7 +199,7 @@ void menuValidateModes(SDL_Rect **modes)
             maxHeight = height > maxHeight ? height : maxHeight;
         }
     }
-    debugLog(LOG_PLAIN, "Maximum dimenstions: %dx%d", maxWidth, maxHeight);
+    debugLog(LOG_PLAIN, "Maximum dimensions: %dx%d", maxWidth, maxHeight);
     if (modes == (SDL_Rect **)-1) {
         debugLog(LOG_PLAIN, "All fullscreen resolutions supported");
         return;
@@ -219,6 +229,98 @@ void menuValidateModes(SDL_Rect **modes)
     }
 }
 
+// Returns 1 when another usable radio button than b shows width x height.
+static int resolutionListed(int b, int width, int height)
+{
+    for (int other = 0; other < MENU_RESOLUTION_COUNT; other++) {
+        int w = 0, h = 0;
+        if (other != b && resolutionUsable(other, &w, &h) && w == width && h == height) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Returns 1 when width x height fits the display (of unknown size when 0).
+static int fitsDisplay(int width, int height, int displayWidth, int displayHeight)
+{
+    return displayWidth <= 0 || displayHeight <= 0 || (width <= displayWidth && height <= displayHeight);
+}
+
+// Gives radio button b the first candidate that fits the display and is not listed yet, or hides it.
+// The candidates are the display's modes, or without a list its own size and the common resolutions.
+static void replaceChoice(int b, SDL_Rect **modes, int displayWidth, int displayHeight, const char *why)
+{
+    std::vector<SDL_Rect> candidates;
+    if (modes && modes != (SDL_Rect **)-1) {
+        for (int k = 0; modes[k]; k++) {
+            candidates.push_back(*modes[k]);
+        }
+    } else {
+        if (displayWidth > 0 && displayHeight > 0) {
+            candidates.push_back({0, 0, (Uint16)displayWidth, (Uint16)displayHeight});
+        }
+        candidates.insert(candidates.end(), COMMON_RESOLUTIONS, COMMON_RESOLUTIONS + COMMON_RESOLUTION_COUNT);
+    }
+    for (const SDL_Rect &candidate : candidates) {
+        if (candidate.w > 0 && candidate.h > 0 && fitsDisplay(candidate.w, candidate.h, displayWidth, displayHeight) &&
+            !resolutionListed(b, candidate.w, candidate.h)) {
+            char text[32];
+            snprintf(text, sizeof(text), "%dx%d", candidate.w, candidate.h);
+            debugLog(LOG_PLAIN, "Resolution '%s' %s: changed to '%s'", menu.components[b].text, why, text);
+            menuSetComponentText(&menu.components[b], text);
+            return;
+        }
+    }
+    debugLog(LOG_PLAIN, "Resolution '%s' %s: the choice is hidden", menu.components[b].text, why);
+    menu.components[b].visible = 0;
+}
+
+// Replaces the choices larger than the display in either dimension, then any choice shown twice
+// (the one not selected goes); a hidden selected choice hands the selection to the largest left.
+static void fitChoices(SDL_Rect **modes, int displayWidth, int displayHeight)
+{
+    char why[64];
+    snprintf(why, sizeof(why), "is larger than the display (%dx%d)", displayWidth, displayHeight);
+    for (int b = 0; b < MENU_RESOLUTION_COUNT; b++) {
+        int width = 0, height = 0;
+        if (resolutionUsable(b, &width, &height) && !fitsDisplay(width, height, displayWidth, displayHeight)) {
+            replaceChoice(b, modes, displayWidth, displayHeight, why);
+        }
+    }
+    for (int b = 0; b < MENU_RESOLUTION_COUNT; b++) {
+        for (int other = b + 1; other < MENU_RESOLUTION_COUNT; other++) {
+            int w = 0, h = 0, otherW = 0, otherH = 0;
+            if (resolutionUsable(b, &w, &h) && resolutionUsable(other, &otherW, &otherH) && w == otherW &&
+                h == otherH) {
+                replaceChoice(menu.components[other].selected ? b : other, modes, displayWidth, displayHeight,
+                              "is listed twice");
+            }
+        }
+    }
+    int selected = -1, largest = -1;
+    long largestArea = 0;
+    for (int b = 0; b < MENU_RESOLUTION_COUNT; b++) {
+        int width = 0, height = 0;
+        if (resolutionUsable(b, &width, &height)) {
+            selected = menu.components[b].selected ? b : selected;
+            if ((long)width * height > largestArea) {
+                largest = b;
+                largestArea = (long)width * height;
+            }
+        }
+    }
+    if (selected < 0 && largest >= 0) {
+        menuSelectComponent(&menu.components[largest]);
+    }
+}
+
+void menuValidateModes(SDL_Rect **modes, int displayWidth, int displayHeight)
+{
+    matchModes(modes);
+    fitChoices(modes, displayWidth, displayHeight);
+}
+
 // Checks the choices against the display's full-screen modes, or its windowed ones without any.
 static void setValidMenuScreenModes()
 {
@@ -230,10 +332,20 @@ static void setValidMenuScreenModes()
         modes = SDL_ListModes(nullptr, SDL_OPENGL);
         if (!modes) {
             debugLog(LOG_ERROR, "No screen resolutions available!");
-            return;
         }
     }
-    menuValidateModes(modes);
+    // NOTE: the largest mode is the display's own size; without a list, SDL tells the desktop's size
+    // as the current one only while no video mode is set (a window of this process would be told instead).
+    int displayWidth = 0, displayHeight = 0;
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    if (modes && modes != (SDL_Rect **)-1 && modes[0]) {
+        displayWidth = modes[0]->w;
+        displayHeight = modes[0]->h;
+    } else if (info && !SDL_GetVideoSurface()) {
+        displayWidth = info->current_w;
+        displayHeight = info->current_h;
+    }
+    menuValidateModes(modes, displayWidth, displayHeight);
 }
 
 // Builds one display list per character code from the built-in font.
@@ -259,7 +371,7 @@ int menuOpenWindow()
         return -1;
     }
     setValidMenuScreenModes();
-    SDL_WM_SetCaption("", nullptr);
+    SDL_WM_SetCaption(MENU_CAPTION, nullptr);
     if (!SDL_SetVideoMode(MENU_WIDTH, MENU_HEIGHT, 0, SDL_OPENGL)) {
         debugLog(LOG_ERROR, "Couldn't open the menu window: %s", SDL_GetError());
         return -1;

@@ -9,6 +9,7 @@ constexpr int MENU_HEIGHT = 130;              // pixels of the menu window
 constexpr int MENU_COMPONENT_COUNT = 8;       // components in the fixed array
 constexpr int MENU_RESOLUTION_COUNT = 4;      // radio buttons 0 to 3 hold the resolution choices
 constexpr int MENU_RESOLUTION_TEXT_MAX = 15;  // characters of a resolution text
+constexpr const char *MENU_CAPTION = "Start-up menu";  // the menu window's caption
 
 constexpr int MENU_NONE = 0;
 constexpr int MENU_BUTTON = 1;
@@ -44,9 +45,11 @@ void menuSetComponentText(MenuComponent *component, const char *text);
 // Reads "<WIDTH>x<HEIGHT>" (up to 15 characters, both 1 to 9999); 1 when the whole text is one.
 int menuParseResolution(const char *text, int *width, int *height);
 
-// Checks the resolution choices against a display's mode list (largest first, null-terminated,
-// or SDL's every-mode answer) and replaces the ones the display lacks.
-void menuValidateModes(SDL_Rect **modes);
+// Checks the resolution choices against a display's mode list (largest first, null-terminated, null,
+// or SDL's every-mode answer) and replaces the ones the display lacks; then replaces (or hides, with
+// nothing left to offer) every choice larger than the display (size 0: unknown) and every second one
+// of a resolution shown twice.
+void menuValidateModes(SDL_Rect **modes, int displayWidth, int displayHeight);
 // Opens the menu window: SDL video, validation against the display's modes, font lists; -1 on failure.
 int menuOpenWindow();
 // Draws the components into the back buffer.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <GL/gl.h>
 
@@ -16,6 +17,19 @@ constexpr int CAPTION_SIZE = 320;        // bytes: 319 characters of title with 
 constexpr int DEFAULT_WIDTH = 1280;      // pixels
 constexpr int DEFAULT_HEIGHT = 720;      // pixels
 constexpr double DEFAULT_ASPECT = 16.0 / 9.0;
+constexpr int ERROR_OWNER_SIZE = 256;    // bytes of an error owner's name (a resolved file path)
+constexpr int MAX_ERROR_OWNERS = 32;     // owners with raised flags; more share the demo-wide entry
+
+// The caption's error flags, in the order they follow the title.
+static const char *const ERROR_FLAG_NAMES[] = {"JS ERROR", "GLSL ERROR", "OpenGL ERROR"};
+static_assert(sizeof(ERROR_FLAG_NAMES) / sizeof(ERROR_FLAG_NAMES[0]) == WINDOW_ERROR_FLAG_COUNT,
+              "every error flag has its caption text");
+
+// The error flags one owner raised (bit n: flag n); the owner "" stands for the demo as a whole.
+struct ErrorOwner {
+    char name[ERROR_OWNER_SIZE];
+    unsigned flags;
+};
 
 static struct {
     int windowWidth = DEFAULT_WIDTH, windowHeight = DEFAULT_HEIGHT;
@@ -25,6 +39,10 @@ static struct {
     int fullscreen = 0;
     Memory *viewportFbo = nullptr;
     char title[TITLE_SIZE] = "";
+    char suffix[CAPTION_SIZE] = "";
+    char currentOwner[ERROR_OWNER_SIZE] = "";
+    ErrorOwner owners[MAX_ERROR_OWNERS] = {};
+    int ownerCount = 0;
 } window;
 
 void windowReset()
@@ -166,10 +184,45 @@ void windowUpdateViewport()
     glViewport(window.screenAreaX, window.screenAreaY, windowGetScreenAreaWidth(), windowGetScreenAreaHeight());
 }
 
+// Returns the flags raised by every owner together.
+static unsigned raisedFlags()
+{
+    unsigned flags = 0;
+    for (int i = 0; i < window.ownerCount; i++) {
+        flags |= window.owners[i].flags;
+    }
+    return flags;
+}
+
+// Writes the caption: the title, the raised error flags, then the suffix.
+static void composeCaption(char caption[CAPTION_SIZE])
+{
+    snprintf(caption, CAPTION_SIZE, "%s", window.title);
+    unsigned flags = raisedFlags();
+    for (int flag = 0; flag < WINDOW_ERROR_FLAG_COUNT; flag++) {
+        if (flags & (1u << flag)) {
+            size_t used = strlen(caption);
+            snprintf(caption + used, CAPTION_SIZE - used, "%s%s", used ? " " : "", ERROR_FLAG_NAMES[flag]);
+        }
+    }
+    size_t used = strlen(caption);
+    if (window.suffix[0]) {
+        snprintf(caption + used, CAPTION_SIZE - used, " %s", window.suffix);
+    }
+}
+
+// Shows the caption as composed now.
+static void showCaption()
+{
+    char caption[CAPTION_SIZE];
+    composeCaption(caption);
+    windowSetCaptionSdl(caption);
+}
+
 void windowSetTitle(const char *title)
 {
     snprintf(window.title, sizeof(window.title), "%s", title ? title : "");
-    windowSetCaptionSdl(window.title);
+    showCaption();
 }
 
 const char *windowGetTitle()
@@ -179,7 +232,75 @@ const char *windowGetTitle()
 
 void windowSetTitleSuffix(const char *text)
 {
-    char caption[CAPTION_SIZE];
-    snprintf(caption, sizeof(caption), "%s %s", window.title, text ? text : "");
-    windowSetCaptionSdl(caption);
+    snprintf(window.suffix, sizeof(window.suffix), "%s", text ? text : "");
+    showCaption();
+}
+
+const char *windowGetCaption()
+{
+    static char caption[CAPTION_SIZE];
+    composeCaption(caption);
+    return caption;
+}
+
+void windowSetErrorOwner(const char *owner)
+{
+    snprintf(window.currentOwner, sizeof(window.currentOwner), "%s", owner ? owner : "");
+}
+
+// Returns the entry of an owner, adding it when new (the demo-wide entry when the table is full).
+static ErrorOwner *errorOwner(const char *name)
+{
+    for (int i = 0; i < window.ownerCount; i++) {
+        if (strcmp(window.owners[i].name, name) == 0) {
+            return &window.owners[i];
+        }
+    }
+    // NOTE: the last entry is kept for the demo as a whole, which also takes the owners beyond the table.
+    if (name[0] && window.ownerCount >= MAX_ERROR_OWNERS - 1) {
+        return errorOwner("");
+    }
+    ErrorOwner *entry = &window.owners[window.ownerCount++];
+    snprintf(entry->name, sizeof(entry->name), "%s", name);
+    entry->flags = 0;
+    return entry;
+}
+
+void windowRaiseErrorFlag(int flag)
+{
+    if (flag < 0 || flag >= WINDOW_ERROR_FLAG_COUNT) {
+        return;
+    }
+    unsigned before = raisedFlags();
+    errorOwner(window.currentOwner)->flags |= 1u << flag;
+    if (raisedFlags() != before) {
+        showCaption();
+    }
+}
+
+void windowClearErrorFlags(const char *owner)
+{
+    unsigned before = raisedFlags();
+    for (int i = 0; i < window.ownerCount; i++) {
+        if (strcmp(window.owners[i].name, owner ? owner : "") == 0) {
+            window.owners[i].flags = 0;
+        }
+    }
+    if (raisedFlags() != before) {
+        showCaption();
+    }
+}
+
+void windowClearAllErrorFlags()
+{
+    unsigned before = raisedFlags();
+    window.ownerCount = 0;
+    if (before) {
+        showCaption();
+    }
+}
+
+int windowHasErrorFlags()
+{
+    return raisedFlags() != 0;
 }

@@ -3,6 +3,12 @@
 
 struct Memory;
 
+// The error flags the caption shows after the title.
+constexpr int WINDOW_ERROR_JS = 0;      // "JS ERROR": a script failed
+constexpr int WINDOW_ERROR_GLSL = 1;    // "GLSL ERROR": a shader did not compile or a program did not link
+constexpr int WINDOW_ERROR_OPENGL = 2;  // "OpenGL ERROR": OpenGL reported an error after an effect or scene
+constexpr int WINDOW_ERROR_FLAG_COUNT = 3;
+
 // Resets every window setting to its default (1280x720, 16:9, windowed).
 void windowReset();
 // Sets the window size in pixels.
@@ -43,9 +49,21 @@ void windowDeinit();
 void windowSetViewportFbo(Memory *fbo);
 // Sets the GL viewport to the frame buffer or the screen area.
 void windowUpdateViewport();
-// Sets the window caption (up to 255 characters).
+// Sets the demo's title, which the caption shows first (up to 255 characters).
 void windowSetTitle(const char *title);
 // Returns the caption's title as last set.
 const char *windowGetTitle();
-// Shows "title text" in the caption without changing the title.
+// Sets the text the caption shows after the title and the error flags.
 void windowSetTitleSuffix(const char *text);
+// Returns the caption as shown: "title FLAGS suffix".
+const char *windowGetCaption();
+// Names what the flags raised from now on belong to, a file or effect ("" or null: the demo as a whole).
+void windowSetErrorOwner(const char *owner);
+// Raises an error flag (WINDOW_ERROR_*) for the current owner.
+void windowRaiseErrorFlag(int flag);
+// Lowers the flags an owner raised (when it reloaded without error).
+void windowClearErrorFlags(const char *owner);
+// Lowers every flag (the demo was rebuilt).
+void windowClearAllErrorFlags();
+// Returns 1 while any error flag is raised.
+int windowHasErrorFlags();

@@ -4,6 +4,7 @@
 
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
+#include "system/ui/input/inputPlatform.h"
 
 constexpr int KEY_REPEAT_DELAY_MS = 500;
 constexpr int KEY_REPEAT_INTERVAL_MS = 30;
@@ -37,6 +38,7 @@ int windowOpenSdl(int width, int height)
         return -1;
     }
     glStateInit();  // a new context: nothing about its state is known
+    inputPlatformInit();
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphicsFixture.h"
+#include "system/debug/debug.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST_F(ExtensionsTest, MissingExtensionsDisableTheirGroups)
     };
     for (const Case &c : cases) {
         unboundName = c.unbound;
+        debugFlushRepeats();
         logCaptureStart();
         int result = openGlExtensionsBind(extensionString(c.missing, c.extra).c_str(), lookupExcept);
         std::string log = logCaptureStop();
@@ -106,10 +108,14 @@ TEST_F(ExtensionsTest, MissingExtensionsDisableTheirGroups)
             EXPECT_EQ(log.find(line), std::string::npos) << c.label << ": " << line << "\n" << log;
         }
     }
-    // Two missing shader names also give two "needed" lines.
+    // Two missing shader names also give two "needed" lines: the second counted as a repeat.
+    debugFlushRepeats();
     logCaptureStart();
     openGlExtensionsBind(extensionString({"GL_ARB_vertex_shader", "GL_ARB_shader_objects"}).c_str(), lookupExcept);
-    EXPECT_EQ(countOccurrences(logCaptureStop(), "Extension is needed for Shaders to work"), 2);
+    debugFlushRepeats();
+    std::string needed = logCaptureStop();
+    EXPECT_EQ(countOccurrences(needed, "Extension is needed for Shaders to work"), 2) << needed;
+    EXPECT_EQ(countOccurrences(needed, "repeated 1 times: Extension is needed for Shaders to work"), 1) << needed;
     EXPECT_EQ(glCreateProgramObjectARB, nullptr);
     EXPECT_NE(glGenBuffersARB, nullptr);
     unboundName = "";

@@ -428,7 +428,7 @@ TEST(FontScript, ScriptsDrawTextAndNonStringsAreRefused)
     }
     EXPECT_EQ(getTextStringWidth(), 18);
     EXPECT_EQ(getTextStringHeight(), 26);
-    EXPECT_STREQ(windowGetTitle(), "JS ERROR");
+    EXPECT_STREQ(windowGetCaption(), "JS ERROR");
 }
 
 }  // namespace

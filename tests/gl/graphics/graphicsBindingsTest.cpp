@@ -1,6 +1,7 @@
 #include <duktape.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,139 @@ TEST_F(GraphicsBindingsTest, DrawsInARowLeaveTheStateAsOneDrawDoes)
         "glMatrixMode(GL_MODELVIEW); glPushMatrix(); glLoadIdentity(); glColor3f(0, 1, 0); glRectf(20, 2, 30, 12);"
         "glPopMatrix(); glMatrixMode(GL_PROJECTION); glPopMatrix(); glMatrixMode(GL_MODELVIEW); glColor3f(1, 1, 1);");
     expectPixels("drawn", {{17, 17, LIT}, {44, 44, LIT}, {25, 7, rgba(0, 255, 0)}, {36, 20, BLACK}});
+}
+
+// Reads back the whole window.
+std::vector<uint32_t> screenPixels()
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < TEST_SIZE; y++) {
+        for (int x = 0; x < TEST_SIZE; x++) {
+            pixels.push_back(glTestPixel(x, y));
+        }
+    }
+    return pixels;
+}
+
+// Counts the pixels of two screens that differ by more than tolerance, and the lit pixels of the first.
+void comparePixels(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int *differing, int *lit)
+{
+    *differing = *lit = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        *differing += !pixelNear(a[i], b[i], 3);
+        *lit += !pixelNear(a[i], BLACK, 8);
+    }
+}
+
+TEST_F(GraphicsBindingsTest, BatchDrawsWhatSingleDrawsDraw)
+{
+    // Three quads of one texture, placed one draw at a time and then in one batch, on the canvas and
+    // in 3D, from typed and plain arrays.
+    struct Case {
+        const char *label;
+        const char *setUp;    // placement shared by every quad
+        const char *arrays;   // the constructor the batch's arrays are made with
+        bool sizes, angles, colours;
+    } cases[] = {
+        {"positions only", "", "Float32Array", false, false, false},
+        {"sizes, angles and colours", "", "Float32Array", true, true, true},
+        {"plain arrays", "", "Array", true, true, true},
+        {"doubles", "", "Float64Array", true, false, true},
+        {"scaled, pivoted and centred", "setTextureScale(t.ptr, 1.5, 0.5); setTexturePivot(t.ptr, 3, -2, 0);"
+         "setTextureCenterAlignment(t.ptr, 2);", "Float32Array", true, true, false},
+        {"in 3D", "setTexturePerspective3d(t.ptr, 1); setTextureScale(t.ptr, 0.5, 0.5);", "Float32Array", true,
+         true, true},
+    };
+    for (const Case &c : cases) {
+        std::string setUp = "var t = imageLoadImage('" + IMAGE + "'); setTextureDefaults(t.ptr);"
+                            "setTexturePerspective3d(t.ptr, 0);" + std::string(c.setUp) +
+                            "var p = [8, 10, 0, 30, 20, -1, 40, 44, 0];" +
+                            (strstr(c.setUp, "Perspective3d") ? "p = [-1, 0, -4, 0.5, 0.5, -5, 1, -1, -4];" : "") +
+                            "var s = [16, 8, 10, 20, 24, 12], a = [0, 30, -75], k = [1, 1, 1, 1, 1, 0, 0, 1, 0.2, 0.4, 1, 1];";
+        run(setUp);
+        clear(0, 0, 0);
+        EXPECT_EQ(run(std::string("for (var i = 0; i < 3; i++) {") +
+                      "  setTexturePosition(t.ptr, p[3 * i], p[3 * i + 1], p[3 * i + 2]);" +
+                      (c.sizes ? "  setCustomDimensionToTexture(t.ptr, s[2 * i], s[2 * i + 1]);" : "") +
+                      (c.angles ? "  setTextureRotation(t.ptr, 0, 0, a[i], 0, 0, 1);" : "") +
+                      (c.colours ? "  glColor4f(k[4 * i], k[4 * i + 1], k[4 * i + 2], k[4 * i + 3]);" : "") +
+                      "  drawTexture(t.ptr);"
+                      "}"
+                      "glColor4f(1, 1, 1, 1); setTextureDefaults(t.ptr);"),
+                  "undefined")
+            << c.label;
+        std::vector<uint32_t> single = screenPixels();
+        run(setUp);
+        clear(0, 0, 0);
+        std::string make = std::string(c.arrays) == "Array" ? "" : "new " + std::string(c.arrays);
+        EXPECT_EQ(run("glColor4f(1, 1, 1, 1); drawTextureBatch(t.ptr, 3, " + make + "(p), " +
+                      (c.sizes ? make + "(s)" : "null") + ", " + (c.angles ? make + "(a)" : "null") + ", " +
+                      (c.colours ? make + "(k)" : "null") + ");" +
+                      "[glIsEnabled(GL_VERTEX_ARRAY), glIsEnabled(GL_COLOR_ARRAY)].join()"),
+                  "false,false")
+            << c.label;
+        std::vector<uint32_t> batch = screenPixels();
+        int differing = 0, lit = 0;
+        comparePixels(single, batch, &differing, &lit);
+        EXPECT_EQ(differing, 0) << c.label;
+        EXPECT_GT(lit, 40) << c.label;
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[1], 1.0f) << c.label << ": the caller's colour comes back";
+    }
+}
+
+TEST_F(GraphicsBindingsTest, BatchAndClientArrayFunctionsRefuseBadArraysWithOneLine)
+{
+    run("var t = imageLoadImage('" + IMAGE + "'); var p = new Float32Array([1, 2, 0, 30, 30, 0]);");
+    struct Case {
+        const char *code;
+        const char *line;
+    } cases[] = {
+        {"drawTextureBatch(null, 2, p)", "drawTextureBatch: argument 1 'null' is not a live texture pointer"},
+        {"drawTextureBatch(t.ptr, -1, p)", "drawTextureBatch: argument 2 '-1' is not a number from 0 to 262144"},
+        {"drawTextureBatch(t.ptr, 262145, p)", "drawTextureBatch: argument 2 '262145' is not a number from 0 to"},
+        {"drawTextureBatch(t.ptr, 3, p)", "drawTextureBatch: argument 3 '[object Float32Array]' is not a "
+                                          "Float32Array, Float64Array or array of 9 numbers"},
+        {"drawTextureBatch(t.ptr, 2, 'p')", "drawTextureBatch: argument 3 'p' is not a Float32Array"},
+        {"drawTextureBatch(t.ptr, 2, new Int32Array(6))", "drawTextureBatch: argument 3 '[object Int32Array]' is not a"},
+        {"drawTextureBatch(t.ptr, 2, p, [1, 2, 3])", "drawTextureBatch: argument 4 '1,2,3' is not a Float32Array"},
+        {"drawTextureBatch(t.ptr, 2, p, null, null, {})", "drawTextureBatch: argument 6 '[object Object]'"},
+        {"glVertexPointerFloats(5, p)", "glVertexPointerFloats: argument 1 '5' is not a number from 2 to 4"},
+        {"glColorPointerFloats(4, 7)", "glColorPointerFloats: argument 2 '7' is not a Float32Array"},
+        {"glVertexPointerFloats(3, p); glEnableClientState(GL_VERTEX_ARRAY); glDrawArrays(GL_POINTS, 0, 3);"
+         "glDisableClientState(GL_VERTEX_ARRAY)",
+         "glDrawArrays: client array 0x8074 holds 2 elements, 3 asked, call ignored"},
+        {"glVertexPointerFloats(3, p); glEnableClientState(GL_VERTEX_ARRAY); glArrayElement(-1);"
+         "glDisableClientState(GL_VERTEX_ARRAY)",
+         "glArrayElement: client array 0x8074 holds 2 elements, 0 asked, call ignored"},
+    };
+    for (const Case &c : cases) {
+        clear(0, 0, 0);
+        logCaptureStart();
+        std::string result = run(c.code);
+        std::string log = logCaptureStop();
+        EXPECT_EQ(result.find("error"), std::string::npos) << c.code << ": " << result;
+        EXPECT_EQ(countOccurrences(log, "ERROR: "), 1) << c.code << "\n" << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.code << "\n" << log;
+        expectPixels(c.code, {{2, 3, BLACK}, {31, 31, BLACK}});
+    }
+}
+
+TEST_F(GraphicsBindingsTest, ClientArraysFromTypedArraysDrawInOneCallEach)
+{
+    // A green quad and a red one from vertex and colour arrays; the copy outlives the script's array.
+    EXPECT_EQ(run("glMatrixMode(GL_PROJECTION); glPushMatrix(); glLoadIdentity(); glOrtho(0, 64, 0, 64, -1, 1);"
+                  "glMatrixMode(GL_MODELVIEW); glPushMatrix(); glLoadIdentity();"
+                  "(function () { glVertexPointerFloats(2, new Float32Array([4, 4, 20, 4, 20, 20, 4, 20,"
+                  "  40, 40, 60, 40, 60, 60, 40, 60]));"
+                  "  glColorPointerFloats(3, [0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0]); })();"
+                  "glEnableClientState(GL_VERTEX_ARRAY); glEnableClientState(GL_COLOR_ARRAY);"
+                  "glDrawArrays(GL_QUADS, 0, 8);"
+                  "glDisableClientState(GL_COLOR_ARRAY); glDisableClientState(GL_VERTEX_ARRAY);"
+                  "glPopMatrix(); glMatrixMode(GL_PROJECTION); glPopMatrix(); glMatrixMode(GL_MODELVIEW); glColor3f(1, 1, 1);"),
+              "undefined");
+    expectPixels("arrays", {{10, 10, GREEN}, {50, 50, RED}, {30, 30, BLACK}});
 }
 
 TEST_F(GraphicsBindingsTest, UnknownShapeTypeMakesAnUndrawnShape)

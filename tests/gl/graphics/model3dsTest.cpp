@@ -261,13 +261,14 @@ TEST_F(Model3dsTest, DisplayListAndVertexBufferPathsGiveTheSamePixels)
     writeModel("listed.3ds", mixedModel());
     writeModel("buffered.3ds", mixedModel());
     Object3d *listed = load("listed.3ds");
+    model3dsForceVertexBuffers(1);
     Object3d *buffered = load("buffered.3ds");
+    model3dsForceVertexBuffers(0);
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(buffered, nullptr);
     draw(listed);
     std::vector<uint32_t> fromList = screen();
     clear(0, 0, 0);
-    model3dsForceVertexBuffers(1);
     // Client arrays that a script left enabled without data are not drawn from.
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_EDGE_FLAG_ARRAY);
@@ -293,6 +294,44 @@ TEST_F(Model3dsTest, DisplayListAndVertexBufferPathsGiveTheSamePixels)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, 300);
+}
+
+TEST_F(Model3dsTest, EverythingADrawNeedsIsMadeAtLoadNotAtTheFirstDraw)
+{
+    // Both paths, and a lighting change after the load: the work shows in the log where it is done.
+    makeTexture((root / "data" / "quarters.png").c_str(), 8, 8, [](int, int) { return imageWord(255, 255, 0); });
+    struct Case {
+        const char *label;
+        int vertexBuffers;
+        bool relight;
+    } cases[] = {{"display lists", 0, false}, {"vertex buffers", 1, false}, {"lighting changed", 0, true}};
+    for (const Case &c : cases) {
+        std::string name = std::string("ready") + std::to_string(c.vertexBuffers) + (c.relight ? "l" : "") + ".3ds";
+        writeModel(name, mixedModel());
+        model3dsForceVertexBuffers(c.vertexBuffers);
+        std::string log;
+        Object3d *object = load(name, &log);
+        model3dsForceVertexBuffers(0);
+        ASSERT_NE(object, nullptr) << c.label;
+        EXPECT_EQ(countOccurrences(log, "Generating vertex data"), 1) << c.label << "\n" << log;
+        MeshRenderData *data = (MeshRenderData *)object->data.file->meshes->user.p;
+        ASSERT_NE(data, nullptr) << c.label;
+        EXPECT_EQ(data->displayList != 0, c.vertexBuffers == 0) << c.label;
+        GLint arrayBuffer = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &arrayBuffer);
+        EXPECT_EQ(arrayBuffer, 0) << c.label << ": a load leaves no buffer bound for the script's arrays";
+        if (c.relight) {
+            logCaptureStart();
+            useObjectLighting(object, 0);
+            EXPECT_EQ(countOccurrences(logCaptureStop(), "Generating vertex data"), 1) << c.label;
+        }
+        for (int frame = 0; frame < 2; frame++) {
+            logCaptureStart();
+            draw(object);
+            log = logCaptureStop();
+            EXPECT_EQ(countOccurrences(log, "Generating vertex data"), 0) << c.label << " draw " << frame << "\n" << log;
+        }
+    }
 }
 
 TEST_F(Model3dsTest, AnimatedNodeFollowsTheTimeWrappedIntoItsFrames)
@@ -327,11 +366,12 @@ TEST_F(Model3dsTest, ReleasedModelsDeleteTheirDisplayListsAndBuffers)
     writeModel("listed.3ds", squareModel(nullptr));
     writeModel("buffered.3ds", squareModel(nullptr));
     Object3d *listed = load("listed.3ds");
+    model3dsForceVertexBuffers(1);
     Object3d *buffered = load("buffered.3ds");
+    model3dsForceVertexBuffers(0);
     ASSERT_NE(listed, nullptr);
     ASSERT_NE(buffered, nullptr);
     draw(listed);
-    model3dsForceVertexBuffers(1);
     draw(buffered);
     GLuint list = (GLuint)((MeshRenderData *)listed->data.file->meshes->user.p)->displayList;
     Vbo vbo = *((MeshRenderData *)buffered->data.file->meshes->user.p)->vbo;
@@ -339,12 +379,12 @@ TEST_F(Model3dsTest, ReleasedModelsDeleteTheirDisplayListsAndBuffers)
     ASSERT_NE(isBuffer, nullptr);
     EXPECT_TRUE(glIsList(list));
     EXPECT_TRUE(isBuffer(vbo.vertexBuffer));
-    EXPECT_TRUE(isBuffer(vbo.normalBuffer));
+    EXPECT_TRUE(isBuffer(vbo.indexBuffer));
     logCaptureStart();
     memoryDeinitType(MEMORY_TYPE_OBJECT);
     logCaptureStop();
     EXPECT_FALSE(glIsList(list));
-    for (GLuint buffer : {vbo.vertexBuffer, vbo.normalBuffer, vbo.texCoordBuffer}) {
+    for (GLuint buffer : {vbo.vertexBuffer, vbo.indexBuffer}) {
         EXPECT_FALSE(isBuffer(buffer));
     }
 }

@@ -126,7 +126,7 @@ TEST_F(ShaderTest, CompileAndLinkFailuresAreReportedWithTheirLogs)
                 log.find("link shader program 'fails to compile'") != std::string::npos)
         << log;
     EXPECT_NE(log.find("ERROR: Failed to successfully link shader program 'fails to link', log: "), std::string::npos);
-    EXPECT_STREQ(windowGetTitle(), "GLSL ERROR");
+    EXPECT_STREQ(windowGetCaption(), "GLSL ERROR");
 }
 
 TEST_F(ShaderTest, DeclarationsByFileAndName)

@@ -73,4 +73,47 @@ TEST_F(VboTest, DrawsItsTrianglesAndLeavesTheArraysOff)
     vboDeinit(&vbo);
 }
 
+TEST_F(VboTest, InterleavedVerticesDrawIndexedRunsBoundOnceAndUnbindAfter)
+{
+    // A square of four shared corners (position, normal, texture coordinate), two triangles by index.
+    const float vertices[] = {-0.5f, -0.5f, 0, 0, 0, 1, 0, 0, 0.5f, -0.5f, 0, 0, 0, 1, 1, 0,
+                              0.5f,  0.5f,  0, 0, 0, 1, 1, 1, -0.5f, 0.5f, 0, 0, 0, 1, 0, 1};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    Vbo vbo;
+    vboInit(&vbo);
+    logCaptureStart();
+    vboLoadInterleaved(&vbo, vertices, 0, indices, 6);
+    EXPECT_EQ(countOccurrences(logCaptureStop(), "Element range must be given!"), 1);
+    EXPECT_EQ(vbo.count, 0u);
+    vboLoadInterleaved(&vbo, vertices, 4, indices, 6);
+    EXPECT_EQ(vbo.count, 6u);
+    EXPECT_EQ(bufferBytes(vbo.vertexBuffer), 4 * VBO_INTERLEAVED_FLOATS * 4);
+    GLint bound = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, 0) << "a load leaves no index buffer bound";
+    setCameraPosition(0, 0, 2);
+    viewReset();
+    glColor3f(1, 1, 1);
+    // Each run draws its own slice of the indices: the lower right triangle, then the upper left.
+    struct Case {
+        uint32_t first, count;
+        int x, y;
+    } cases[] = {{0, 3, 40, 24}, {3, 3, 24, 40}};
+    vboBindInterleaved(&vbo, 1);
+    for (const Case &c : cases) {
+        vboDrawIndexed(&vbo, c.first, c.count);
+        expectPixels("run from index " + std::to_string(c.first), {{c.x, c.y, WHITE}});
+    }
+    vboBindInterleaved(&vbo, 0);
+    expectPixels("outside", {{4, 60, BLACK}});
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
+        EXPECT_FALSE(glIsEnabled(array)) << array;
+    }
+    for (GLenum binding : {GL_ARRAY_BUFFER_BINDING_ARB, GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB}) {
+        glGetIntegerv(binding, &bound);
+        EXPECT_EQ(bound, 0) << binding;
+    }
+    vboDeinit(&vbo);
+}
+
 }  // namespace

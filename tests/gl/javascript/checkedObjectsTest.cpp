@@ -8,6 +8,7 @@
 #include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
+#include "system/debug/debug.h"
 #include "scriptedDemo.h"
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/texture.h"
@@ -121,6 +122,7 @@ TEST_F(CheckedObjects, EveryWrongObjectIsRefusedWithOneLine)
         for (const std::string &value : wrongValues(c.kind, c.optional)) {
             std::string code = call;
             code.replace(code.find('X'), 1, value);
+            debugFlushRepeats();  // each case's refusal is a first one, not a repeat of the case before
             logCaptureStart();
             std::string result = run(code);
             std::string log = logCaptureStop();
@@ -159,6 +161,7 @@ TEST_F(CheckedObjects, LightIdsMustBeNumbersFromZeroToSeven)
     for (const char *code : {"lightSetOn(-1)", "lightSetOn('x')", "lightSetOn()", "lightSetOff(8)",
                              "lightSetAmbientColor(-1, 1, 1, 1, 1)", "lightSetPosition(NaN, 1, 1, 1)",
                              "lightSetPositionObject(-3, s.ptr)", "lightInit(1e10)"}) {
+        debugFlushRepeats();
         logCaptureStart();
         run(code);
         std::string log = logCaptureStop();

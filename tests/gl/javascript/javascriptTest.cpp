@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "logCapture.h"
@@ -94,7 +95,7 @@ TEST_F(ScriptFunctions, NonStringWhereAStringIsNeededIsAScriptError)
     std::string log = logCaptureStop();
     EXPECT_NE(log.find("TypeError: addPlayerEffect: argument 1 must be a string"), std::string::npos) << log;
     EXPECT_NE(log.find("TypeError: evalFile: argument 1 must be a string"), std::string::npos);
-    EXPECT_STREQ(windowGetTitle(), "JS ERROR");
+    EXPECT_STREQ(windowGetCaption(), "JS ERROR");
 }
 
 TEST_F(ScriptFunctions, MissingClassOrMethodIsReported)
@@ -105,7 +106,6 @@ TEST_F(ScriptFunctions, MissingClassOrMethodIsReported)
     std::string log = logCaptureStop();
     EXPECT_NE(log.find("ERROR: eval failed for 'Effect.nothing(\"x\")': TypeError"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: eval failed for 'Nobody.run(\"x\")': TypeError"), std::string::npos);
-    EXPECT_EQ(countOccurrences(log, "Error: stack trace"), 1);
 }
 
 TEST_F(ScriptFunctions, FixedCountPadsMissingArgumentsWithUndefined)
@@ -115,8 +115,7 @@ TEST_F(ScriptFunctions, FixedCountPadsMissingArgumentsWithUndefined)
     EXPECT_EQ(evalNumber("getScreenWidth()"), 0);
 }
 
-// An empty effect file is empty code: nothing to report, and the one stack trace of the run is
-// still there for a real error.
+// An empty effect file is empty code: nothing to report.
 TEST(ScriptHost, EmptyFileEvaluatesAsEmptyCode)
 {
     ScriptedDemo demo;
@@ -127,6 +126,82 @@ TEST(ScriptHost, EmptyFileEvaluatesAsEmptyCode)
     demo.start();
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "ERROR: "), 0) << log;
+    EXPECT_FALSE(jsHasReportedError());
+}
+
+// Every script error names the script's file and line first, then the script's own stack, wherever
+// the script ran: an effect's file, its Effect.init or run, the settings script, a particle callback,
+// a binding that raised the error; a refused argument names the line that made the call.
+TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/syntax.js", "var a = 1;\nvar b = ;\n");
+    demo.write("data/js/effects/init.js", "Effect.define({\n init: function (n) {\n  var x = 1;\n"
+                                          "  addPlayerEffect(5, 'x.js');\n }\n});\n");
+    demo.write("data/js/effects/run.js", "Effect.define({\n run: function (n) {\n  var x = 1;\n  missing.call();\n"
+                                         " }\n});\n");
+    demo.write("data/js/effects/particles.js",
+               "function hurt(container) {\n  null.x;\n}\nEffect.define({\n init: function (n) {\n"
+               "  this.c = initParticleContainer();\n"
+               "  bindParticleContainerUpdateParticleContainerFunction(this.c.ptr, 'hurt');\n"
+               "  initParticleContainerParticles(this.c.ptr, 0, 1);\n },\n"
+               " run: function (n) { drawParticleContainer(this.c.ptr); }\n});\n");
+    demo.write("data/js/settings.js", "\n\nthrow new Error('settings fail');\n");
+    demo.write("data/js/effects/refuse.js", "Effect.define({\n init: function (n) {\n  setTextSize('big', 2);\n }\n});\n");
+    demo.writeDemo("evalFile('data/js/settings.js');", R"(
+        addPlayerEffect("syntax", "data/js/effects/syntax.js");
+        addPlayerEffect("init", "data/js/effects/init.js");
+        addPlayerEffect("run", "data/js/effects/run.js");
+        addPlayerEffect("particles", "data/js/effects/particles.js");
+        addPlayerScene("", "a", "syntax", "0:00", "0:10");
+        addPlayerScene("", "b", "init", "0:00", "0:10");
+        addPlayerScene("", "c", "run", "0:00", "0:10");
+        addPlayerEffect("refuse", "data/js/effects/refuse.js");
+        addPlayerScene("", "d", "particles", "0:00", "0:10");
+        addPlayerScene("", "e", "refuse", "0:00", "0:10");)");
+    logCaptureStart();
+    demo.start();
+    demo.frameAt(1.0f);
+    std::string log = logCaptureStop();
+    std::string syntax = demo.path("data/js/effects/syntax.js"), init = demo.path("data/js/effects/init.js");
+    std::string run = demo.path("data/js/effects/run.js"), particles = demo.path("data/js/effects/particles.js");
+    std::string settings = demo.path("data/js/settings.js"), refuse = demo.path("data/js/effects/refuse.js");
+    const std::string expected[] = {
+        "ERROR: Error in '" + syntax + "': " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
+        "ERROR: eval failed for 'Effect.init(\"init\")': " + init +
+            ":4: TypeError: addPlayerEffect: argument 1 must be a string\n    at [anon] (" + init + ":4)\n",
+        "ERROR: eval failed for 'Effect.run(\"run\")': " + run + ":4: ReferenceError: identifier 'missing' undefined\n"
+            "    at [anon] (" + run + ":4)\n",
+        "jsFunction:'hurt', error: " + particles + ":2: TypeError: cannot read property 'x' of null\n    at hurt (" +
+            particles + ":2)\n",
+        "ERROR: Error in '" + settings + "': " + settings + ":3: Error: settings fail\n",
+        "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored! (" + refuse + ":3)\n",
+    };
+    for (const std::string &line : expected) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+    }
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    at ", 0) == 0) {
+            EXPECT_EQ(line.find(".c:"), std::string::npos) << "no interpreter frames: " << line;
+            EXPECT_EQ(line.find(".cpp:"), std::string::npos) << "no engine frames: " << line;
+            EXPECT_EQ(line.find(") "), std::string::npos) << "no frame flags: " << line;
+        }
+    }
+}
+
+// Scripts written for the interpreter's 1.x interface print with print and alert.
+TEST(ScriptHost, PrintAndAlertWriteToTheLog)
+{
+    ScriptedDemo demo;
+    demo.writeDemo("", "");
+    demo.start();
+    logCaptureStart();
+    jsEvalString("print('time', 1.5, {a: 1}); alert('look', 2); print();");
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("\ntime 1.5 [object Object]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nWARNING: look 2\n"), std::string::npos) << log;
     EXPECT_FALSE(jsHasReportedError());
 }
 

@@ -43,13 +43,14 @@ std::vector<float> glState(GLenum name, int count)
 
 TEST_F(OpenGlBindingTest, RegistersTheFunctionsAndConstantsOfOpenGl11)
 {
+    // The 318 entry points and the three client-array copies (glVertexPointerFloats …).
     EXPECT_EQ(run("var f = 0, c = 0;"
                   "Object.keys(this).forEach(function (k) {"
                   "  if (/^gl[A-Z]/.test(k) && typeof this[k] === 'function') f++;"
                   "  if (/^GL_/.test(k) && typeof this[k] === 'number') c++;"
                   "}, this);"
                   "f + ' ' + c"),
-              "318 531");
+              "321 531");
     struct Case {
         const char *expression, *value;
     } cases[] = {

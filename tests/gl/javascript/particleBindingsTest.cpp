@@ -9,6 +9,7 @@
 #include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
+#include "system/debug/debug.h"
 #include "scriptedDemo.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/particle/particle.h"
@@ -204,12 +205,18 @@ TEST_F(ParticleBindingsTest, FailingCallbacksAreReportedAndDrawingGoesOn)
     timerSetTime(timerGetTime() + 1.0f / PARTICLE_STEPS_PER_SECOND);  // one simulation step later
     logCaptureStart();
     draw2d("drawParticleContainer(c.ptr)");
+    debugFlushRepeats();
     std::string log = logCaptureStop();
-    EXPECT_EQ(countOccurrences(log, "ERROR: Call failure! particleContainer:'0x"), 3) << log;
-    EXPECT_EQ(countOccurrences(log, "jsFunction:'nothingHere', error:'TypeError: "), 2) << log;
-    EXPECT_EQ(countOccurrences(log, "jsFunction:'broken', error:'Error: boom'"), 1) << log;
-    EXPECT_EQ(countOccurrences(log, "', particle:'0x"), 2) << log;
-    EXPECT_STREQ(windowGetTitle(), "JS ERROR");
+    // The two particles' failures are one message: logged once, then counted.
+    EXPECT_EQ(countOccurrences(log, "ERROR: Call failure! particleContainer:'0x"), 2) << log;
+    // A missing function fails where the script called the drawing; a throwing one at its own line.
+    EXPECT_EQ(countOccurrences(log, "jsFunction:'nothingHere', error: eval:1: TypeError: undefined not callable"), 2)
+        << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: Call failure! particleContainer:'0x"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "jsFunction:'broken', error: eval:1: Error: boom\n    at broken (eval:1)\n"), 1)
+        << log;
+    EXPECT_EQ(countOccurrences(log, "particle:'"), 0) << log;
+    EXPECT_STREQ(windowGetCaption(), "Quiet Harbor JS ERROR");
     EXPECT_TRUE(lit(32, 32));
 }
 
@@ -233,6 +240,7 @@ TEST_F(ParticleBindingsTest, DefaultTextureListsSkipWhatIsNotATexture)
     };
     run("setParticleContainerDefaultTextureList(c.ptr, [t.ptr])");
     for (const Case &c : cases) {
+        debugFlushRepeats();
         logCaptureStart();
         run(std::string("setParticleContainerDefaultTextureList(c.ptr, ") + c.list + ")");
         std::string log = logCaptureStop();
@@ -241,6 +249,7 @@ TEST_F(ParticleBindingsTest, DefaultTextureListsSkipWhatIsNotATexture)
             EXPECT_EQ(countOccurrences(log, c.line), 1) << log;
         }
     }
+    debugFlushRepeats();
     logCaptureStart();
     run("setParticleContainerDefaultTextureList(c.ptr, [t.ptr, 'x', t, t.ptr])");
     std::string log = logCaptureStop();

@@ -207,7 +207,10 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     demo.write("data/js/effects/logger.js", "Effect.define({ init: function (n) { debugPrint('init again'); },"
                                             " run: function (n) { debugPrint('run changed'); } });");
     demo.touchLater("data/js/effects/logger.js", 5);
-    windowSetTitle("JS ERROR");
+    windowSetTitle("Title");
+    windowSetErrorOwner(demo.path("data/js/effects/logger.js").c_str());
+    windowRaiseErrorFlag(WINDOW_ERROR_JS);  // as an earlier error of the effect would
+    windowSetErrorOwner(nullptr);
     logCaptureStart();
     demo.frameAt(2.0f);
     std::string log = logCaptureStop();
@@ -217,7 +220,8 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     EXPECT_LT(modified, deinit);
     EXPECT_LT(deinit, init);
     EXPECT_LT(init, run);
-    EXPECT_STREQ(windowGetTitle(), "");
+    EXPECT_STREQ(windowGetTitle(), "Title");
+    EXPECT_FALSE(windowHasErrorFlags()) << "the reload without error takes the effect's flag away";
     logCaptureStart();
     demo.frameAt(3.0f);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "has been modified"), 0);
@@ -242,16 +246,22 @@ TEST(Player, ScriptErrorsAreReportedAndTheDemoGoesOn)
     demo.start();
     demo.frameAt(1.0f);
     demo.frameAt(2.0f);
+    debugFlushRepeats();
     std::string log = logCaptureStop();
-    EXPECT_NE(log.find("ERROR: Error in '" + demo.path("data/js/effects/broken.js") + "': Error: file fails"),
-              std::string::npos);
+    std::string broken = demo.path("data/js/effects/broken.js"), failing = demo.path("data/js/effects/failing.js");
+    EXPECT_NE(log.find("ERROR: Error in '" + broken + "': " + broken + ":2: Error: file fails"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("init ran"), std::string::npos) << "Effect.init follows a failed file";
-    EXPECT_NE(log.find("ERROR: eval failed for 'Effect.init(\"failing\")': TypeError"), std::string::npos);
-    EXPECT_EQ(countOccurrences(log, "eval failed for 'Effect.run(\"failing\")': Error: run fails"), 2);
-    EXPECT_EQ(countOccurrences(log, "Error: stack trace"), 1) << "one stack trace per run";
+    EXPECT_NE(log.find("ERROR: eval failed for 'Effect.init(\"failing\")': " + failing + ":1: TypeError"),
+              std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.run(\"failing\")': " + failing +
+                                        ":1: Error: run fails\n    at [anon] (" + failing + ":1)\n"),
+              1)
+        << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: eval failed for 'Effect.run(\"failing\")'"), 1);
     EXPECT_EQ(countOccurrences(getScreenText(), "run fails"), 1);
     EXPECT_EQ(runLines(log).size(), 2u) << "the healthy effect keeps running";
-    EXPECT_STREQ(windowGetTitle(), "JS ERROR");
+    EXPECT_EQ(std::string(windowGetCaption()).rfind("JS ERROR - Time: ", 0), 0u) << windowGetCaption();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
+#include "system/debug/debug.h"
+#include "system/io/io.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
@@ -29,6 +34,18 @@ constexpr uint32_t BLACK = rgba(0, 0, 0, 255);
 void writeBytes(const std::string &name, const std::string &bytes)
 {
     std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// Counts the black pixels of the canvas.
+int countBlack()
+{
+    int count = 0;
+    for (int y = 0; y < CANVAS; y += 2) {
+        for (int x = 0; x < CANVAS; x += 2) {
+            count += glTestPixel(x, y) == BLACK;
+        }
+    }
+    return count;
 }
 
 // The editor in a real window, driven by real SDL events through the input reader, saving
@@ -159,16 +176,46 @@ TEST_F(SplineEditor, DrawsAStrokeAsACurveWithPointsBeyondThePickRadius)
     EXPECT_EQ(glTestPixel(100, 30), WHITE);
 }
 
-TEST_F(SplineEditor, ASingleClickIsOnePointShownWithShift)
+TEST_F(SplineEditor, AClickWithoutMovementAddsNoStroke)
 {
-    stroke({{100, 40}});
-    EXPECT_EQ(splineEditorGetPointCount(0), 1);
+    horizontalStroke(20, 100, 40, 20);
+    horizontalStroke(20, 100, 80, 20);
+    horizontalStroke(20, 100, 120, 20);
+    stroke({{100, 160}});
+    EXPECT_EQ(splineEditorGetStrokeCount(), 3) << "the help counts three strokes";
+    EXPECT_EQ(splineEditorGetSplineCount(), 4) << "three strokes and the empty current slot";
+    EXPECT_EQ(splineEditorGetPointCount(3), 0);
     moveTo(10, 10);
-    frame();
-    EXPECT_EQ(glTestPixel(100, 40), WHITE) << "one point has no curve";
     push(SDL_KEYDOWN, SDLK_LSHIFT);
     frame();
-    EXPECT_EQ(glTestPixel(100, 40), BLACK) << "Shift shows the control points";
+    EXPECT_EQ(glTestPixel(100, 160), WHITE) << "no point was left where the click was";
+    push(SDL_KEYUP, SDLK_LSHIFT);
+    // After Ctrl+Z steps back to the last stroke, a click does not add a point to it either.
+    push(SDL_KEYDOWN, SDLK_LCTRL);
+    tap(SDLK_z);
+    push(SDL_KEYUP, SDLK_LCTRL);
+    frame();
+    stroke({{150, 170}});
+    EXPECT_EQ(splineEditorGetPointCount(2), 5);
+    EXPECT_EQ(splineEditorGetStrokeCount(), 3);
+}
+
+TEST_F(SplineEditor, AStrokeStartsWhereTheButtonWentDownWithNoMotionBefore)
+{
+    // A press straight after the window opened: SDL has seen no motion and knows no pointer position.
+    ASSERT_TRUE(xSendButtonToOwnWindow(120, CANVAS - 50, true));
+    SDL_Delay(100);
+    frame();
+    moveTo(160, 50);
+    frame();
+    ASSERT_TRUE(xSendButtonToOwnWindow(160, CANVAS - 50, false));
+    SDL_Delay(100);
+    frame();
+    ASSERT_EQ(splineEditorGetPointCount(0), 2);
+    EXPECT_EQ(splineEditorGetPoint(0, 0)->x, 120);
+    EXPECT_EQ(splineEditorGetPoint(0, 0)->y, 50);
+    EXPECT_EQ(splineEditorGetPoint(0, 1)->x, 160);
+    EXPECT_EQ(splineEditorGetSplineCount(), 2) << "the release ended the stroke";
 }
 
 TEST_F(SplineEditor, CtrlDragsAPointUntilCtrlIsReleased)
@@ -255,6 +302,25 @@ TEST_F(SplineEditor, SavesAndReloadsTheSameBytes)
     EXPECT_NE(log.find("Saved and created a new file draw2.dat"), std::string::npos) << log;
     EXPECT_EQ(readFileBytes("draw1.dat"), expected);
     EXPECT_EQ(readFileBytes("draw2.dat"), expected);
+}
+
+TEST_F(SplineEditor, WithADataFolderFilesGoToItsSplinesFolder)
+{
+    ASSERT_EQ(mkdir("demo", 0755), 0);
+    ASSERT_EQ(setDataPath("demo"), 1);
+    splineEditorInit();
+    horizontalStroke(20, 60, 40, 20);
+    logCaptureStart();
+    tap(SDLK_F1);
+    std::string log = logCaptureStop();
+    EXPECT_NE(log.find("draw1.dat saved again"), std::string::npos) << log;
+    EXPECT_NE(access("draw1.dat", F_OK), 0) << "nothing in the working directory";
+    std::string saved = readFileBytes("demo/splines/draw1.dat");
+    EXPECT_EQ(saved.size(), 8u + 8u * 3u) << "one stroke of three points, in the folder made for it";
+    splineEditorInit();
+    splineEditorLoad("data/splines/draw1.dat");
+    EXPECT_EQ(splineEditorGetSplineCount(), 2) << "scripts' name for the file finds it";
+    clearDataPath();
 }
 
 TEST_F(SplineEditor, TheFirstSaveKeepsADrawingFromAnEarlierSession)
@@ -361,6 +427,107 @@ TEST_F(SplineEditor, ARefusedFileLeavesTheEditorEmpty)
         EXPECT_EQ(splineEditorGetSplineCount(), 1);
         EXPECT_EQ(splineEditorGetPointCount(0), 0);
     }
+}
+
+// One record: width, then the points as the file stores them (the first absolute, then differences).
+std::string record(int32_t width, const std::vector<float> &stored)
+{
+    std::string bytes;
+    putWord(&bytes, (uint32_t)(stored.size() / 2));
+    putWord(&bytes, (uint32_t)width);
+    for (float value : stored) {
+        putFloat(&bytes, value);
+    }
+    return bytes;
+}
+
+TEST_F(SplineEditor, RecordsThatWouldNotBeSavedAsTheyAreAreRefusedAndTheFileIsKept)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    std::string good = record(4, {20, 100, -100, 0});
+    struct Case {
+        std::string bad, reason;
+    } cases[] = {
+        {record(0, {20, 40, -10, 0}), "record 2, because its line width 0 is outside 1 to 16777216"},
+        {record(-3, {20, 40, -10, 0}), "its line width -3 is outside 1 to 16777216"},
+        {record((1 << 24) + 1, {20, 40, -10, 0}), "its line width 16777217 is outside 1 to 16777216"},
+        {record(3, {nan, 40, -10, 0}), "point 1 is not a finite number"},
+        {record(3, {20, 40, -inf, 0}), "point 2 is not a finite number"},
+        {record(3, {3e38f, 40, -3e38f, 0}), "point 2 is not a finite number"},  // 6e38 is past the float range
+        {record(3, {1e8f, 40, 0.25f, 0}), "point 2 would not be saved as the file has it"},
+        {record(3, {20, 40, -0.0f, 0}), "point 2 would not be saved as the file has it"},
+        {record(3, {}), "it has no points"},
+    };
+    for (const Case &c : cases) {
+        debugFlushRepeats();  // each case expects its own lines, not a count of the last case's
+        splineEditorInit();
+        std::string file = good + c.bad + good;
+        writeBytes("draw1.dat", file);
+        logCaptureStart();
+        splineEditorLoad("draw1.dat");
+        std::string log = logCaptureStop();
+        EXPECT_EQ(countOccurrences(log, "ERROR: Spline file 'draw1.dat': 1 of its 3 records refused; the first, record 2,"),
+                  1) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.reason << "\n" << log;
+        EXPECT_NE(log.find("'draw1.dat' was not loaded whole: F1 saves to a new file and leaves it as it is"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(splineEditorGetStrokeCount(), 2) << c.reason;
+        logCaptureStart();
+        tap(SDLK_F1);
+        log = logCaptureStop();
+        EXPECT_EQ(readFileBytes("draw1.dat"), file) << c.reason;
+        EXPECT_EQ(readFileBytes("draw2.dat"), good + good) << c.reason;
+        EXPECT_NE(log.find("draw1.dat was not loaded whole: saved as draw2.dat instead, draw1.dat is unchanged"),
+                  std::string::npos)
+            << log;
+        remove("draw2.dat");
+    }
+}
+
+TEST_F(SplineEditor, TheLargestStrokeIsEvaluatedOnceAndDrawnWithinAFrame)
+{
+    // One stroke of the most points a file may hold, zig-zagging over the whole canvas.
+    std::string file;
+    putWord(&file, SPLINE_POINTS_MAX);
+    putWord(&file, 3);
+    auto at = [](int k) { return std::make_pair((float)(10 + (k * 7) % 180), (float)(10 + (k * 13) % 180)); };
+    putFloat(&file, at(0).first);
+    putFloat(&file, at(0).second);
+    for (int k = 1; k < SPLINE_POINTS_MAX; k++) {
+        putFloat(&file, at(k - 1).first - at(k).first);
+        putFloat(&file, at(k - 1).second - at(k).second);
+    }
+    writeBytes("large.dat", file);
+    splineEditorLoad("large.dat");
+    ASSERT_EQ(splineEditorGetPointCount(1), SPLINE_POINTS_MAX);
+    frame();  // the curve is evaluated once, here
+    struct Case {
+        const char *name;
+        SDLKey held;
+    } cases[] = {{"curve", SDLK_UNKNOWN}, {"curve and points", SDLK_LSHIFT}, {"control polygon", SDLK_LCTRL}};
+    for (const Case &c : cases) {
+        if (c.held != SDLK_UNKNOWN) {
+            push(SDL_KEYDOWN, c.held);
+        }
+        frame();
+        auto start = std::chrono::steady_clock::now();
+        constexpr int FRAMES = 5;
+        for (int i = 0; i < FRAMES; i++) {
+            frame();
+        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // NOTE: an empty frame takes about 100 ms in the sanitizer build on a busy machine; evaluating
+        // and drawing every sample of this stroke each frame took seconds.
+        EXPECT_LT(ms / FRAMES, 1000) << c.name << ": milliseconds per frame";
+        if (c.held != SDLK_UNKNOWN) {
+            push(SDL_KEYUP, c.held);
+            frame();
+        }
+    }
+    EXPECT_NE(countBlack(), 0) << "the stroke is drawn";
+    tap(SDLK_F1);
+    EXPECT_EQ(readFileBytes("draw1.dat"), file) << "the key was answered and the stroke saved as it was read";
 }
 
 }  // namespace

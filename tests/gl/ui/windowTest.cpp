@@ -104,4 +104,62 @@ TEST_F(WindowTest, CaptionIsCut)
     EXPECT_EQ(std::string(windowGetTitle()), title.substr(0, 255));
 }
 
+// The caption keeps the title, adds the raised flags after it, then the suffix; each owner's flags
+// go when that owner clears them, the demo-wide ones only when all are cleared.
+TEST_F(WindowTest, ErrorFlagsFollowTheTitleUntilTheirOwnerClearsThem)
+{
+    windowSetTitle("Quiet Harbor");
+    windowSetTitleSuffix("- Time: 0:03/1:00 FPS: 60");
+    struct Step {
+        const char *owner;  // owner for the step's action
+        int raise;          // flag raised, or -1 to clear the owner's flags, -2 to clear all
+        const char *caption;
+    } steps[] = {
+        {"a.js", WINDOW_ERROR_JS, "Quiet Harbor JS ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"b.fs", WINDOW_ERROR_GLSL, "Quiet Harbor JS ERROR GLSL ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"b.fs", WINDOW_ERROR_JS, "Quiet Harbor JS ERROR GLSL ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"a.js", -1, "Quiet Harbor JS ERROR GLSL ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"b.fs", -1, "Quiet Harbor - Time: 0:03/1:00 FPS: 60"},
+        {"", WINDOW_ERROR_OPENGL, "Quiet Harbor OpenGL ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"a.js", -1, "Quiet Harbor OpenGL ERROR - Time: 0:03/1:00 FPS: 60"},
+        {"a.js", -2, "Quiet Harbor - Time: 0:03/1:00 FPS: 60"},
+    };
+    for (const Step &step : steps) {
+        windowSetErrorOwner(step.owner);
+        if (step.raise >= 0) {
+            windowRaiseErrorFlag(step.raise);
+        } else if (step.raise == -1) {
+            windowClearErrorFlags(step.owner);
+        } else {
+            windowClearAllErrorFlags();
+        }
+        char *caption = nullptr;
+        SDL_WM_GetCaption(&caption, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_STREQ(caption, step.caption) << step.owner << " " << step.raise;
+        EXPECT_STREQ(windowGetCaption(), step.caption);
+        EXPECT_STREQ(windowGetTitle(), "Quiet Harbor");
+    }
+    windowSetErrorOwner(nullptr);
+}
+
+// More owners than the table holds share the demo-wide entry: their flags show, and stay until
+// everything is cleared.
+TEST_F(WindowTest, ErrorOwnersAreBounded)
+{
+    windowSetTitle("T");
+    for (int i = 0; i < 100; i++) {
+        windowSetErrorOwner(("effect" + std::to_string(i) + ".js").c_str());
+        windowRaiseErrorFlag(i % 2 ? WINDOW_ERROR_JS : WINDOW_ERROR_OPENGL);
+    }
+    EXPECT_STREQ(windowGetCaption(), "T JS ERROR OpenGL ERROR");
+    for (int i = 0; i < 100; i++) {
+        windowClearErrorFlags(("effect" + std::to_string(i) + ".js").c_str());
+    }
+    EXPECT_TRUE(windowHasErrorFlags()) << "the overflow stays until a rebuild";
+    windowClearAllErrorFlags();
+    EXPECT_STREQ(windowGetCaption(), "T");
+    windowSetErrorOwner(nullptr);
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "moduleReset.h"
 #include "system/audio/sound.h"
 #include "system/datatypes/memory.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/timer/timer.h"
 
@@ -38,7 +41,7 @@ std::string silentWav(int seconds)
 
 // The music module on SDL's dummy audio driver, with a data tree in a temporary directory.
 class SoundTest : public testing::Test {
-protected:
+public:
     std::string start;
     void SetUp() override
     {
@@ -270,6 +273,45 @@ TEST_F(SoundTest, UnloadableSongIsReported)
     EXPECT_NE(out.find("ERROR: Music position -1.000000 seconds refused: not a time in the song.\n"),
               std::string::npos)
         << out;
+}
+
+// Writes a file over the last one with a later time, then runs two frames' checks of the asset watch.
+std::string replaceSong(SoundTest *test, const std::string &relative, const std::string &bytes, int seconds);
+
+TEST_F(SoundTest, AChangedSongReloadsAtTheDemoTimeAndABrokenOneKeepsPlaying)
+{
+    assetWatchSetEnabled(1);
+    addSongs(1);
+    soundPlaySong(0);
+    timerPause();
+    timerSetTime(1.5f);
+    std::string path = start + "data/music/song.wav";
+    std::string log = replaceSong(this, "data/music/song.wav", silentWav(4), 5);
+    EXPECT_EQ(countOccurrences(log, "Reloaded music '" + path + "' at 1.50 s"), 1) << log;
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "a paused demo keeps its music paused";
+    EXPECT_EQ(soundIsPlaying(), 0);
+    log = replaceSong(this, "data/music/song.wav", "not a song", 10);
+    EXPECT_EQ(countOccurrences(log, "ERROR: Music '" + path + "' changed but cannot be loaded ("), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "the last good music plays on"), 1) << log;
+    timerPause();
+    EXPECT_EQ(soundIsPlaying(), 1);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the last good music plays on";
+    EXPECT_EQ(assetWatchCount(), 1) << "the one song that plays is watched";
+}
+
+std::string replaceSong(SoundTest *test, const std::string &relative, const std::string &bytes, int seconds)
+{
+    std::string path = test->start + relative;
+    std::ofstream(path, std::ios::binary) << bytes;
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    struct utimbuf later = {info.st_mtime + seconds, info.st_mtime + seconds};
+    EXPECT_EQ(utime(path.c_str(), &later), 0);
+    logCaptureStart();
+    assetWatchUpdate();
+    assetWatchUpdate();
+    return logCaptureStop();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        clearDataPath();
         memoryDeinit();
         fs::current_path(previousWork);
         fs::remove_all(start);
@@ -151,6 +152,70 @@ TEST_F(IoTest, ReadFileGivesTheBytesAsTheyAreOnEveryPlatform)
     EXPECT_EQ(std::string(data, length), bytes);
     EXPECT_EQ(data[length], '\0');
     free(data);
+}
+
+TEST_F(IoTest, DataFolderTakesThePlaceOfDataBesideTheProgram)
+{
+    EXPECT_EQ(std::string(getDataPath()), start + "data/");
+    fs::create_directories(start + "demos/first/js");
+    touch("demos/first/logo.png");
+    touch("demos/first/shader.fs");
+    touch("demos/first/js/engine.js");
+    // The working directory holds another demo's data/, which must not leak in.
+    fs::create_directories(work + "/data/js");
+    std::ofstream(work + "/data/js/engine.js") << "other";
+    std::ofstream(work + "/logo.png") << "other";
+    touch("data/absolute.png");
+    ASSERT_EQ(setDataPath((start + "demos/first/").c_str()), 1);
+    EXPECT_EQ(isDataPathGiven(), 1);
+    EXPECT_EQ(std::string(getDataPath()), start + "demos/first/");
+    std::string absolute = start + "data/absolute.png";
+    struct Case {
+        const char *name;
+        std::string path;
+        int missingWarnings;
+    } cases[] = {
+        {"logo.png", start + "demos/first/logo.png", 0},
+        {"Logo.JPG", start + "demos/first/logo.png", 0},
+        {"Shader.fs", start + "demos/first/shader.fs", 0},
+        {"data/js/engine.js", start + "demos/first/js/engine.js", 0},
+        {"data/missing.js", start + "demos/first/missing.js", 1},
+        {"js/effect.js", start + "demos/js/effect.js", 1},
+        {absolute.c_str(), absolute, 0},
+    };
+    for (const Case &c : cases) {
+        logCaptureStart();
+        std::string path = getFilePath(c.name);
+        std::string out = logCaptureStop();
+        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_EQ(countOccurrences(out, "Couldn't find file '" + std::string(c.name) + "'!"), c.missingWarnings)
+            << c.name;
+    }
+    clearDataPath();
+    EXPECT_EQ(std::string(getFilePath("data/js/engine.js")), "data/js/engine.js") << "the working directory's again";
+}
+
+TEST_F(IoTest, DataFolderGivenRelativeIsMadeAbsolute)
+{
+    fs::create_directories(work + "/mine");
+    ASSERT_EQ(setDataPath("mine"), 1);
+    EXPECT_EQ(std::string(getDataPath()), fs::canonical(work).string() + "/mine/");
+    ASSERT_EQ(setDataPath("/"), 1);
+    EXPECT_EQ(std::string(getDataPath()), "/");
+    EXPECT_EQ(std::string(getFilePath("js/x.js")), "/js/x.js") << "the root folder is its own parent";
+}
+
+TEST_F(IoTest, DataFolderThatIsNoFolderIsRefused)
+{
+    touch("data/file.txt");
+    const std::string refused[] = {"", start + "nowhere", start + "data/file.txt"};
+    for (const std::string &folder : refused) {
+        logCaptureStart();
+        EXPECT_EQ(setDataPath(folder.c_str()), 0) << folder;
+        std::string out = logCaptureStop();
+        EXPECT_EQ(countOccurrences(out, "Demo folder '" + folder + "' refused"), 1) << out;
+        EXPECT_EQ(isDataPathGiven(), 0);
+    }
 }
 
 }  // namespace

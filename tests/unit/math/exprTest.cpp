@@ -131,8 +131,6 @@ TEST_F(ExprTest, RefusedInputsFailWithTheirLine)
         {")(", "Parse error! Excessive closing bracket in expression.\n"},
         {"1+$", "1+$\n  ^\nCould not parse '+$' in position 2\n"},
         {"1 $", "1 $\n  ^\nCould not parse '$' in position 2\n"},
-        {"x+1", "getOperatorDoubleValue: could not find variable 'x'!\n"},
-        {"-y", "getOperatorDoubleValue: could not find variable '-y'!\n"},
         {"1/0", "Division by zero in '1/0'\n"},
         {"1/(2-2)", "Division by zero in '1/0'\n"},
         {"", "Calculation failed: the expression is empty!\n"},
@@ -161,6 +159,30 @@ TEST_F(ExprTest, RefusedInputsFailWithTheirLine)
                 EXPECT_EQ(countOccurrences(log, "Calculation failed"), 1) << c.text << "\n" << log;
             }
         }
+        exprFreeExpression(expr);
+    }
+}
+
+TEST_F(ExprTest, AnUnknownVariableIsZeroWithItsLine)
+{
+    struct Case {
+        const char *text;
+        double expected;
+        const char *name;  // as the line names it
+    } cases[] = {
+        {"x+1", 1, "x"},
+        {"-y", 0, "-y"},
+        {"2*x-3", -3, "x"},
+        {"sqrt(x)+4", 4, "x"},
+        {"(z)", 0, "z"},
+    };
+    for (const Case &c : cases) {
+        Expr *expr = calculate(c.text);
+        EXPECT_EQ(expr->error, 0) << c.text << "\n" << log;
+        EXPECT_EQ(expr->result, c.expected) << c.text;
+        std::string line = std::string("getOperatorDoubleValue: could not find variable '") + c.name + "'!\n";
+        EXPECT_EQ(countOccurrences(log, line), 1) << c.text << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "Calculation failed"), 0) << c.text << "\n" << log;
         exprFreeExpression(expr);
     }
 }

@@ -265,24 +265,67 @@ TEST_F(DeviceTest, HostileEditorInputEndsTheConnectionWithOneLine)
     }
 }
 
-TEST_F(DeviceTest, GarbageFloodNeverCrashes)
+// Checks what the editor-stream fuzz target checks: every track's keys by strictly increasing row,
+// of a known interpolation type; returns the number of keys.
+long checkTracks(const sync_device *device)
+{
+    long keys = 0;
+    for (int t = 0; t < device->data.num_tracks; t++) {
+        const sync_track *track = device->data.track_list[t];
+        for (int i = 0; i < track->key_count; i++) {
+            EXPECT_LT((int)track->keys[i].type, 4) << "track " << t << " key " << i;
+            if (i > 0) {
+                EXPECT_LT(track->keys[i - 1].row, track->keys[i].row) << "track " << t << " key " << i;
+            }
+        }
+        keys += track->key_count;
+    }
+    return keys;
+}
+
+TEST_F(DeviceTest, GarbageFloodKeepsTheTracksSortedAndEachUpdateBounded)
 {
     connectEditor();
     requestTrack("a");
+    requestTrack("b");
     srand(7);
-    for (int round = 0; round < 20; round++) {
-        std::vector<uint8_t> junk(200);
-        for (uint8_t &byte : junk) {
-            byte = (uint8_t)(rand() % 7);
+    int applied = 0, refused = 0;
+    for (int round = 0; round < 40; round++) {
+        // Mostly commands that apply (keys set and deleted on both tracks, rows and pauses), mixed with
+        // refused ones and bytes of no command at all.
+        std::vector<uint8_t> junk;
+        for (int piece = 0; piece < 30; piece++) {
+            int kind = rand() % 8;
+            uint32_t track = rand() % 16 == 0 ? 2 + rand() % 3 : rand() % 2;
+            int32_t row = rand() % 40;
+            if (kind < 4) {
+                std::vector<uint8_t> key = setKey(track, row, (float)(rand() % 100), (uint8_t)(rand() % 5));
+                junk.insert(junk.end(), key.begin(), key.end());
+            } else if (kind < 6) {
+                std::vector<uint8_t> key = setKey(track, row, 0, 0);
+                key[0] = 1;  // delete key: the command byte, track and row
+                junk.insert(junk.end(), key.begin(), key.begin() + 9);
+            } else {
+                junk.push_back((uint8_t)(rand() % 7));
+            }
         }
+        long before = checkTracks(device);
         syncTestEditorSendRaw(editor, junk.data(), junk.size());
         logCaptureStart();
         int result = update();
         logCaptureStop();
+        long after = checkTracks(device);
+        EXPECT_LE(after - before, SYNC_UPDATE_COMMAND_LIMIT) << "round " << round;
+        EXPECT_TRUE(device->link != SYNC_LINK_UP || device->socket_fd != SYNC_SOCKET_NONE) << "round " << round;
+        applied += after != before;
         if (result != 0) {
+            refused++;
+            EXPECT_EQ(device->socket_fd, SYNC_SOCKET_NONE) << "round " << round;
             ASSERT_EQ(connect(), 0);
         }
     }
+    EXPECT_GT(applied, 0) << "some rounds changed the keys";
+    EXPECT_GT(refused, 0) << "some rounds were refused";
 }
 
 }  // namespace

@@ -81,6 +81,24 @@ TEST_F(SyncEditorTest, PlayerModeReadsTrackFiles)
     EXPECT_EQ(syncEditorIsConnected(), 0);
 }
 
+TEST_F(SyncEditorTest, TrackFilesFollowTheDataFolder)
+{
+    fs::create_directories(start + "other/sync");
+    // Keys at rows 0 (7.0, hold) only.
+    std::ofstream(start + "other/sync/sync_level.track", std::ios::binary)
+        << std::string("\x01\x00\x00\x00"
+                       "\x00\x00\x00\x00\x00\x00\xe0\x40\x00",
+                       13);
+    syncEditorDeinit();
+    ASSERT_EQ(setDataPath((start + "other").c_str()), 1);
+    ASSERT_EQ(syncEditorInit(), 1);
+    sync_track *level = syncEditorGetTrack("level");
+    clearDataPath();
+    ASSERT_NE(level, nullptr);
+    syncEditorUpdate();
+    EXPECT_DOUBLE_EQ(syncEditorGetTrackCurrentValue(level), 7.0);
+}
+
 TEST_F(SyncEditorTest, PlayerModeWritesNothingAtShutdown)
 {
     syncEditorGetTrack("unsaved");

@@ -101,6 +101,79 @@ TEST_F(TrackTest, InterpolationTable)
     }
 }
 
+// The value at a row by walking the keys from the first one, with the same arithmetic as the track.
+double valueByScan(const sync_track *t, double row)
+{
+    double whole = std::isnan(row) ? -1e300 : std::floor(row);
+    if (whole < t->keys[0].row || t->key_count == 1) {
+        return whole < t->keys[0].row ? t->keys[0].value : t->keys[t->key_count - 1].value;
+    }
+    int idx = 0;
+    while (idx + 1 < t->key_count && t->keys[idx + 1].row <= whole) {
+        idx++;
+    }
+    if (idx == t->key_count - 1) {
+        return t->keys[idx].value;
+    }
+    const track_key *k0 = &t->keys[idx], *k1 = &t->keys[idx + 1];
+    double x = (row - (double)k0->row) / ((double)k1->row - (double)k0->row);
+    float d = k1->value - k0->value;
+    double values[KEY_TYPE_COUNT] = {k0->value, k0->value + d * x, k0->value + d * x * x * (3 - 2 * x),
+                                     k0->value + d * x * x};
+    return values[k0->type];
+}
+
+TEST_F(TrackTest, LookUpHintNeverChangesAValue)
+{
+    // Rows in order, backwards, jumping, repeated and outside the keys, on tracks edited between look-ups.
+    struct Case {
+        const char *name;
+        std::vector<double> rows;
+    } cases[] = {
+        {"in order by quarter rows", {}},
+        {"backwards", {}},
+        {"jumps", {0.5, 299.0, 3.0, 150.25, 150.5, 2.0, 297.9, -5.0, 400.0, 1.0}},
+        {"same row", {42.5, 42.5, 42.5}},
+        {"around the ends", {-1.0, 0.0, 0.25, 296.75, 297.0, 298.0, 297.5, -0.5}},
+    };
+    for (double row = -2.0; row < 302.0; row += 0.25) {
+        cases[0].rows.push_back(row);
+        cases[1].rows.insert(cases[1].rows.begin(), row);
+    }
+    for (const Case &c : cases) {
+        Track t;
+        for (int i = 0; i < 100; i++) {
+            t.add(i * 3, (float)(i % 7), (key_type)(i % KEY_TYPE_COUNT));
+        }
+        for (size_t n = 0; n < c.rows.size(); n++) {
+            if (n == c.rows.size() / 2) {
+                // An edit between two look-ups: keys move under the remembered interval.
+                ASSERT_EQ(sync_del_key(&t, 150), 0);
+                t.add(1, 9.0f, KEY_SMOOTHSTEP);
+                t.add(299, 4.0f, KEY_LERP);
+            }
+            EXPECT_EQ(sync_get_val(&t, c.rows[n]), valueByScan(&t, c.rows[n])) << c.name << " row " << c.rows[n];
+        }
+    }
+}
+
+TEST_F(TrackTest, StaleHintOutsideTheKeysIsIgnored)
+{
+    // A hint left past the keys by a caller that changed them directly costs a search, not a value.
+    Track t;
+    t.add(0, 0.0f);
+    t.add(10, 10.0f);
+    for (int stale : {-7, 1, 2, 50, INT_MAX}) {
+        t.last_key = stale;
+        EXPECT_EQ(sync_get_val(&t, 5.0), 5.0) << stale;
+    }
+    t.add(20, 0.0f);
+    t.add(30, 5.0f);
+    EXPECT_EQ(t.last_key, 0) << "an edit forgets the hint";
+    sync_get_val(&t, 25.0);
+    EXPECT_EQ(t.last_key, 2);
+}
+
 TEST_F(TrackTest, EmptyAndSingleKeyTracksAreConstant)
 {
     Track empty;

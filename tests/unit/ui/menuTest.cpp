@@ -18,8 +18,9 @@ protected:
         menuInit();
     }
     static std::string text(int i) { return menuGetComponent(i)->text; }
-    // Validates against modes given as width, height pairs (largest first); returns the log.
-    static std::string validate(const std::vector<SDL_Rect> &rects)
+    // Validates against modes given as width, height pairs (largest first) of a display of that size
+    // (unknown when 0); returns the log.
+    static std::string validate(const std::vector<SDL_Rect> &rects, int displayWidth = 0, int displayHeight = 0)
     {
         std::vector<SDL_Rect> modes = rects;
         std::vector<SDL_Rect *> list;
@@ -28,7 +29,7 @@ protected:
         }
         list.push_back(nullptr);
         logCaptureStart();
-        menuValidateModes(list.data());
+        menuValidateModes(list.data(), displayWidth, displayHeight);
         return logCaptureStop();
     }
 };
@@ -115,7 +116,7 @@ TEST_F(MenuLogic, ValidationReplacesWhatTheDisplayLacks)
         {{mode(1920, 1080), mode(1920, 1080), mode(1024, 768), mode(800, 600)},
          {"800x600", "1024x768", "1920x1080", "1920x1080"}, "Not supported resolution '1280x720'!"},
         {{mode(2560, 1440), mode(1920, 1080), mode(1280, 720), mode(1024, 768), mode(800, 600)},
-         {"800x600", "1024x768", "1280x720", "1920x1080"}, "Maximum dimenstions: 1920x1080"},
+         {"800x600", "1024x768", "1280x720", "1920x1080"}, "Maximum dimensions: 1920x1080"},
     };
     for (const Case &c : cases) {
         menuInit();
@@ -135,10 +136,60 @@ TEST_F(MenuLogic, ValidationReportsDuplicatesAndAcceptsEveryMode)
     EXPECT_EQ(text(2), "1600x900");
     menuInit();
     logCaptureStart();
-    menuValidateModes((SDL_Rect **)-1);
+    menuValidateModes((SDL_Rect **)-1, 0, 0);
     log = logCaptureStop();
     EXPECT_NE(log.find("All fullscreen resolutions supported"), std::string::npos) << log;
     EXPECT_EQ(text(3), "1920x1080");
+}
+
+TEST_F(MenuLogic, NoChoiceIsListedTwiceOrLargerThanTheDisplay)
+{
+    struct Case {
+        const char *name;
+        std::vector<SDL_Rect> modes;
+        bool everyMode;  // SDL answers that every mode is allowed
+        int displayWidth, displayHeight;
+        std::vector<std::string> texts;  // "" for a hidden choice
+        int selected;
+        std::string logLine;
+    } cases[] = {
+        // One mode: the last choice takes it, and 1024x768 is then listed twice.
+        {"one mode", {mode(1024, 768)}, false, 1024, 768, {"800x600", "", "", "1024x768"}, 3,
+         "Resolution '1024x768' is listed twice: the choice is hidden"},
+        // A display smaller than the list, every mode allowed: the common resolutions that fit fill in.
+        {"small display", {}, true, 1280, 800, {"800x600", "1024x768", "1280x720", "1280x800"}, 3,
+         "Resolution '1920x1080' is larger than the display (1280x800): changed to '1280x800'"},
+        {"narrow display", {}, true, 1000, 2000, {"800x600", "1000x2000", "640x480", ""}, 1,
+         "Resolution '1280x720' is larger than the display (1000x2000): changed to '640x480'"},
+        // Modes larger than the list are left alone, and so is a list that fits.
+        {"large display", {mode(2560, 1440), mode(1920, 1080), mode(1280, 720), mode(1024, 768), mode(800, 600)},
+         false, 2560, 1440, {"800x600", "1024x768", "1280x720", "1920x1080"}, 3, "Maximum dimensions: 1920x1080"},
+    };
+    for (const Case &c : cases) {
+        menuInit();
+        std::string log;
+        if (c.everyMode) {
+            logCaptureStart();
+            menuValidateModes((SDL_Rect **)-1, c.displayWidth, c.displayHeight);
+            log = logCaptureStop();
+        } else {
+            log = validate(c.modes, c.displayWidth, c.displayHeight);
+        }
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << c.name << "\n" << log;
+        std::vector<std::string> shown;
+        for (int i = 0; i < MENU_RESOLUTION_COUNT; i++) {
+            const MenuComponent *radio = menuGetComponent(i);
+            EXPECT_EQ(radio->visible ? std::string(radio->text) : std::string(), c.texts[(size_t)i])
+                << c.name << " button " << i << "\n" << log;
+            EXPECT_EQ(radio->selected, i == c.selected) << c.name << " button " << i;
+            for (const std::string &earlier : shown) {
+                EXPECT_FALSE(radio->visible && earlier == radio->text) << c.name << ": " << earlier << " twice";
+            }
+            if (radio->visible) {
+                shown.push_back(radio->text);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/object/vbo.h"
 #include "system/graphics/texture.h"
+#include "system/io/assetWatch.h"
 
 constexpr size_t NODE_NAME_SIZE = 64;  // bytes of a node name
 
@@ -165,6 +166,28 @@ static Object3d *createModelObject(const char *path, Lib3dsFile *file)
     return memoryAllocateObject(object);
 }
 
+// Gives a read file what drawing needs: nodes, cameras and lights where it has none, the first
+// camera, the pose at frame 0 and the textures of its materials.
+static void prepareModel(Object3d *object, Lib3dsFile *file)
+{
+    if (!file->nodes) {
+        createDummyNodes(object, file);
+    }
+    ModelBox box = measureModel(object, file);
+    if (!file->cameras) {
+        createCameras(object, file, box);
+    }
+    if (!file->lights) {
+        createLights(object, file, box);
+    }
+    engineAssert(file->cameras);
+    free(object->cameraName);
+    object->cameraName = strdup(file->cameras->name);
+    engineAssert(object->cameraName);
+    lib3ds_file_eval(file, 0.0f);
+    loadModelTextures(object, file);
+}
+
 Object3d *load_model_3ds(const char *path)
 {
     engineAssert(path);
@@ -182,23 +205,43 @@ Object3d *load_model_3ds(const char *path)
         return nullptr;
     }
     object = createModelObject(path, file);
-    if (!file->nodes) {
-        createDummyNodes(object, file);
-    }
-    ModelBox box = measureModel(object, file);
-    if (!file->cameras) {
-        createCameras(object, file, box);
-    }
-    if (!file->lights) {
-        createLights(object, file, box);
-    }
-    engineAssert(file->cameras);
-    free(object->cameraName);
-    object->cameraName = strdup(file->cameras->name);
-    engineAssert(object->cameraName);
-    lib3ds_file_eval(file, 0.0f);
-    loadModelTextures(object, file);
+    prepareModel(object, file);
+    model3dsPrepare(object);
+    assetWatchAdd(object, path, model3dsReload);
     return object;
+}
+
+int model3dsReload(void *target, const char *path)
+{
+    Object3d *object = (Object3d *)target;
+    char reason[MODEL_CHECK_REASON_SIZE];
+    unsigned errors = debugErrorCount();
+    Lib3dsFile *file = modelReadFile(path, reason);
+    if (!file) {
+        assetReloadRefused(errors, "Model '%s' changed but cannot be loaded (%s): the last good model stays", path,
+                           reason);
+        return 0;
+    }
+    // The script's choices of camera and lighting stay; a camera the new file lacks falls back to its first.
+    int useCamera = object->useCamera, useLighting = object->useLighting;
+    char *cameraName = object->cameraName ? strdup(object->cameraName) : nullptr;
+    Lib3dsFile *old = object->data.file;
+    object->data.file = file;
+    prepareModel(object, file);
+    object->useCamera = useCamera;
+    object->useLighting = useLighting;
+    if (cameraName && lib3ds_file_camera_by_name(file, cameraName)) {
+        free(object->cameraName);
+        object->cameraName = cameraName;
+    } else {
+        free(cameraName);
+    }
+    if (old) {
+        free_model_3ds(old);
+    }
+    model3dsPrepare(object);  // the new model draws at once, as a loaded one does
+    debugLog(LOG_PLAIN, "Reloaded model '%s'", path);
+    return 1;
 }
 
 // One unsupported material feature: whether it is on, its message, its value (or none) and its map (or none).
@@ -318,8 +361,9 @@ int replace_model_3ds_material_texture(Object3d *object, const char *oldName, co
                                                 oldTexture, newTexture);
     }
     if (count > 0) {
-        // The display lists hold the old texture; the meshes are compiled again at their next draw.
+        // The display lists hold the old texture: the meshes are compiled again now, not at a draw.
         model3dsForgetRenderData(file);
+        model3dsPrepare(object);
         return count;
     }
     debugLog(LOG_WARNING, "Object '%s': Material with texture '%s' not found! Replaced by '%s' ignored.",

@@ -15,8 +15,8 @@ struct Texture;
 
 // One run of faces that share a material, in the vertex buffers of the fallback path.
 struct MeshRun {
-    unsigned first;            // first vertex of the run
-    unsigned count;            // vertices of the run
+    unsigned first;            // first index of the run
+    unsigned count;            // indices of the run (3 per face)
     int kind;                  // MATERIAL_NONE, MATERIAL_MISSING or MATERIAL_FOUND
     Lib3dsMaterial *material;  // the found material, else null
 };
@@ -25,7 +25,7 @@ constexpr int MATERIAL_NONE = 0;     // faces with an empty material name
 constexpr int MATERIAL_MISSING = 1;  // faces naming a material the file does not have
 constexpr int MATERIAL_FOUND = 2;
 
-// What a mesh needs to be drawn, made on its first draw and owned by the model.
+// What a mesh needs to be drawn, made when the model loads and owned by the model.
 struct MeshRenderData {
     Vbo *vbo;                  // the fallback path's buffers, else null
     Lib3dsMaterial *material;  // the material of the mesh's last face
@@ -35,6 +35,9 @@ struct MeshRenderData {
 
 // Loads the model of an already resolved path, or returns the object of that name; null when refused.
 Object3d *load_model_3ds(const char *path);
+// Reads path again into the model object target (tool mode); 1, or 0 after one error line (the last
+// good model stays). The reload of the asset watch for models.
+int model3dsReload(void *target, const char *path);
 // Logs the unsupported features of a material and loads the textures of its supported maps.
 void loadMaterialTextures(Object3d *object, Lib3dsMaterial *material);
 // Handles one map of loadMaterialTextures: logs it when unsupported, else loads its texture into its slot.
@@ -48,10 +51,13 @@ int check_replace_material_texture(Object3d *object, Lib3dsMaterial *material, c
                                    Texture *newTexture);
 // Releases a model with the render data, display lists and vertex buffers of its meshes.
 void free_model_3ds(Lib3dsFile *file);
-// Deletes the meshes' display lists and vertex buffers; they are made again at the next draw.
+// Deletes the meshes' display lists and vertex buffers (model3dsPrepare makes them again).
 void model3dsForgetRenderData(Lib3dsFile *file);
 // Evaluates the model's animation at time in its frames, wrapped into its frame count.
 void model3dsEvaluate(Object3d *object, float time);
+// Makes everything the model's meshes need to be drawn (normals, display lists or vertex buffers,
+// textures) now, on the thread that owns the GL context, so that no draw has to.
+void model3dsPrepare(Object3d *object);
 // Draws the model of a type-0 object under the current modelview matrix.
 void display3ds(Object3d *object);
 // Draws one node of the model and its children.

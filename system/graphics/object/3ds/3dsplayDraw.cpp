@@ -1,6 +1,7 @@
-// Drawing of 3DS models: camera, lights, nodes, and each mesh compiled once into a display
-// list, or put into vertex buffers drawn run by run when no list can be made.
+// Drawing of 3DS models: camera, lights, nodes, and each mesh compiled once when the model loads
+// into a display list, or into interleaved vertex buffers drawn run by run when no list can be made.
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <cstring>
 #include <string>
@@ -34,7 +35,7 @@ constexpr float SHININESS_MAX = 128.0f;   // the largest specular exponent GL ta
 constexpr double ROLL_REACH = 0.6;        // how close a target must be for the half-turn roll
 constexpr const char *DUMMY_NODE = "$$$DUMMY";
 
-// Look-ups by name of one model's meshes and materials, made on its first draw.
+// Look-ups by name of one model's meshes and materials, made when it is prepared at load.
 struct ModelIndex {
     std::unordered_map<std::string, Lib3dsMesh *> meshes;
     std::unordered_map<std::string, Lib3dsMaterial *> materials;
@@ -276,12 +277,36 @@ static void compileFaces(Object3d *object, Lib3dsMesh *mesh, const MeshCorners &
     }
 }
 
-// Puts the faces into vertex buffers and records the runs of faces that share a material.
+// One corner of a face as it goes into the interleaved vertex buffer: position, normal, texture coordinate.
+struct InterleavedVertex {
+    float v[VBO_INTERLEAVED_FLOATS];
+    bool operator==(const InterleavedVertex &other) const { return memcmp(v, other.v, sizeof(v)) == 0; }
+};
+
+// Hashes the bytes of an interleaved vertex.
+struct InterleavedVertexHash {
+    size_t operator()(const InterleavedVertex &vertex) const
+    {
+        uint64_t hash = 1469598103934665603ull;
+        const unsigned char *bytes = (const unsigned char *)vertex.v;
+        for (size_t i = 0; i < sizeof(vertex.v); i++) {
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        }
+        return (size_t)hash;
+    }
+};
+
+// Puts the faces into one interleaved buffer of shared corners with an index buffer, and records the
+// runs of faces that share a material (in indices).
 static void buildVertexBuffers(Object3d *object, Lib3dsMesh *mesh, const MeshCorners &corners, MeshRenderData *data)
 {
     ModelIndex &index = modelIndex(object->data.file);
-    size_t vertices = (size_t)mesh->faces * 3;
-    std::vector<float> positions(vertices * 3), normals(vertices * 3), texels(vertices * 2);
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    indices.reserve((size_t)mesh->faces * 3);
+    // NOTE: corners equal in position, normal and texture coordinate are stored once, so the driver
+    // transforms each shared corner once, as it does for a display list.
+    std::unordered_map<InterleavedVertex, uint32_t, InterleavedVertexHash> shared;
     for (unsigned face = 0; face < mesh->faces; face++) {
         MeshRun run = faceMaterial(index, mesh->faceL[face]);
         if (data->runs.empty() || run.kind != data->runs.back().kind || run.material != data->runs.back().material) {
@@ -291,17 +316,23 @@ static void buildVertexBuffers(Object3d *object, Lib3dsMesh *mesh, const MeshCor
         }
         data->runs.back().count += 3;
         for (int corner = 0; corner < 3; corner++) {
-            size_t vertex = (size_t)face * 3 + corner;
-            memcpy(&positions[vertex * 3], corners.position(face, corner), 3 * sizeof(float));
-            memcpy(&normals[vertex * 3], corners.normal(face, corner), 3 * sizeof(float));
-            corners.texel(face, corner, &texels[vertex * 2]);
+            InterleavedVertex vertex;
+            memcpy(&vertex.v[0], corners.position(face, corner), 3 * sizeof(float));
+            memcpy(&vertex.v[3], corners.normal(face, corner), 3 * sizeof(float));
+            corners.texel(face, corner, &vertex.v[6]);
+            auto found = shared.emplace(vertex, (uint32_t)shared.size());
+            if (found.second) {
+                vertices.insert(vertices.end(), vertex.v, vertex.v + VBO_INTERLEAVED_FLOATS);
+            }
+            indices.push_back(found.first->second);
         }
     }
     object->texturesInUse = 0;
     data->vbo = vboInit(nullptr);
     engineAssert(data->vbo->id > 0);
-    if (vertices > 0) {
-        vboLoad(data->vbo, (uint32_t)vertices, positions.data(), texels.data(), normals.data());
+    if (!indices.empty()) {
+        vboLoadInterleaved(data->vbo, vertices.data(), (uint32_t)shared.size(), indices.data(),
+                           (uint32_t)indices.size());
     }
 }
 
@@ -334,7 +365,7 @@ static void generateRenderData(Object3d *object, Lib3dsNode *node, Lib3dsMesh *m
     }
 }
 
-// Draws a mesh from its vertex buffers, each run with its own material state.
+// Draws a mesh from its vertex buffers, bound once, each run with its own material state.
 static void drawVertexBuffers(Object3d *object, Lib3dsMesh *mesh, MeshRenderData *data)
 {
     if (!data->vbo || data->vbo->count == 0) {
@@ -344,24 +375,22 @@ static void drawVertexBuffers(Object3d *object, Lib3dsMesh *mesh, MeshRenderData
     meshInverse(mesh, inverse);
     glMultMatrixf(&inverse[0][0]);
     vboDisableClientArrays();
-    vboSetPointer(data->vbo, GL_VERTEX_ARRAY, 1);
-    vboSetPointer(data->vbo, GL_NORMAL_ARRAY, 1);
+    vboBindInterleaved(data->vbo, 1);
     for (const MeshRun &run : data->runs) {
         beginRun(object, run);
         int textured = object->texturesInUse;
         if (textured) {
-            vboSetPointer(data->vbo, GL_TEXTURE_COORD_ARRAY, 1);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         }
-        glDrawArrays(GL_TRIANGLES, (GLint)run.first, (GLsizei)run.count);
+        vboDrawIndexed(data->vbo, run.first, run.count);
         if (textured) {
-            vboSetPointer(data->vbo, GL_TEXTURE_COORD_ARRAY, 0);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
         if (run.kind == MATERIAL_FOUND) {
             endFoundRun(object, run.material);
         }
     }
-    vboSetPointer(data->vbo, GL_NORMAL_ARRAY, 0);
-    vboSetPointer(data->vbo, GL_VERTEX_ARRAY, 0);
+    vboBindInterleaved(data->vbo, 0);
 }
 
 // Returns the mesh an object node draws: by its morph name, else by its own name.
@@ -390,6 +419,7 @@ void render_node(Object3d *object, Lib3dsNode *node)
     if (!mesh) {
         return;
     }
+    // NOTE: made when the model loads; only a caller that forgot it without preparing again lands here.
     if (!mesh->user.p) {
         generateRenderData(object, node, mesh);
     }
@@ -404,6 +434,27 @@ void render_node(Object3d *object, Lib3dsNode *node)
         drawVertexBuffers(object, mesh, data);
     }
     glPopMatrix();
+}
+
+// Makes the render data of the meshes that a list of nodes and their children draw.
+static void prepareNodes(Object3d *object, Lib3dsNode *node)
+{
+    for (; node; node = node->next) {
+        prepareNodes(object, node->childs);
+        if (node->type != LIB3DS_OBJECT_NODE || strcmp(node->name, DUMMY_NODE) == 0) {
+            continue;
+        }
+        Lib3dsMesh *mesh = nodeMesh(object->data.file, node);
+        if (mesh && !mesh->user.p) {
+            generateRenderData(object, node, mesh);
+        }
+    }
+}
+
+void model3dsPrepare(Object3d *object)
+{
+    engineAssert(object && object->data.file);
+    prepareNodes(object, object->data.file->nodes);
 }
 
 // Where a model is seen from: eye, target and field of view.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../graphicsFixture.h"
+#include "system/debug/debug.h"
 #include "system/graphics/particle/particle.h"
 #include "system/timer/timer.h"
 
@@ -442,10 +443,15 @@ TEST_F(ParticleTest, ACallbackCannotMoveTheListOrTheProjectionUnderItsPass)
     initParticleContainerParticles(c, 0, 2);
     c->updateParticleFunction = growFromInside;
     at(1);
+    debugFlushRepeats();
     logCaptureStart();
     drawParticleContainer(c);
+    debugFlushRepeats();
     std::string log = logCaptureStop();
     EXPECT_EQ(c->particleCount, 2u);
+    // Each refusal once, then its repeat counted.
+    EXPECT_EQ(countOccurrences(log, "ERROR: Particle container"), 2) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: Particle container"), 2) << log;
     EXPECT_EQ(countOccurrences(log, "is in its own pass, its particles are not changed!"), 2) << log;
     EXPECT_EQ(countOccurrences(log, "is already in its own pass, not drawn again!"), 2) << log;
     EXPECT_EQ(countOccurrences(log, "ERROR: "), 4) << log;  // the 2D projection was left as it was set up

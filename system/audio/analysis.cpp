@@ -1,0 +1,176 @@
+#include "system/audio/analysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "system/debug/debug.h"
+#include "system/io/io.h"
+#include "system/thread/thread.h"
+
+// One queued analysis: the file and whom to tell.
+struct AnalysisJob {
+    MusicAnalysis *result;
+    AnalysisDone done;
+};
+
+static struct {
+    MusicAnalysis *current = nullptr;                   // main thread: the analysis looked up
+    std::atomic<MusicAnalysis *> finished{nullptr};     // handed over by the job, taken by the main thread
+    std::string requestedPath;                          // main thread: the file last asked for
+    int64_t requestedTime = 0;                          // its modification time then
+} analysis;
+
+// Runs one analysis and hands the result over; logs one line about the file.
+static void analyseJob(void *argument)
+{
+    AnalysisJob *job = (AnalysisJob *)argument;
+    MusicAnalysis *result = job->result;
+    auto started = std::chrono::steady_clock::now();
+    const char *reason = nullptr;
+    int read = analysisComputeFile(result->path.c_str(), result, &reason);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!read) {
+        debugLog(LOG_WARNING, "Music '%s' not analysed: %s; its analysis values stay 0", result->path.c_str(), reason);
+    } else if (reason || result->truncated) {
+        debugLog(LOG_WARNING, "Music '%s' analysed in part: %s", result->path.c_str(),
+                 reason ? reason : "only its first 900 seconds are analysed");
+    } else {
+        debugLog(LOG_PLAIN, "Music '%s' analysed in %.3f seconds: %d frames, %d onsets, %d beats, %.1f beats a minute",
+                 result->path.c_str(), seconds, result->frameCount, (int)result->onsets.size(),
+                 (int)result->beats.size(), result->tempo);
+    }
+    delete analysis.finished.exchange(result);
+    if (job->done) {
+        job->done();
+    }
+    delete job;
+}
+
+// Takes over an analysis the job has finished (main thread).
+static const MusicAnalysis *adoptFinished()
+{
+    MusicAnalysis *done = analysis.finished.exchange(nullptr);
+    if (done) {
+        delete analysis.current;
+        analysis.current = done;
+    }
+    return analysis.current;
+}
+
+void analysisReset()
+{
+    adoptFinished();
+    delete analysis.current;
+    analysis.current = nullptr;
+    analysis.requestedPath.clear();
+    analysis.requestedTime = 0;
+}
+
+int analysisIsCurrent(const char *path)
+{
+    int64_t time = 0;
+    fileIsModified(path, &time);
+    return path && analysis.requestedPath == path && analysis.requestedTime == time;
+}
+
+int analysisStart(const char *path, AnalysisDone done)
+{
+    if (!path || analysisIsCurrent(path)) {
+        return 0;
+    }
+    int64_t time = 0;
+    int exists = fileIsModified(path, &time) != -1;
+    analysis.requestedPath = path;
+    analysis.requestedTime = time;
+    MusicAnalysis *result = new MusicAnalysis();
+    result->path = path;
+    result->modificationTime = time;
+    if (!exists) {
+        // NOTE: the path resolver has already logged the missing file; the values stay 0.
+        delete analysis.finished.exchange(result);
+        return 0;
+    }
+    threadAsyncCall(analyseJob, new AnalysisJob{result, done});
+    return 1;
+}
+
+const MusicAnalysis *analysisGet()
+{
+    return adoptFinished();
+}
+
+// Finds the frames around a music time: the first index and the weight of the next; 0 outside the music.
+static int frameAt(const MusicAnalysis *music, float seconds, int *index, float *weight)
+{
+    if (!music || music->frameCount == 0 || !(seconds >= 0)) {
+        return 0;
+    }
+    double position = seconds / music->hopSeconds;
+    if (position > music->frameCount - 1) {
+        return 0;
+    }
+    *index = (int)position;
+    *weight = (float)(position - *index);
+    return 1;
+}
+
+float analysisGetLoudness(float seconds)
+{
+    const MusicAnalysis *music = adoptFinished();
+    int index = 0;
+    float weight = 0;
+    if (!frameAt(music, seconds, &index, &weight)) {
+        return 0;
+    }
+    int next = std::min(index + 1, music->frameCount - 1);
+    return music->loudness[(size_t)index] * (1 - weight) + music->loudness[(size_t)next] * weight;
+}
+
+void analysisGetSpectrum(float seconds, float bands[ANALYSIS_BAND_COUNT])
+{
+    const MusicAnalysis *music = adoptFinished();
+    int index = 0;
+    float weight = 0;
+    std::fill(bands, bands + ANALYSIS_BAND_COUNT, 0.0f);
+    if (!frameAt(music, seconds, &index, &weight)) {
+        return;
+    }
+    int next = std::min(index + 1, music->frameCount - 1);
+    const float *from = &music->bands[(size_t)index * ANALYSIS_BAND_COUNT];
+    const float *to = &music->bands[(size_t)next * ANALYSIS_BAND_COUNT];
+    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+        bands[band] = from[band] * (1 - weight) + to[band] * weight;
+    }
+}
+
+// Returns the seconds since the last of times at or before a music time, or -1.
+static float timeSinceLast(const std::vector<float> &times, float seconds)
+{
+    auto after = std::upper_bound(times.begin(), times.end(), seconds);
+    if (!(seconds >= 0) || after == times.begin()) {
+        return -1;
+    }
+    return seconds - *(after - 1);
+}
+
+float analysisGetTimeSinceOnset(float seconds)
+{
+    const MusicAnalysis *music = adoptFinished();
+    return music ? timeSinceLast(music->onsets, seconds) : -1;
+}
+
+float analysisGetTimeSinceBeat(float seconds)
+{
+    const MusicAnalysis *music = adoptFinished();
+    return music ? timeSinceLast(music->beats, seconds) : -1;
+}
+
+float analysisGetTempo()
+{
+    const MusicAnalysis *music = adoptFinished();
+    return music ? music->tempo : 0;
+}

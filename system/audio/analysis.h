@@ -1,0 +1,28 @@
+// The demo's music, analysed once while the demo loads (on a worker when there are workers)
+// and looked up by demo time: loudness, a spectrum of bands, onsets, beats and tempo. Every value
+// is a function of the time asked for, whatever the audio device plays.
+#pragma once
+
+#include "system/audio/analysisCompute.h"
+
+typedef void (*AnalysisDone)();  // told once an analysis has finished, on the thread that ran it
+
+// Forgets every analysis (the values read 0 until a new one finishes).
+void analysisReset();
+// Returns 1 when path (resolved) is analysed or being analysed as it is now on disk.
+int analysisIsCurrent(const char *path);
+// Analyses the music file at path (resolved) unless it is current; done runs when it has finished.
+// Returns 1 when an analysis was started.
+int analysisStart(const char *path, AnalysisDone done);
+// Returns the finished analysis (main thread), or null before one has finished.
+const MusicAnalysis *analysisGet();
+// Returns the loudness (RMS, 0..1) at a music time.
+float analysisGetLoudness(float seconds);
+// Writes the spectrum's ANALYSIS_BAND_COUNT bands (0..1, lowest first) at a music time.
+void analysisGetSpectrum(float seconds, float bands[ANALYSIS_BAND_COUNT]);
+// Returns the seconds since the last onset at or before a music time, or -1 when there was none.
+float analysisGetTimeSinceOnset(float seconds);
+// Returns the seconds since the last beat at or before a music time, or -1 when there was none.
+float analysisGetTimeSinceBeat(float seconds);
+// Returns the music's tempo in beats per minute, or 0 when none was found.
+float analysisGetTempo();

@@ -1,0 +1,292 @@
+// The music analysis on synthetic music with clicks at known times and tones at known
+// frequencies, on the bundled demo's music, and on files that cannot be analysed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "logCapture.h"
+#include "system/audio/analysis.h"
+#include "system/audio/wav.h"
+#include "system/debug/debug.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int RATE = 44100;
+constexpr double HOP = 1.0 / ANALYSIS_FRAMES_PER_SECOND;
+constexpr double TWO_PI = 6.283185307179586;
+
+// Clicks over silence, at offsets that fall anywhere inside a hop.
+const double CLICKS[] = {0.5, 0.834, 1.2057, 1.613, 2.0021};
+
+// Tones one second each, and the band each must light up most.
+struct Tone {
+    double start, frequency;
+};
+const Tone TONES[] = {{3.0, 100}, {4.0, 1000}, {5.0, 8000}};
+constexpr double MUSIC_SECONDS = 8.0;  // silence after the last tone
+
+// Returns the band holding a frequency: the bands split 40 Hz to 16 kHz evenly on a log scale.
+int bandOf(double frequency)
+{
+    return (int)floor(ANALYSIS_BAND_COUNT * log(frequency / ANALYSIS_BAND_LOW_HZ) /
+                      log(ANALYSIS_BAND_HIGH_HZ / ANALYSIS_BAND_LOW_HZ));
+}
+
+// A click: a 1 ms burst that dies away.
+void addClick(std::vector<float> *samples, double at)
+{
+    size_t first = (size_t)lround(at * RATE);
+    for (size_t i = 0; i < RATE / 1000 && first + i < samples->size(); i++) {
+        (*samples)[first + i] += (float)(0.9 * exp(-(double)i / 8) * (i % 2 ? -1 : 1));
+    }
+}
+
+// A sine of amplitude 0.5 over [start, start + seconds), with 5 ms fades.
+void addTone(std::vector<float> *samples, double start, double seconds, double frequency)
+{
+    size_t first = (size_t)lround(start * RATE), count = (size_t)lround(seconds * RATE), fade = RATE / 200;
+    for (size_t i = 0; i < count; i++) {
+        double envelope = std::min(1.0, std::min((double)i, (double)(count - i)) / fade);
+        (*samples)[first + i] += (float)(0.5 * envelope * sin(TWO_PI * frequency * (double)i / RATE));
+    }
+}
+
+// The test music: clicks, then the tones, then silence.
+std::vector<float> testMusic()
+{
+    std::vector<float> samples((size_t)(MUSIC_SECONDS * RATE), 0.0f);
+    for (double click : CLICKS) {
+        addClick(&samples, click);
+    }
+    for (const Tone &tone : TONES) {
+        addTone(&samples, tone.start, 1.0, tone.frequency);
+    }
+    return samples;
+}
+
+// Writes samples as a 16-bit WAV of some channels (each the same); the file's path.
+std::string writeWav(const std::vector<float> &samples, const std::string &name, int channels = 1)
+{
+    std::string path = (fs::temp_directory_path() / name).string();
+    FILE *file = fopen(path.c_str(), "wb");
+    WavFormat format = {WAV_FORMAT_PCM, channels, RATE, 16, 2 * channels, 0, 0};
+    wavWriteHeader(file, &format, samples.size() * 2 * (size_t)channels);
+    for (float sample : samples) {
+        short value = (short)lround(sample * 32767);
+        for (int channel = 0; channel < channels; channel++) {
+            fwrite(&value, 2, 1, file);
+        }
+    }
+    fclose(file);
+    return path;
+}
+
+// Analyses a file, expecting it to be read.
+MusicAnalysis analyse(const std::string &path)
+{
+    MusicAnalysis analysis = {};
+    const char *reason = nullptr;
+    EXPECT_EQ(analysisComputeFile(path.c_str(), &analysis, &reason), 1) << (reason ? reason : "");
+    EXPECT_EQ(reason, nullptr);
+    return analysis;
+}
+
+class AnalysisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setVerbose(1);
+        analysisReset();
+    }
+    void TearDown() override
+    {
+        analysisReset();
+        for (const std::string &path : written) {
+            remove(path.c_str());
+        }
+    }
+    // Writes the test music and makes its analysis current, as the player does.
+    std::string startMusic(int channels = 1)
+    {
+        std::string path = writeWav(testMusic(), "analysis-test-music.wav", channels);
+        written.push_back(path);
+        EXPECT_EQ(analysisStart(path.c_str(), nullptr), 1);
+        return path;
+    }
+    std::vector<std::string> written;
+};
+
+TEST_F(AnalysisTest, EachClickGivesOneOnsetWithinAHop)
+{
+    startMusic();
+    const MusicAnalysis *music = analysisGet();
+    ASSERT_NE(music, nullptr);
+    std::vector<float> early;
+    for (float onset : music->onsets) {
+        if (onset < 2.5f) {
+            early.push_back(onset);
+        }
+    }
+    ASSERT_EQ(early.size(), sizeof(CLICKS) / sizeof(CLICKS[0]));
+    for (size_t i = 0; i < early.size(); i++) {
+        EXPECT_NEAR(early[i], CLICKS[i], HOP) << "click " << i;
+        // Just after a click, the time since the onset is the time since the click (within a hop).
+        EXPECT_NEAR(analysisGetTimeSinceOnset((float)CLICKS[i] + 0.05f), 0.05, HOP) << "click " << i;
+    }
+}
+
+TEST_F(AnalysisTest, EachToneLightsItsOwnBandMost)
+{
+    startMusic();
+    for (const Tone &tone : TONES) {
+        SCOPED_TRACE(tone.frequency);
+        float bands[ANALYSIS_BAND_COUNT];
+        analysisGetSpectrum((float)tone.start + 0.5f, bands);
+        int loudest = (int)(std::max_element(bands, bands + ANALYSIS_BAND_COUNT) - bands);
+        EXPECT_EQ(loudest, bandOf(tone.frequency));
+        EXPECT_GT(bands[loudest], 0.8f);
+        // A sine of amplitude 0.5 has an RMS of 0.5 / sqrt(2).
+        EXPECT_NEAR(analysisGetLoudness((float)tone.start + 0.5f), 0.5 / sqrt(2.0), 0.01);
+    }
+}
+
+TEST_F(AnalysisTest, SilenceReadsZero)
+{
+    startMusic();
+    const float silentTimes[] = {0.0f, 0.25f, 7.5f, 7.99f, 9.0f, 1000.0f, -1.0f};
+    for (float t : silentTimes) {
+        SCOPED_TRACE(t);
+        float bands[ANALYSIS_BAND_COUNT];
+        analysisGetSpectrum(t, bands);
+        EXPECT_EQ(analysisGetLoudness(t), 0.0f);
+        for (float band : bands) {
+            EXPECT_EQ(band, 0.0f);
+        }
+    }
+    EXPECT_EQ(analysisGetTimeSinceOnset(0.25f), -1.0f) << "no onset yet";
+    EXPECT_EQ(analysisGetTimeSinceBeat(0.25f), -1.0f);
+}
+
+TEST_F(AnalysisTest, ValuesAtATimeAreTheSameWhateverWasAskedBefore)
+{
+    startMusic();
+    const float times[] = {4.5f, 0.834f, 3.25f, 4.5f, 6.0f, 0.834f};
+    std::vector<std::vector<float>> first;
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t i = 0; i < sizeof(times) / sizeof(times[0]); i++) {
+            float bands[ANALYSIS_BAND_COUNT];
+            analysisGetSpectrum(times[i], bands);
+            std::vector<float> values(bands, bands + ANALYSIS_BAND_COUNT);
+            values.push_back(analysisGetLoudness(times[i]));
+            values.push_back(analysisGetTimeSinceOnset(times[i]));
+            values.push_back(analysisGetTimeSinceBeat(times[i]));
+            if (pass == 0) {
+                first.push_back(values);
+            } else {
+                EXPECT_EQ(values, first[i]) << "at " << times[i];
+            }
+        }
+    }
+}
+
+TEST_F(AnalysisTest, StereoIsMixedToTheSameValues)
+{
+    MusicAnalysis mono = analyse(writeWav(testMusic(), "analysis-test-mono.wav", 1));
+    MusicAnalysis stereo = analyse(writeWav(testMusic(), "analysis-test-stereo.wav", 2));
+    written = {(fs::temp_directory_path() / "analysis-test-mono.wav").string(),
+               (fs::temp_directory_path() / "analysis-test-stereo.wav").string()};
+    EXPECT_EQ(mono.frameCount, stereo.frameCount);
+    EXPECT_EQ(mono.onsets, stereo.onsets);
+    EXPECT_EQ(mono.bands, stereo.bands);
+}
+
+TEST_F(AnalysisTest, ClicksEveryHalfSecondGiveTheirTempoAndBeats)
+{
+    std::vector<float> samples((size_t)(8 * RATE), 0.0f);
+    for (int beat = 0; beat < 16; beat++) {
+        addClick(&samples, 0.25 + 0.5 * beat);
+    }
+    MusicAnalysis music = {};
+    analysisComputeSamples(samples.data(), (long long)samples.size(), RATE, &music);
+    EXPECT_NEAR(music.tempo, 120.0, 1.0);
+    ASSERT_GE(music.beats.size(), 14u);
+    for (float beat : music.beats) {
+        double offset = fmod(beat - 0.25 + 0.25, 0.5) - 0.25;  // distance to the nearest click
+        EXPECT_NEAR(offset, 0.0, HOP) << "beat at " << beat;
+    }
+}
+
+TEST_F(AnalysisTest, TheBundledMusicHasItsKicksAndTempo)
+{
+    // data/music/harbor.ogg: 120 beats a minute, a kick on every beat, for 12 seconds. A kick is
+    // a low falling sine whose energy builds over its first milliseconds: it is found within two hops.
+    MusicAnalysis music = analyse(std::string(SOURCE_DIR) + "/data/music/harbor.ogg");
+    EXPECT_NEAR(music.frameCount * music.hopSeconds, 12.0, 0.05);
+    EXPECT_NEAR(music.tempo, 120.0, 1.0);
+    for (int beat = 0; beat < 24; beat++) {
+        double kick = 0.5 * beat;
+        bool found = false;
+        for (float onset : music.onsets) {
+            found = found || fabs(onset - kick) <= 2 * HOP;
+        }
+        EXPECT_TRUE(found) << "no onset at the kick of " << kick << " s";
+    }
+}
+
+TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
+{
+    std::string riffJunk = "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    std::string zeroChannels = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\0\0\x44\xac\0\0\0\0\0\0\0\0\x10\0data\0\0\0\0", 44);
+    std::string slowRate = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x10\0\0\0\x20\0\0\0\x02\0\x10\0data\0\0\0\0", 44);
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "not music at all"},
+        {"ogg junk", "OggS" + std::string(3000, '\x5a')},
+        {"riff junk", riffJunk},
+        {"zero channels", zeroChannels},
+        {"rate 16", slowRate},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        analysisReset();
+        std::string path = (fs::temp_directory_path() / "analysis-test-bad.bin").string();
+        FILE *file = fopen(path.c_str(), "wb");
+        fwrite(entry.bytes.data(), 1, entry.bytes.size(), file);
+        fclose(file);
+        logCaptureStart();
+        analysisStart(path.c_str(), nullptr);
+        float bands[ANALYSIS_BAND_COUNT];
+        analysisGetSpectrum(1.0f, bands);
+        std::string log = logCaptureStop();
+        EXPECT_EQ(countOccurrences(log, "not analysed"), 1) << log;
+        EXPECT_EQ(countOccurrences(log, "():"), 1) << "one line: " << log;
+        EXPECT_EQ(analysisGetLoudness(1.0f), 0.0f);
+        EXPECT_EQ(analysisGetTempo(), 0.0f);
+        EXPECT_EQ(analysisGetTimeSinceOnset(1.0f), -1.0f);
+        for (float band : bands) {
+            EXPECT_EQ(band, 0.0f);
+        }
+        remove(path.c_str());
+    }
+}
+
+TEST_F(AnalysisTest, AnUnchangedFileIsNotAnalysedAgain)
+{
+    std::string path = startMusic();
+    EXPECT_TRUE(analysisIsCurrent(path.c_str()));
+    EXPECT_EQ(analysisStart(path.c_str(), nullptr), 0);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    EXPECT_FALSE(analysisIsCurrent(path.c_str()));
+    EXPECT_EQ(analysisStart(path.c_str(), nullptr), 1);
+}
+
+}  // namespace
