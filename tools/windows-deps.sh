@@ -24,6 +24,7 @@ RECIPES=(
   "mixer sdl-mixer1.2 libsdl-mixer1.2-dev"
   "duktape duktape duktape-dev"
   "lib3ds lib3ds lib3ds-dev"
+  "kissfft kissfft libkissfft-dev"
 )
 
 # Runs a configure script for the cross target, static libraries only.
@@ -119,6 +120,13 @@ recipe_lib3ds() {
   CFLAGS_EXTRA="-I. -w" static_library 3ds lib3ds/*.c
   mkdir -p "$PREFIX/include/lib3ds"
   install -m644 lib3ds/*.h "$PREFIX/include/lib3ds/"
+}
+
+# KissFFT: the real-input transform in single precision, named as Debian names it.
+recipe_kissfft() {
+  CFLAGS_EXTRA="-Dkiss_fft_scalar=float -w" static_library kissfft-float kiss_fft.c kiss_fftr.c
+  mkdir -p "$PREFIX/include/kissfft"
+  install -m644 kiss_fft.h kiss_fftr.h "$PREFIX/include/kissfft/"
 }
 
 # Adds deb-src entries made from the machine's own apt sources, once.
