@@ -25,3 +25,6 @@ void pathUseSlashes(char *path);
 int fileStampRead(const char *path, FileStamp *stamp);
 // Writes the absolute form of path with '/' separators into absolute; 1, or 0 when it cannot be formed.
 int pathAbsolute(const char *path, char *absolute, size_t size);
+// Returns the length of the root that starts an absolute path ("/", or "C:/" on Windows); 0 when
+// the path is relative.
+int pathRootLength(const char *path);

@@ -44,3 +44,8 @@ int pathAbsolute(const char *path, char *absolute, size_t size)
 {
     return size >= PATH_MAX && realpath(path, absolute) != nullptr;
 }
+
+int pathRootLength(const char *path)
+{
+    return path[0] == '/' ? 1 : 0;
+}

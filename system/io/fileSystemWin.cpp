@@ -93,3 +93,12 @@ int pathAbsolute(const char *path, char *absolute, size_t size)
     pathUseSlashes(absolute);
     return 1;
 }
+
+int pathRootLength(const char *path)
+{
+    int drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':';
+    if (drive) {
+        return path[2] == '/' || path[2] == '\\' ? 3 : 0;
+    }
+    return path[0] == '/' || path[0] == '\\' ? 1 : 0;
+}

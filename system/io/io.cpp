@@ -92,8 +92,11 @@ int setDataPath(const char *directory)
     }
     snprintf(io.dataPath, sizeof(io.dataPath), "%s%s", absolute, absolute[length - 1] == '/' ? "" : "/");
     snprintf(io.dataRoot, sizeof(io.dataRoot), "%s", io.dataPath);
+    // The folder's parent; the root ("/", "C:/") is its own parent.
+    int rootLength = pathRootLength(io.dataRoot);
+    char *root = io.dataRoot + (rootLength > 0 ? rootLength - 1 : 0);
     char *parentEnd = strrchr(io.dataRoot, '/');
-    while (parentEnd && parentEnd > io.dataRoot && parentEnd[1] == '\0') {
+    while (parentEnd && parentEnd > root && parentEnd[1] == '\0') {
         *parentEnd = '\0';
         parentEnd = strrchr(io.dataRoot, '/');
     }
@@ -145,7 +148,7 @@ char *getFilePath(const char *filename)
     }
     // NOTE: with --data a relative name never comes from the working directory, which may hold
     // another demo's data/ (the engine's own source tree, say).
-    if ((!io.dataGiven || filename[0] == '/') && pathExists(filename)) {
+    if ((!io.dataGiven || pathRootLength(filename) > 0) && pathExists(filename)) {
         return (char *)filename;
     }
     if (strchr(filename, '\\')) {
