@@ -4,6 +4,8 @@
 // counted: "repeated N times: ..." when it stops, and every few seconds while it goes on.
 #pragma once
 
+#include <cinttypes>
+
 constexpr int LOG_PLAIN = 0;    // printed in verbose mode only
 constexpr int LOG_INFO = 1;     // "INFO: ", verbose only
 constexpr int LOG_WARNING = 2;  // "WARNING: ", verbose only
@@ -17,6 +19,9 @@ constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
 #else
 #define DEBUG_PRINTF_FORMAT printf
 #endif
+
+// The form of a pointer in log lines, the same on every platform: pass the pointer as uintptr_t.
+#define LOG_POINTER "0x%" PRIxPTR
 
 // Logs one message from file/function/line at the given level.
 void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
