@@ -61,27 +61,9 @@ wait_for_file() {
   return 1
 }
 
-# Tests whose harness still assumes the Linux host: a POSIX shell for system() clean-ups
-# (the spline tests) and '/'-joined expected paths where std::filesystem joins with '\\'
-# on Windows (the rest). They run on Linux; under Wine they are left out until their
-# helpers are made portable.
-WINDOWS_EXCLUDED_TESTS=(
-  SplineTest.* IoTest.NamesResolveUnderTheStartPath
-  ImageTest.HostileFilesAreRefusedWithAReason ImageTest.RegistryHandsBackTheSameTextureByNameAndByPath
-  Model3dsTest.DamagedFilesAreRefusedWithoutLeavingAnObject Model3dsTest.FileWithoutNodesCamerasOrLightsGetsThemGenerated
-  Model3dsTest.ScriptFunctionsLoadDrawAndReplace ParticleBindingsTest.BadArgumentsAreRefusedWithOneLine
-  ParticleBindingsTest.CallbacksSteerContainersAndParticles ParticleBindingsTest.FailingCallbacksAreReportedAndDrawingGoesOn
-  Player.ScriptErrorsAreReportedAndTheDemoGoesOn Player.ToolModeReloadsAChangedEffectFile
-  ShaderTest.CompileAndLinkFailuresAreReportedWithTheirLogs ShaderTest.DeclarationsByFileAndName
-  ShaderTest.TouchedShaderFileWhilePausedRequestsAShallowRefresh SoundAndSyncScripts.PlaylistFunctions
-  ThreadRefresh.RefreshLoadsInTheBackground
-)
-
 # Runs a Windows test program, in one process for its whole layer.
 gtest_layer() {
-  local filter
-  filter=-$(IFS=:; echo "${WINDOWS_EXCLUDED_TESTS[*]}")
-  (cd "$windows/tests" && timeout 1500 wine "./$1.exe" --gtest_brief=1 "--gtest_filter=$filter")
+  (cd "$windows/tests" && timeout 1500 wine "./$1.exe" --gtest_brief=1)
 }
 
 # Plays the bundled demo to its end without the menu; the log must show no error.
