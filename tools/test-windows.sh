@@ -71,7 +71,7 @@ demo_to_end() {
   rm -f "$windows/stdout.txt"
   local start=$SECONDS
   timeout 300 wine "$windows/demoengine.exe" --noMenu --verbose || return 1
-  echo "  played in $((SECONDS - start)) s; $(grep -c 'FPS' "$windows/stdout.txt" || true) frame-rate lines"
+  echo "  played in $((SECONDS - start)) s; $(grep -o 'Drew .* frames per second' "$windows/stdout.txt" || true)"
   ! grep -n 'ERROR:' "$windows/stdout.txt"
 }
 
