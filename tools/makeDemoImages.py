@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the bundled demo's pictures procedurally and writes them as RGBA PNG files
-under data/ (Python's standard library only): the moon, the harbour skyline, a star
-and a tile pattern. Run from the repository root: tools/makeDemoImages.py"""
+under data/ (Python's standard library only): the moon, the harbour skyline, a star, a
+soft spark, the lighthouse's painted bands, its lamp and the rock of its island, and the
+tile pattern of the guide's examples. Run from the repository root: tools/makeDemoImages.py"""
 import math
 import random
 import struct
@@ -100,8 +101,50 @@ def tiles(x, y):
     return (255, 255, 255, 255) if border else base + (255,)
 
 
+def spark(x, y):
+    """A soft round glow for particles: white in the middle, fading to nothing at the edge."""
+    d = math.hypot(x + 0.5 - 16, y + 0.5 - 16) / 16
+    a = math.exp(-d * d * 5.0) * (1 - smooth(0.8, 1.0, d))
+    return (255, 255, 255, 255 * a)
+
+
+def value_noise(x, y, period):
+    """Smooth noise that tiles every period pixels, from a few sines of fixed phases."""
+    v = 0.0
+    for i, (fx, fy, phase) in enumerate(((1, 2, 0.3), (3, 1, 1.7), (2, 5, 2.9), (7, 3, 0.8), (5, 9, 4.1))):
+        v += math.sin((fx * x + fy * y) * 2 * math.pi / period + phase) / (i + 1)
+    return 0.5 + 0.25 * v
+
+
+def bands(x, y):
+    """The lighthouse's tower: red and white bands of painted stone, weathered, 64 x 128."""
+    band = (y // 32) % 2
+    course = y % 8 == 0 or (x + (y // 8) * 5) % 16 == 0
+    grain = value_noise(x, y, 64)
+    base = (178, 40, 36) if band else (226, 222, 208)
+    shade = 0.82 + 0.18 * grain - (0.12 if course else 0.0)
+    return tuple(c * shade for c in base) + (255,)
+
+
+def lamp(x, y):
+    """The lamp house's glass: warm light with the dark bars of its frame, 32 x 32."""
+    bar = x % 16 in (0, 1) or y in (0, 1, 30, 31)
+    glow = 0.75 + 0.25 * math.cos((y - 16) / 16 * math.pi / 2)
+    return (40, 35, 30, 255) if bar else (255, 225 * glow, 140 * glow, 255)
+
+
+def rock(x, y):
+    """Weathered rock for the island, 64 x 64, tiling."""
+    n = value_noise(x, y, 64) * 0.7 + value_noise(x * 3, y * 3, 64) * 0.3
+    return (70 + 60 * n, 66 + 52 * n, 60 + 40 * n, 255)
+
+
 if __name__ == "__main__":
     write_png("data/moon.png", 128, 128, moon)
     write_png("data/harbor.png", 512, 128, harbor)
     write_png("data/star.png", 32, 32, star)
     write_png("data/tiles.png", 64, 64, tiles)
+    write_png("data/spark.png", 32, 32, spark)
+    write_png("data/bands.png", 64, 128, bands)
+    write_png("data/lamp.png", 32, 32, lamp)
+    write_png("data/rock.png", 64, 64, rock)

@@ -1,40 +1,46 @@
-// The bundled demo: its settings and its timeline.
+// The bundled demo, "Tidelight": its settings and its timeline. A night at the lighthouse in five
+// scenes, cut to the song's sections (data/music/tidelight.ogg, 120 beats a minute, bars of 2 s):
+//   0:00 title     the night sea under northern lights; the title and the makers (intro)
+//   0:13 coast     the coast drawn line by line, the waves on the beat (intro, the build from 0:16)
+//   0:25 beacon    a flight along a spline around the lit lighthouse model (build, the peak at 0:32)
+//   0:37.5 fireworks  fireworks over the harbour on every beat, glowing (peak)
+//   0:51 credits   the moon over a calm sea and the credits (outro), fading out at the end
+// Each scene hands over to the next through a frame buffer: see data/js/fades.js.
 var Demo = {
-    // Start-up settings; runs before the window exists.
     settings: function () {
-        windowSetTitle("Quiet Harbor");
+        windowSetTitle("Tidelight");
         setWindowScreenAreaAspectRatio(16, 9);
-        setPlaylistMusic("data/music/harbor.ogg");
-        setPlaylistLength("0:34");
+        setPlaylistMusic("data/music/tidelight.ogg");
+        setPlaylistLength("1:04");
+        timerSetBeatsPerMinute(120);
         syncEditorSetRowsPerBeat(4);
     },
 
-    // Effects and scenes, in drawing order: a later scene draws over an earlier one.
     timeline: function () {
-        Images.preload(["moon.png", "harbor.png", "star.png", "tiles.png"]);
-        addPlayerEffect("horizon", "data/js/effects/horizon.js");
-        addPlayerEffect("lighthouse", "data/js/effects/lighthouse.js");
-        addPlayerEffect("waves", "data/js/effects/waves.js");
-        addPlayerScene("", "horizon", "horizon", "0:00", "0:12");
-        addPlayerScene("", "harbour", undefined, "0:00", "0:12");
-        addPlayerScene("harbour", "waves", "waves", "0:01", "#0:12");
-        addPlayerScene("harbour", "lighthouse", "lighthouse", "0:04", "#0:12");
-        addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
-        addPlayerScene("", "moonrise", "moonrise", "0:00", "0:12");
-        addPlayerEffect("fireworks", "data/js/effects/fireworks.js");
-        addPlayerScene("", "fireworks", "fireworks", "0:06", "#0:12");
+        Images.preload(["star.png", "spark.png", "moon.png", "harbor.png", "bands.png", "lamp.png", "rock.png"]);
         evalFile("data/js/shaders.js");
         DemoShaders.declare();
-        addPlayerEffect("aurora", "data/js/effects/aurora.js");
-        addPlayerScene("", "aurora", "aurora", "0:12", "0:08");
-        addPlayerEffect("shapes", "data/js/effects/shapes.js");
-        addPlayerScene("", "shapes", "shapes", "0:12", "0:20");
-        addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
-        addPlayerScene("", "afterglow", "afterglow", "0:20", "0:28");
-        addPlayerEffect("sketch", "data/js/effects/sketch.js");
-        addPlayerScene("", "sketch", "sketch", "0:20", "0:08");
-        addPlayerScene("", "aurora.beacon", "aurora", "0:28", "0:34");
-        addPlayerEffect("beacon", "data/js/effects/beacon.js");
-        addPlayerScene("", "beacon", "beacon", "0:28", "0:34");
+        evalFile("data/js/fades.js");
+        evalFile("data/js/sky.js");
+        evalFile("data/js/lettering.js");
+        evalFile("data/js/glow.js");
+        var scenes = [
+            ["title", "0:00", "#0:14.5"],
+            ["coast", "0:13", "#0:26.5"],
+            ["beacon", "0:25", "#0:38"],
+            ["fireworks", "0:37.5", "#0:52.5"],
+            ["credits", "0:51", "#1:04"]
+        ];
+        for (var i = 0; i < scenes.length; i++) {
+            var s = scenes[i];
+            addPlayerEffect(s[0], "data/js/effects/" + s[0] + ".js");
+            addPlayerScene("", s[0], s[0], s[1], s[2]);
+        }
+        // The hand-overs, drawn over both scenes: the one that leaves, from its frame buffer.
+        addPlayerEffect("fade", "data/js/effects/fade.js");
+        for (var j = 0; j < Fades.handovers.length; j++) {
+            var h = Fades.handovers[j];
+            addPlayerScene("", "fade." + h.to, "fade", h.at, "0:0" + h.length);
+        }
     }
 };

@@ -17,6 +17,21 @@ var Draw = {
         glOrtho(left, right, bottom, top, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+    },
+
+    // A quad from (0, 0) to (1, 1) with texture coordinates of the same values: on a canvas of
+    // Draw.canvas(0, 1, 0, 1), it covers the screen.
+    quad: function () {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(1, 0);
+        glVertex2f(1, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(1, 1);
+        glTexCoord2f(0, 1);
+        glVertex2f(0, 1);
+        glEnd();
     }
 };
 

@@ -127,31 +127,35 @@ TEST(Render, BundledDemoEffectsRunAndEndCleanly)
     DemoTree tree;
     std::filesystem::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"),
                           std::filesystem::copy_options::recursive);
-    // The bundled effects, one second each, with the shader programs they use.
+    // The bundled effects, one second each, with the shader programs and helpers they use, and a
+    // hand-over from the title to the coast through its frame buffer.
     tree.write("data/js/demo.js", R"(
 var Demo = {
-    settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:04"); },
+    settings: function () { setWindowScreenAreaAspectRatio(16, 9); setPlaylistLength("0:05"); },
     timeline: function () {
         evalFile("data/js/shaders.js");
         DemoShaders.declare();
-        addPlayerEffect("moonrise", "data/js/effects/moonrise.js");
-        addPlayerScene("", "moonrise", "moonrise", "0:00", "0:01");
-        addPlayerEffect("aurora", "data/js/effects/aurora.js");
-        addPlayerScene("", "aurora", "aurora", "0:01", "0:01");
-        addPlayerEffect("shapes", "data/js/effects/shapes.js");
-        addPlayerScene("", "shapes", "shapes", "0:01", "0:02");
-        addPlayerEffect("afterglow", "data/js/effects/afterglow.js");
-        addPlayerScene("", "afterglow", "afterglow", "0:02", "0:03");
-        addPlayerEffect("beacon", "data/js/effects/beacon.js");
-        addPlayerScene("", "beacon", "beacon", "0:03", "0:04");
+        evalFile("data/js/fades.js");
+        evalFile("data/js/sky.js");
+        evalFile("data/js/glow.js");
+        evalFile("data/js/lettering.js");
+        Fades.handovers = [{at: "0:00.5", length: 0.5, to: "coast", wipe: 1}];
+        var scenes = [["title", "0:00", "#0:01"], ["coast", "0:00.5", "#0:02"], ["beacon", "0:02", "#0:03"],
+                      ["fireworks", "0:03", "#0:04"], ["credits", "0:04", "#0:05"]];
+        for (var i = 0; i < scenes.length; i++) {
+            addPlayerEffect(scenes[i][0], "data/js/effects/" + scenes[i][0] + ".js");
+            addPlayerScene("", scenes[i][0], scenes[i][0], scenes[i][1], scenes[i][2]);
+        }
+        addPlayerEffect("fade", "data/js/effects/fade.js");
+        addPlayerScene("", "fade.coast", "fade", "0:00.5", "0:00.5");
     }
 };)");
     DemoResult result = tree.run({"--noMenu", "--muteSound", "--verbose", "--resolution", "320x180"});
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
-    for (const char *line : {"Loaded image '", "Initializing FBO 'afterglow' (640x360)",
-                             "Deinitializing FBO 'afterglow'", "Cleaning 'afterglow.color.fbo'",
-                             "data/models/beacon.3ds bounding box - min x:-0.70, y:-0.70, z:0.00 max x:0.70, y:0.70, z:3.60",
+    for (const char *line : {"Loaded image '", "Initializing FBO 'handover' (320x180)",
+                             "Initializing FBO 'fireworks.glow' (320x180)", "Deinitializing FBO 'fireworks.glow'",
+                             "Cleaning 'fireworks.blur.color.fbo'", "data/models/lighthouse.3ds bounding box - min x:-3.20, y:-3.20, z:-0.60 max x:3.20, y:3.20, z:4.15",
                              "Generating vertex data. file:'", "node:'lamp', faces:'24'"}) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line;
     }

@@ -159,19 +159,29 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
     DemoTree tree;
     std::filesystem::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"),
                           std::filesystem::copy_options::recursive);
-    // The picture a second into the harbour scene, then a quit request.
+    // The picture a second into the title scene, then a quit request.
     tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:02"});
     ASSERT_TRUE(tree.waitForOutput("Demo started."));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    uint32_t sky = demoWindowPixel(160, 20), sun = demoWindowPixel(160, 97);
+    // The first frame also draws the pages of text; a loaded machine may take a while over it.
+    uint32_t sky = 0, moon = 0;
+    for (int i = 0; i < 100 && (sky & 0xffffff00) == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sky = demoWindowPixel(160, 20);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sky = demoWindowPixel(160, 20);
+    moon = demoWindowPixel(269, 96);
     tree.signal(SIGTERM);
     EXPECT_EQ(tree.wait(30), 0);
     std::string log = tree.output();
     EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;
-    EXPECT_GT(sky & 0x0000ff00, 0x2000u) << "a night-blue sky, not black: " << std::hex << sky;
-    EXPECT_GT(sun >> 24, 0x80u) << "the setting sun glows: " << std::hex << sun;
-    // The last seconds, played to the end of the demo.
-    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:32"});
+    int skyRed = (int)(sky >> 24), skyBlue = (int)((sky >> 8) & 0xff);
+    EXPECT_GT(skyBlue, 0x10) << "a night-blue sky, not black: " << std::hex << sky;
+    EXPECT_GT(skyBlue, skyRed + 8) << "a night-blue sky: " << std::hex << sky;
+    EXPECT_GT(moon >> 24, 0xc0u) << "the rising moon shines: " << std::hex << moon;
+    // The last scenes, from the lighthouse's beams through the fireworks to the credits, played to
+    // the end of the demo.
+    tree.start({"--noMenu", "--verbose", "--resolution", "320x180", "--changePosition", "0:36"});
     EXPECT_EQ(tree.wait(60), 0);
     log = tree.output();
     EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;

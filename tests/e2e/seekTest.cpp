@@ -1,8 +1,10 @@
 // The frame at a demo time is the same however playback got there: captured from the start,
 // from a later position, or in parts on several processes.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -58,14 +60,19 @@ Effect.define({
 });)");
 }
 
-// Captures the demo with the given switches into the tree's folder dir; the run's status.
-int captureInto(const DemoTree &tree, const std::string &dir, std::vector<std::string> extra)
+// Captures the demo with the given switches into the tree's folder dir; the run's status (and
+// its output into output when given).
+int captureInto(const DemoTree &tree, const std::string &dir, std::vector<std::string> extra,
+                std::string *output = nullptr)
 {
     std::vector<std::string> args = {"--noMenu", "--resolution", "128x72", "--captureFps", std::to_string(FPS),
                                      "--capture", tree.path(dir)};
     args.insert(args.end(), extra.begin(), extra.end());
     DemoResult result = tree.run(args, 240);
     EXPECT_EQ(result.status, 0) << result.output;
+    if (output) {
+        *output = result.output;
+    }
     return result.status;
 }
 
@@ -88,6 +95,79 @@ void expectSameFrames(const DemoTree &tree, const std::string &dir, int first, i
     }
 }
 
+// An RGB picture read from a PNG, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t *at(int x, int y) const { return &rgb[(size_t)(y * width + x) * 3]; }
+};
+
+// Reads a capture's PNG frame; an empty picture when it cannot be read.
+Picture readPng(const std::string &file)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGB;
+    picture.width = (int)image.width;
+    picture.height = (int)image.height;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr);
+    return picture;
+}
+
+// A pixel of the bundled demo's 128 x 72 capture and the colour range its scene gives it there:
+// each channel from its minimum to its maximum, and blue at least blueOverRed above red (negative:
+// at most that far below).
+struct ScenePixel {
+    const char *what;
+    int second, x, y;
+    int min[3], max[3];
+    int blueOverRed;
+};
+
+// What each scene of the bundled demo shows, a few pixels at fixed times. A missing image or
+// model, a shader that did not build or a leaked GL state leaves these pixels black, white or
+// in the colour of the scene before.
+const ScenePixel BUNDLED_SCENES[] = {
+    {"title: the moon, warm white", 6, 119, 36, {220, 200, 120}, {255, 255, 250}, -255},
+    {"title: the night sky, dark blue", 6, 10, 5, {0, 0, 12}, {40, 40, 90}, 8},
+    {"coast: the drawn lighthouse's line", 20, 30, 25, {100, 110, 120}, {220, 230, 240}, 0},
+    {"coast: the darkened night beside it", 20, 26, 25, {0, 0, 5}, {30, 30, 45}, 5},
+    {"lighthouse: a red band of the model's tower", 33, 64, 25, {140, 0, 0}, {255, 80, 80}, -255},
+    {"fireworks: a building of the skyline", 45, 10, 46, {0, 0, 15}, {30, 30, 50}, 8},
+    {"credits: the moon over the sea", 56, 64, 18, {220, 200, 120}, {255, 255, 250}, -255},
+};
+
+// Expects the whole capture's pixels of every scene to be in their ranges, and the fireworks'
+// sky to hold coloured sparks (not white blots).
+void expectBundledScenes(const DemoTree &tree)
+{
+    for (const ScenePixel &p : BUNDLED_SCENES) {
+        Picture picture = readPng(frame(tree, "whole", p.second * FPS));
+        ASSERT_EQ(picture.width, 128) << p.what;
+        const uint8_t *c = picture.at(p.x, p.y);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_TRUE(c[i] >= p.min[i] && c[i] <= p.max[i])
+                << p.what << ": channel " << i << " is " << (int)c[i] << " at " << p.second << " s";
+        }
+        EXPECT_GE(c[2] - c[0], p.blueOverRed) << p.what;
+    }
+    Picture fireworks = readPng(frame(tree, "whole", 45 * FPS));
+    ASSERT_EQ(fireworks.width, 128);
+    int coloured = 0;
+    for (int y = 0; y < 40; y++) {
+        for (int x = 0; x < 128; x++) {
+            const uint8_t *c = fireworks.at(x, y);
+            coloured += std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) > 80;
+        }
+    }
+    EXPECT_GE(coloured, 20) << "the fireworks show coloured sparks over the harbour at 0:45";
+}
+
 TEST(Seek, FramesFromALaterPositionEqualThoseFromTheStart)
 {
     DemoTree tree;
@@ -104,22 +184,29 @@ TEST(Seek, FramesFromALaterPositionEqualThoseFromTheStart)
     }
 }
 
-// The bundled demo, a second from each stretch of it: played into from its start against
-// started there (the fireworks' particles, the textured quads after them, the shapes, the model).
+// The bundled demo, a second from each scene and from a hand-over: played into from its start
+// against started there (the sync tracks, the frame buffers of the hand-overs and the glow, the
+// lighthouse model's keyframes, the fireworks' particles).
 TEST(Seek, TheBundledDemoLooksTheSameFromAnyStart)
 {
     DemoTree tree;
     fs::copy(std::string(SOURCE_DIR) + "/data", tree.path("data"), fs::copy_options::recursive);
-    ASSERT_EQ(captureInto(tree, "whole", {"--muteSound", "--captureEnd", "0:34"}), 0);
+    std::string played;
+    ASSERT_EQ(captureInto(tree, "whole", {"--muteSound"}, &played), 0);
+    EXPECT_EQ(played.find("ERROR"), std::string::npos) << played;
+    EXPECT_TRUE(fs::exists(frame(tree, "whole", 64 * FPS - 1))) << "the capture plays the demo to its end at 1:04";
+    EXPECT_FALSE(fs::exists(frame(tree, "whole", 64 * FPS)));
     struct Case {
         const char *position, *end;
-        int second;
-    } cases[] = {{"0:09", "0:10", 9}, {"0:17", "0:18", 17}, {"0:21", "0:22", 21}, {"0:30", "0:31", 30}};
+        int firstFrame;
+    } cases[] = {{"0:05", "0:06", 50},    {"0:20", "0:21", 200}, {"0:25.5", "0:26.5", 255},
+                 {"0:33", "0:34", 330}, {"0:45", "0:46", 450}, {"0:56", "0:57", 560}};
     for (const Case &c : cases) {
         std::string dir = std::string("from") + c.position;
         ASSERT_EQ(captureInto(tree, dir, {"--muteSound", "--changePosition", c.position, "--captureEnd", c.end}), 0);
-        expectSameFrames(tree, dir, c.second * FPS, FPS);
+        expectSameFrames(tree, dir, c.firstFrame, FPS);
     }
+    expectBundledScenes(tree);
 }
 
 TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)

@@ -1,5 +1,7 @@
-// Writes the bundled demo's 3DS model, or the fuzzing seeds of the 3DS chunk check.
-//   make3dsModel data/models/beacon.3ds     the demo's model
+// Writes the 3DS models of the bundled demo and of the guide's examples, or the fuzzing seeds of
+// the 3DS chunk check.
+//   make3dsModel --lighthouse data/models/lighthouse.3ds   the bundled demo's lighthouse
+//   make3dsModel data/models/beacon.3ds     the guide's example model
 //   make3dsModel --seeds fuzz/3ds/corpus    small models of each kind the check meets
 //   make3dsModel --help                     prints the usage and writes nothing
 #include <cmath>
@@ -15,16 +17,19 @@
 constexpr int SIDES = 12;         // sides of the tower and its roof
 constexpr int DEMO_FRAMES = 100;  // frames of the demo model's animation
 
-// Adds a textured prism of SIDES sides from z0 to z1 with the given radius, material on every face.
-static void addTower(Lib3dsFile *file, const char *name, float radius, float z0, float z1, const char *material)
+// Adds a textured prism of SIDES sides from z0 (radius r0) to z1 (radius r1), material on every
+// face, its texture repeated sRepeat times around and tRepeat times up.
+static void addTaperedTower(Lib3dsFile *file, const char *name, float r0, float r1, float z0, float z1,
+                            const char *material, float sRepeat, float tRepeat)
 {
     std::vector<ModelPoint> points;
     std::vector<ModelTexel> texels;
     for (int ring = 0; ring < 2; ring++) {
         for (int i = 0; i <= SIDES; i++) {
             double angle = 2 * M_PI * i / SIDES;
+            float radius = ring ? r1 : r0;
             points.push_back({(float)(radius * cos(angle)), (float)(radius * sin(angle)), ring ? z1 : z0});
-            texels.push_back({(float)i / SIDES * 3, (float)ring * 2});
+            texels.push_back({(float)i / SIDES * sRepeat, (float)ring * tRepeat});
         }
     }
     std::vector<ModelFace> faces;
@@ -34,6 +39,12 @@ static void addTower(Lib3dsFile *file, const char *name, float radius, float z0,
         faces.push_back({a, c, d, material});
     }
     modelWriterAddMesh(file, name, points.data(), (int)points.size(), texels.data(), faces.data(), (int)faces.size());
+}
+
+// Adds a textured prism of SIDES sides from z0 to z1 with the given radius, material on every face.
+static void addTower(Lib3dsFile *file, const char *name, float radius, float z0, float z1, const char *material)
+{
+    addTaperedTower(file, name, radius, radius, z0, z1, material, 3, 2);
 }
 
 // Adds a cone roof of SIDES sides from z0 up to the apex at z1.
@@ -67,6 +78,35 @@ static Lib3dsFile *makeBeacon()
     modelWriterAddCamera(file, "Camera01", {5, -6, 3}, {0, 0, 1.4f}, 45);
     modelWriterAddLight(file, "sun", {6, -8, 8}, 0.9f);
     modelWriterAddLight(file, "fill", {-6, 4, 2}, 0.35f);
+    return file;
+}
+
+// The bundled demo's lighthouse on its island: a tapering tower painted in red and white bands, a
+// gallery, a lamp house whose glass turns once every 100 frames, and a dark red roof, lit by a
+// cold moon light and a warm light at the lamp.
+static Lib3dsFile *makeLighthouse()
+{
+    Lib3dsFile *file = modelWriterNew(DEMO_FRAMES);
+    modelWriterAddMaterial(file, "bands", 0.95f, 0.95f, 0.95f, "bands.png");
+    modelWriterAddMaterial(file, "rock", 0.9f, 0.9f, 0.9f, "rock.png");
+    modelWriterAddMaterial(file, "stone", 0.42f, 0.38f, 0.33f, nullptr);
+    modelWriterAddMaterial(file, "iron", 0.18f, 0.2f, 0.22f, nullptr);
+    modelWriterAddMaterial(file, "roof", 0.55f, 0.1f, 0.08f, nullptr);
+    modelWriterAddMaterial(file, "glass", 1.0f, 0.95f, 0.8f, "lamp.png");
+    addTaperedTower(file, "island", 3.2f, 1.3f, -0.6f, 0.3f, "rock", 4, 1);
+    addRoof(file, "shore", 1.3f, 0.3f, 0.45f, "stone");
+    addTaperedTower(file, "tower", 0.75f, 0.5f, 0.3f, 3.1f, "bands", 3, 1);
+    addRoof(file, "gallery", 0.85f, 3.1f, 3.1f, "iron");
+    addTaperedTower(file, "lamp", 0.42f, 0.42f, -0.25f, 0.25f, "glass", 2, 1);
+    addRoof(file, "roof", 0.58f, 3.6f, 4.15f, "roof");
+    const char *still[] = {"island", "shore", "tower", "gallery", "roof"};
+    for (int i = 0; i < 5; i++) {
+        modelWriterAddNode(file, still[i], i, 0xFFFF, {0, 0, 0}, {0, 0, 0}, DEMO_FRAMES, 0);
+    }
+    modelWriterAddNode(file, "lamp", 5, 0xFFFF, {0, 0, 3.35f}, {0, 0, 3.35f}, DEMO_FRAMES, 360);
+    modelWriterAddCamera(file, "Camera01", {7, -8, 3}, {0, 0, 2}, 45);
+    modelWriterAddLight(file, "moon", {-8, -6, 9}, 0.75f);
+    modelWriterAddLight(file, "glow", {0, 0, 3.35f}, 0.3f);
     return file;
 }
 
@@ -118,10 +158,11 @@ static int writeSeeds(const std::string &dir)
 static void printUsage(FILE *out, const char *program)
 {
     fprintf(out,
-            "usage: %s <model.3ds>          writes the bundled demo's model\n"
+            "usage: %s <model.3ds>          writes the guide's example model (beacon.3ds)\n"
+            "       %s --lighthouse <model.3ds>  writes the bundled demo's lighthouse\n"
             "       %s --seeds <directory>  writes the seeds of the 3DS fuzz target\n"
             "       %s --help               prints this text\n",
-            program, program, program);
+            program, program, program, program);
 }
 
 int main(int argc, char **argv)
@@ -133,12 +174,17 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "--seeds") == 0) {
         return writeSeeds(argv[2]);
     }
+    bool lighthouse = argc == 3 && strcmp(argv[1], "--lighthouse") == 0;
+    if (lighthouse) {
+        argv++;
+        argc--;
+    }
     // NOTE: a file name that starts with a dash is a mistyped switch, never a model to write.
     if (argc != 2 || argv[1][0] == '-') {
         printUsage(stderr, argv[0]);
         return 2;
     }
-    Lib3dsFile *file = makeBeacon();
+    Lib3dsFile *file = lighthouse ? makeLighthouse() : makeBeacon();
     int saved = modelWriterSave(file, argv[1]);
     lib3ds_file_free(file);
     if (!saved) {

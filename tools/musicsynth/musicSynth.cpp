@@ -1,10 +1,13 @@
-// musicsynth: writes the bundled demo's music, six bars at 120 beats per
-// minute (12 seconds), synthesised from scratch and encoded as Ogg Vorbis.
-// Usage: musicsynth OUTPUT.ogg
+// musicsynth: writes music synthesised from scratch and encoded as Ogg Vorbis, at 120 beats
+// per minute: the short loop of six bars (12 seconds) that new demos and the examples use, or
+// the bundled demo's song "Tidelight", 32 bars (64 seconds) in four sections.
+// Usage: musicsynth OUTPUT.ogg              the short loop (data/music/harbor.ogg)
+//        musicsynth --tidelight OUTPUT.ogg  the bundled demo's song (data/music/tidelight.ogg)
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <vorbis/vorbisenc.h>
@@ -94,6 +97,163 @@ static void addTones(Mix &mix)
     }
 }
 
+// The song "Tidelight": 32 bars of the chords A minor, F, C and G, in four sections: an intro
+// of pad and arpeggio (bars 0 to 7), a build with kick, bass and hats ending in a snare roll and
+// a rising sweep (8 to 15), a peak with a lead melody and snares on the back beats (16 to 25)
+// and an outro of pad and arpeggio that fades to the last chord (26 to 31).
+constexpr int TIDELIGHT_BARS = 32;
+static const int TIDELIGHT_CHORDS[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};
+// The lead's eighth notes over each chord (0: a rest).
+static const int TIDELIGHT_MELODY[4][8] = {{69, 72, 76, 74, 72, 0, 69, 71},
+                                           {72, 0, 69, 72, 77, 76, 74, 72},
+                                           {67, 72, 76, 0, 79, 76, 74, 72},
+                                           {71, 74, 0, 79, 76, 74, 71, 74}};
+
+enum TidelightLayer { PAD, ARP, KICK, HAT, BASS, SNARE, ROLL, LEAD, SWEEP, LAYER_COUNT };
+
+// How loud a layer is from one bar to another: the gain goes linearly from gainFrom to gainTo.
+struct LayerSpan {
+    TidelightLayer layer;
+    double fromBar, toBar;
+    double gainFrom, gainTo;
+};
+
+static const LayerSpan TIDELIGHT_SPANS[] = {
+    {PAD, 0, 8, 0.7, 1.0},    {PAD, 8, 26, 0.8, 0.8},  {PAD, 26, 32, 1.0, 0.0},   {ARP, 4, 8, 0.3, 0.8},
+    {ARP, 8, 26, 0.7, 0.7},   {ARP, 26, 32, 0.9, 0.0}, {KICK, 8, 26, 0.8, 1.0},   {HAT, 10, 26, 0.7, 1.0},
+    {BASS, 8, 16, 0.7, 1.0},  {BASS, 16, 28, 1.0, 0.6}, {SNARE, 16, 26, 1.0, 1.0}, {ROLL, 14, 16, 0.15, 1.0},
+    {LEAD, 16, 26, 1.0, 1.0}, {SWEEP, 14, 16, 0.0, 1.0},
+};
+
+// The gain of a layer at a position in bars; 0 where no span of the layer covers it.
+static double layerGain(TidelightLayer layer, double bar)
+{
+    for (const LayerSpan &span : TIDELIGHT_SPANS) {
+        if (span.layer == layer && bar >= span.fromBar && bar < span.toBar) {
+            double f = (bar - span.fromBar) / (span.toBar - span.fromBar);
+            return span.gainFrom + (span.gainTo - span.gainFrom) * f;
+        }
+    }
+    return 0;
+}
+
+// The chord of a bar: the progression over and over, resolving to A minor in the last bar.
+static const int *tidelightChord(int bar)
+{
+    return TIDELIGHT_CHORDS[bar == TIDELIGHT_BARS - 1 ? 0 : bar % 4];
+}
+
+// A noise value from -1 to 1 out of a generator's state.
+static double noise(uint32_t &seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return (double)(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+}
+
+// A slow movement from -1 to 1 that sways the pad between the speakers.
+static double voiceSway(double t)
+{
+    return sin(t * 0.8);
+}
+
+// Pad, arpeggio and bass of every bar.
+static void addTidelightTones(Mix &mix)
+{
+    size_t barSamples = (size_t)(BEATS_PER_BAR * BEAT_SECONDS * RATE);
+    size_t sixteenth = (size_t)(BEAT_SECONDS * RATE / 4), eighth = sixteenth * 2;
+    for (int bar = 0; bar < TIDELIGHT_BARS; bar++) {
+        const int *chord = tidelightChord(bar);
+        size_t start = bar * barSamples;
+        for (size_t i = 0; i < barSamples; i++) {
+            double t = (double)i / RATE, at = bar + t / (BEATS_PER_BAR * BEAT_SECONDS);
+            double envelope = std::min(1.0, t * 3.0) * std::min(1.0, (2.0 - t) * 6.0), pad = 0;
+            for (int voice = 0; voice < 3; voice++) {
+                double f = noteFrequency(chord[voice]);
+                pad += sin(TWO_PI * f * t) + 0.25 * sin(TWO_PI * f * 2.004 * t) + 0.2 * sin(TWO_PI * f * 0.998 * t);
+            }
+            mix.add(start + i, 0.07 * pad * envelope * layerGain(PAD, at), 0.35 + 0.1 * voiceSway(t));
+            size_t step = i / sixteenth;
+            double stepT = (double)(i % sixteenth) / RATE;
+            int note = chord[step % 3] + 12 * (1 + (int)(step / 3 % 2));
+            double pluck = sin(TWO_PI * noteFrequency(note) * t) * exp(-stepT * 18.0);
+            mix.add(start + i, 0.08 * pluck * layerGain(ARP, at), step % 2 ? 0.8 : 0.2);
+            double eighthT = (double)(i % eighth) / RATE, f = noteFrequency(chord[0] - 24 + 12 * (int)(i / eighth % 2));
+            double bass = sin(TWO_PI * f * t) + 0.4 * sin(TWO_PI * 2 * f * t) + 0.2 * sin(TWO_PI * 3 * f * t);
+            mix.add(start + i, 0.16 * bass * exp(-eighthT * 7.0) * layerGain(BASS, at), 0.5);
+        }
+    }
+}
+
+
+// The drums of every beat: the kick on the beat, hats between, snares on the back beats, and
+// the roll of the build's last two bars (eighths, then sixteenths).
+static void addTidelightDrums(Mix &mix)
+{
+    uint32_t seed = 7;
+    size_t beatSamples = (size_t)(BEAT_SECONDS * RATE);
+    for (int beat = 0; beat < TIDELIGHT_BARS * BEATS_PER_BAR; beat++) {
+        double bar = (double)beat / BEATS_PER_BAR;
+        size_t start = beat * beatSamples;
+        double kick = layerGain(KICK, bar), hat = layerGain(HAT, bar), snare = layerGain(SNARE, bar);
+        double phase = 0;
+        for (size_t i = 0; kick > 0 && i < (size_t)RATE / 4; i++) {
+            double t = (double)i / RATE;
+            phase += TWO_PI * (48.0 + 100.0 * exp(-t * 30.0)) / RATE;
+            mix.add(start + i, 0.55 * kick * sin(phase) * exp(-t * 11.0), 0.5);
+        }
+        for (size_t i = 0; hat > 0 && i < (size_t)RATE / 20; i++) {
+            mix.add(start + beatSamples / 2 + i, 0.1 * hat * noise(seed) * exp(-(double)i * 90.0 / RATE), 0.65);
+        }
+        int hits = 0;
+        double rollGain = layerGain(ROLL, bar);
+        if (rollGain > 0) {
+            hits = bar < 15 ? 2 : 4;
+        } else if (snare > 0 && beat % 2 == 1) {
+            hits = 1;
+        }
+        for (int hit = 0; hit < hits; hit++) {
+            size_t at = start + beatSamples * hit / hits;
+            double gain = rollGain > 0 ? rollGain * 0.8 : snare;
+            for (size_t i = 0; i < (size_t)RATE / 6; i++) {
+                double t = (double)i / RATE;
+                double body = 0.5 * noise(seed) + 0.5 * sin(TWO_PI * 185.0 * t);
+                mix.add(at + i, 0.22 * gain * body * exp(-t * 22.0), 0.45);
+            }
+        }
+    }
+}
+
+// The lead melody of the peak and the rising sweep before it.
+static void addTidelightLead(Mix &mix)
+{
+    size_t eighth = (size_t)(BEAT_SECONDS * RATE / 2);
+    for (size_t n = 0; n < (size_t)TIDELIGHT_BARS * 8; n++) {
+        int bar = (int)(n / 8);
+        int note = TIDELIGHT_MELODY[bar % 4][n % 8];
+        double gain = layerGain(LEAD, bar);
+        if (note == 0 || gain <= 0) {
+            continue;
+        }
+        double f = noteFrequency(note);
+        for (size_t i = 0; i < eighth * 2; i++) {
+            double t = (double)i / RATE, vibrato = 1.0 + 0.004 * sin(TWO_PI * 5.5 * t) * std::min(1.0, t * 4);
+            double tone = sin(TWO_PI * f * vibrato * t) + sin(TWO_PI * 3 * f * vibrato * t) / 5 +
+                          sin(TWO_PI * 5 * f * vibrato * t) / 12;
+            double envelope = std::min(1.0, t * 200.0) * exp(-t * 3.5);
+            mix.add(n * eighth + i, 0.11 * gain * tone * envelope, 0.55 + 0.15 * (int)(n % 2));
+        }
+    }
+    uint32_t seed = 99;
+    size_t from = (size_t)(14 * BEATS_PER_BAR * BEAT_SECONDS * RATE), to = from * 16 / 14;
+    double phase = 0, smooth = 0;
+    for (size_t i = from; i < to; i++) {
+        double bar = (double)i / (BEATS_PER_BAR * BEAT_SECONDS * RATE), f = 200.0 * pow(10.0, (bar - 14) / 2);
+        phase += TWO_PI * f / RATE;
+        smooth += (noise(seed) - smooth) * 0.2;
+        mix.add(i, 0.12 * layerGain(SWEEP, bar) * (0.6 * sin(phase) + smooth), 0.5);
+    }
+}
+
 // Scales the mix to a peak of 0.8 and fades out over the last beat.
 static void finish(Mix &mix)
 {
@@ -137,7 +297,7 @@ static void drainPackets(vorbis_dsp_state *dsp, vorbis_block *block, ogg_stream_
 }
 
 // Encodes the mix as Ogg Vorbis; 0, or 1 on failure.
-static int encode(const Mix &mix, FILE *out)
+static int encode(const Mix &mix, const char *title, FILE *out)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -146,7 +306,7 @@ static int encode(const Mix &mix, FILE *out)
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "TITLE", "Quiet Harbor");
+    vorbis_comment_add_tag(&comment, "TITLE", title);
     vorbis_dsp_state dsp;
     vorbis_block block;
     vorbis_analysis_init(&dsp, &info);
@@ -183,24 +343,32 @@ static int encode(const Mix &mix, FILE *out)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s OUTPUT.ogg\n", argv[0]);
+    bool tidelight = argc == 3 && strcmp(argv[1], "--tidelight") == 0;
+    if (argc != 2 && !tidelight) {
+        fprintf(stderr, "usage: %s [--tidelight] OUTPUT.ogg\n", argv[0]);
         return 1;
     }
-    int beats = BARS * BEATS_PER_BAR;
+    const char *path = argv[argc - 1];
+    int beats = (tidelight ? TIDELIGHT_BARS : BARS) * BEATS_PER_BAR;
     Mix mix;
     mix.left.assign((size_t)(beats * BEAT_SECONDS * RATE), 0.0f);
     mix.right = mix.left;
-    addKicks(mix, beats);
-    addHats(mix, beats);
-    addTones(mix);
+    if (tidelight) {
+        addTidelightTones(mix);
+        addTidelightDrums(mix);
+        addTidelightLead(mix);
+    } else {
+        addKicks(mix, beats);
+        addHats(mix, beats);
+        addTones(mix);
+    }
     finish(mix);
-    FILE *out = fopen(argv[1], "wb");
+    FILE *out = fopen(path, "wb");
     if (!out) {
-        fprintf(stderr, "cannot write %s\n", argv[1]);
+        fprintf(stderr, "cannot write %s\n", path);
         return 1;
     }
-    int failed = encode(mix, out);
+    int failed = encode(mix, tidelight ? "Tidelight" : "Quiet Harbor", out);
     failed |= fclose(out) != 0;
     return failed;
 }

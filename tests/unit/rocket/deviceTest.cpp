@@ -344,11 +344,12 @@ std::vector<uint8_t> deleteKey(uint32_t track, int32_t row)
     return message;
 }
 
-// Copies the bundled track files into dir, named for a device whose base is dir + "sync".
-std::vector<std::string> copyBundledTracks(const std::string &dir)
+// Copies the two keyed track files of tests/fixtures/sync (horizon.pulse and horizon.brightness, as
+// an editor saved them) into dir, named for a device whose base is dir + "sync".
+std::vector<std::string> copyFixtureTracks(const std::string &dir)
 {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(std::string(SOURCE_DIR) + "/data/sync")) {
+    for (const auto &entry : fs::directory_iterator(std::string(SOURCE_DIR) + "/tests/fixtures/sync")) {
         fs::copy_file(entry.path(), dir + entry.path().filename().generic_string());
         names.push_back(entry.path().filename().generic_string());
     }
@@ -357,7 +358,7 @@ std::vector<std::string> copyBundledTracks(const std::string &dir)
 
 TEST_F(DeviceTest, SavingNeverEmptiesAFileWhoseKeysTheEditorDidNotDelete)
 {
-    std::vector<std::string> files = copyBundledTracks(dir);
+    std::vector<std::string> files = copyFixtureTracks(dir);
     ASSERT_EQ(files.size(), 2u);
     std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
     std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
@@ -396,7 +397,7 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
     struct Case {
         const char *what;
         std::vector<std::vector<uint8_t>> commands;  // to track 0, horizon.pulse
-        long pulseSize;                              // -1: the bundled bytes
+        long pulseSize;                              // -1: the fixture's bytes
     } cases[] = {
         {"nothing", {}, -1},
         {"a key set", {setKey(0, 7, 2.0f, 1)}, 13},
@@ -406,7 +407,7 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
     for (const Case &c : cases) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        copyBundledTracks(dir);
+        copyFixtureTracks(dir);
         std::string pulse = dir + "sync_horizon.pulse.track", brightness = dir + "sync_horizon.brightness.track";
         std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
         sync_device_free(device);
@@ -431,7 +432,7 @@ TEST_F(DeviceTest, ShutdownWritesOnlyTheTracksTheEditorChanged)
 // Keys the editor deleted before its link dropped are deleted from the file too.
 TEST_F(DeviceTest, DeletionsBeforeAReconnectReachTheFile)
 {
-    copyBundledTracks(dir);
+    copyFixtureTracks(dir);
     std::string pulse = dir + "sync_horizon.pulse.track";
     ASSERT_GT(fs::file_size(pulse), 4u);
     connectEditor();

@@ -208,7 +208,7 @@ TEST_F(SyncEditorPortTest, SaveCommandAndShutdownWriteTrackFiles)
 
 TEST_F(SyncEditorPortTest, ShutdownAfterAnEditorWithoutKeysKeepsTheTrackFiles)
 {
-    fs::copy(std::string(SOURCE_DIR) + "/data/sync", start + "data/sync");
+    fs::copy(std::string(SOURCE_DIR) + "/tests/fixtures/sync", start + "data/sync");
     std::string pulse = start + "data/sync/sync_horizon.pulse.track";
     std::string brightness = start + "data/sync/sync_horizon.brightness.track";
     std::string pulseBytes = readFileBytes(pulse), brightnessBytes = readFileBytes(brightness);
