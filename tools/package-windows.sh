@@ -22,8 +22,8 @@ if [ -n "$others" ]; then
 fi
 
 sed 's/$/\r/' >"$stage/README.txt" <<'EOF2'
-Quiet Harbor - a real-time demo
-===============================
+Tidelight - a real-time demo
+============================
 
 Double-click demoengine.exe. A small menu asks for the resolution, full screen
 and music; choose "Demo" to play. Escape or closing the window quits.
