@@ -19,6 +19,7 @@
 #include "system/graphics/graphics.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0) {
         return 1;
     }
+    systemConnectLayers();
     memoryInit();
     windowSetDimensions(640, 360);
     setScreenDimensions(640, 360);

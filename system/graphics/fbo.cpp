@@ -10,8 +10,8 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
-#include "system/ui/window/window.h"
 
 constexpr int FILTER_NEAREST = 1;  // the colour attachment's filter for imageCreateTexture
 

@@ -13,8 +13,8 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/vbo.h"
+#include "system/graphics/screen.h"
 #include "system/io/assetWatch.h"
-#include "system/ui/window/window.h"
 
 // The registry's view of textures: released by textureDeinit, found by name.
 static void releaseTexture(void *ptr)

@@ -10,10 +10,10 @@
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
 #include "system/math/general/random.h"
 #include "system/timer/timer.h"
-#include "system/ui/window/window.h"
 
 // Script callbacks run so far; a pass sets its state again after a particle whose callback ran.
 static unsigned callbackRuns = 0;
