@@ -100,7 +100,7 @@ void BM_EngineDecodeAndUpload(benchmark::State &state)
             imageFreeImageData(image);
         }
         glFinish();
-        memoryDeinitType(MEMORY_TYPE_TEXTURE);
+        memoryDeinitType(KIND_TEXTURE);
     }
     state.SetBytesProcessed((int64_t)bytes);
 }

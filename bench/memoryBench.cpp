@@ -135,9 +135,9 @@ int main(int argc, char **argv)
     const struct {
         unsigned type;
         const char *name;
-    } kinds[] = {{MEMORY_TYPE_FBO, "  frame buffers"}, {MEMORY_TYPE_TEXTURE, "  textures (images, font)"},
-                 {MEMORY_TYPE_OBJECT, "  3D objects (display lists, buffers)"},
-                 {MEMORY_TYPE_GENERAL, "  general blocks (particles, splines)"}};
+    } kinds[] = {{KIND_FBO, "  frame buffers"}, {KIND_TEXTURE, "  textures (images, font)"},
+                 {KIND_OBJECT, "  3D objects (display lists, buffers)"},
+                 {KIND_GENERAL, "  general blocks (particles, splines)"}};
     for (const auto &kind : kinds) {
         memoryDeinitType(kind.type);
         glFinish();

@@ -89,7 +89,7 @@ void BM_LoadEngine(benchmark::State &state)
         benchmark::DoNotOptimize(loadObject(path.c_str()));
         glFinish();
         state.PauseTiming();
-        memoryDeinitType(MEMORY_TYPE_OBJECT);
+        memoryDeinitType(KIND_OBJECT);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
@@ -130,7 +130,7 @@ void drawFrames(benchmark::State &state, int vertexBuffers)
     for (auto _ : state) {
         drawFrame(object);
     }
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_OBJECT);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -166,7 +166,7 @@ void timeNthDraw(benchmark::State &state, int drawn, bool forget)
         state.ResumeTiming();
         drawFrame(object);
         state.PauseTiming();
-        memoryDeinitType(MEMORY_TYPE_OBJECT);
+        memoryDeinitType(KIND_OBJECT);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

@@ -112,7 +112,7 @@ void BM_ScriptLoadImages(benchmark::State &state)
         state.PauseTiming();
         threadDeinit();
         loadOpenGlMainContext();
-        memoryDeinitType(MEMORY_TYPE_TEXTURE);
+        memoryDeinitType(KIND_TEXTURE);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * IMAGE_COUNT);

@@ -1,9 +1,12 @@
 #include "system/datatypes/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "system/datatypes/handle.h"
 #include "system/debug/debug.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
@@ -15,29 +18,28 @@ struct MemoryList {
 };
 
 // Locks, always taken in this order: the global lock (thread.h), the registry's lock, the handle
-// table's lock (handle.cpp). The registry's lock guards the four lists, their counts and the table of
-// kinds, which worker threads rewrite when they allocate records; every read and write of them holds
-// it. Appending and bulk freeing take the global lock first. While the registry's lock is held, a
-// kind's release step may take the handle table's lock, and a look-up's name callback takes no lock.
+// table's lock (handle.cpp). The registry's lock guards the lists and their counts; every read and
+// write of them holds it. Appending and bulk freeing take the global lock first. While the registry's
+// lock is held, a kind's release step may take the handle table's lock, and a kind's name look-up takes
+// no lock. The kinds themselves are registered once at start-up (kind.h) and only read after.
 // NOTE: the lock is recursive because a type's release step may look records up by name.
 static struct {
-    MemoryList lists[MEMORY_TYPE_COUNT];
-    const MemoryType *types[MEMORY_TYPE_COUNT] = {};
+    MemoryList lists[KIND_COUNT];
     std::recursive_mutex lock;
 } registry;
 
-// Releases what a registered resource holds, by its type.
-static void releaseResource(unsigned type, Memory *entry)
+// Releases what a registered resource holds, by its kind.
+static void releaseResource(unsigned kind, Memory *entry)
 {
-    if (type == MEMORY_TYPE_GENERAL) {
+    if (kind == KIND_GENERAL) {
         if (entry->deinit) {
             entry->deinit(entry->ptr);
         }
         return;
     }
-    const MemoryType *info = registry.types[type];
-    engineAssert(info && info->release);
-    info->release(entry->ptr);
+    const Kind *description = kindGet(kind);
+    engineAssert(description && description->release);
+    description->release(entry->ptr);
 }
 
 void memoryInit()
@@ -49,17 +51,9 @@ void memoryInit()
     }
 }
 
-void memoryRegisterType(unsigned type, const MemoryType *info)
-{
-    engineAssert(type > MEMORY_TYPE_GENERAL && type < MEMORY_TYPE_COUNT);
-    engineAssert(info && info->release);
-    std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    registry.types[type] = info;
-}
-
 void memoryDeinitType(unsigned type)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(type < KIND_COUNT);
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
@@ -79,20 +73,35 @@ void memoryDeinitType(unsigned type)
     threadUnlockGlobal();
 }
 
+// Returns the registry kinds in their release order (equal places: by id).
+static std::vector<unsigned> releaseOrder()
+{
+    std::vector<unsigned> order;
+    for (unsigned kind = KIND_GENERAL + 1; kind < KIND_COUNT; kind++) {
+        const Kind *description = kindGet(kind);
+        if (description && description->release) {
+            order.push_back(kind);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](unsigned a, unsigned b) { return kindGet(a)->releaseOrder < kindGet(b)->releaseOrder; });
+    return order;
+}
+
 void memoryDeinit()
 {
     TimerCounter *counter = timerCounterStart("memoryDeinit");
     debugLog(LOG_PLAIN, "Deinitializing memory");
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
-    memoryDeinitType(MEMORY_TYPE_FBO);
-    memoryDeinitType(MEMORY_TYPE_TEXTURE);
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_GENERAL);
+    for (unsigned kind : releaseOrder()) {
+        memoryDeinitType(kind);
+    }
     timerCounterEnd(counter);
 }
 
 Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(type < KIND_COUNT);
     engineAssert(ptr);
     Memory *memory = (Memory *)malloc(sizeof(Memory));
     engineAssert(memory);
@@ -102,7 +111,7 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        engineAssert(type == MEMORY_TYPE_GENERAL || registry.types[type]);
+        engineAssert(type == KIND_GENERAL || (kindGet(type) && kindGet(type)->release));
         MemoryList *list = &registry.lists[type];
         if (list->tail) {
             list->tail->next = memory;
@@ -116,22 +125,25 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     return memory;
 }
 
-void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, size_t size)
+void *memoryAllocateRecord(unsigned kind, void *record, size_t size)
 {
-    memoryRegisterType(type, info);
+    const Kind *description = kindGet(kind);
+    engineAssert(kind > KIND_GENERAL && description && description->release);
     if (!record) {
         record = calloc(1, size);
         engineAssert(record);
     }
-    memoryAddToGarbageCollection(type, record, nullptr);
+    memoryAddToGarbageCollection(kind, record, nullptr);
+    Handle handle = handleCreate(kind, record);
+    memcpy((char *)record + description->handleOffset, &handle, sizeof(handle));
     return record;
 }
 
 void *memoryFindByName(unsigned type, const char *name)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(type < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    const MemoryType *info = registry.types[type];
+    const Kind *info = kindGet(type);
     if (!name || !info || !info->nameOf) {
         return nullptr;
     }
@@ -155,7 +167,7 @@ void memorySetRecordName(char **field, const char *name)
 
 Memory *memoryFindEntry(unsigned type, const void *ptr)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(type < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
         if (entry->ptr == ptr) {
@@ -167,7 +179,7 @@ Memory *memoryFindEntry(unsigned type, const void *ptr)
 
 size_t memoryCount(unsigned type)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(type < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     return registry.lists[type].count;
 }
@@ -178,14 +190,14 @@ void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
     if (!ptr) {
         ptr = malloc(size);
         engineAssert(ptr);
-        memoryAddToGarbageCollection(MEMORY_TYPE_GENERAL, ptr, deinit);
+        memoryAddToGarbageCollection(KIND_GENERAL, ptr, deinit);
         return ptr;
     }
     // NOTE: a block is registered once; should it be there twice, the newest entry is resized.
     Memory *memory = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        for (Memory *entry = registry.lists[MEMORY_TYPE_GENERAL].head; entry; entry = entry->next) {
+        for (Memory *entry = registry.lists[KIND_GENERAL].head; entry; entry = entry->next) {
             engineAssert(entry->ptr);
             if (entry->ptr == ptr) {
                 memory = entry;
@@ -198,6 +210,6 @@ void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
             return resized;
         }
     }
-    memoryAddToGarbageCollection(MEMORY_TYPE_GENERAL, ptr, deinit);
+    memoryAddToGarbageCollection(KIND_GENERAL, ptr, deinit);
     return ptr;
 }

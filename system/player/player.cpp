@@ -597,7 +597,7 @@ static void playerDoRefresh(int deep)
     if (deep) {
         memoryDeinit();
     } else {
-        memoryDeinitType(MEMORY_TYPE_GENERAL);
+        memoryDeinitType(KIND_GENERAL);
     }
     player.refreshRequest = -1;
     setResourceCounts(0, 0);

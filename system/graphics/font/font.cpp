@@ -354,7 +354,7 @@ static int hasVisibleText()
 {
     // NOTE: a glyph texture of no pixels, or one the registry has released before the font is
     // built again, is incomplete, and GL would draw its quad untextured.
-    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, HANDLE_KIND_TEXTURE) != nullptr;
+    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, KIND_TEXTURE) != nullptr;
 }
 
 void drawText2d()

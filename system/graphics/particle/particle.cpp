@@ -1,5 +1,6 @@
 #include "system/graphics/particle/particle.h"
 
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,12 @@
 #include "system/graphics/texture.h"
 #include "system/math/general/random.h"
 #include "system/timer/timer.h"
+
+// The particle kinds: general blocks of the registry, named by their handles only.
+const Kind PARTICLE_CONTAINER_KIND = {
+    KIND_PARTICLE_CONTAINER, "particle container", nullptr, nullptr, offsetof(ParticleContainer, handle), 0,
+};
+const Kind PARTICLE_KIND = {KIND_PARTICLE, "particle", nullptr, nullptr, offsetof(Particle, handle), 0};
 
 // Script callbacks run so far; a pass sets its state again after a particle whose callback ran.
 static unsigned callbackRuns = 0;
@@ -74,7 +81,7 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
             (ParticleContainer *)memoryAllocateGeneral(nullptr, sizeof(ParticleContainer), deinitParticleContainer);
         engineAssert(particleContainer);
         memset(particleContainer, 0, sizeof(ParticleContainer));
-        particleContainer->handle = handleCreate(HANDLE_KIND_PARTICLE_CONTAINER, particleContainer);
+        particleContainer->handle = handleCreate(KIND_PARTICLE_CONTAINER, particleContainer);
         particleContainer->randomSeed = mixBits(seeding.ownerHash ^ mixBits(++seeding.ownerCount));
     }
     ParticleContainer *c = particleContainer;

@@ -82,12 +82,12 @@ TEST_F(MemoryTest, GeneralBlocksAreAdoptedOrResized)
 {
     char *adopted = (char *)malloc(4);
     EXPECT_EQ(memoryAllocateGeneral(adopted, 100, nullptr), adopted);
-    EXPECT_NE(memoryFindEntry(MEMORY_TYPE_GENERAL, adopted), nullptr);
+    EXPECT_NE(memoryFindEntry(KIND_GENERAL, adopted), nullptr);
     char *block = (char *)memoryAllocateGeneral(nullptr, 4, nullptr);
     strcpy(block, "abc");
     char *grown = (char *)memoryAllocateGeneral(block, 1 << 20, nullptr);
     EXPECT_STREQ(grown, "abc");
-    EXPECT_NE(memoryFindEntry(MEMORY_TYPE_GENERAL, grown), nullptr);
+    EXPECT_NE(memoryFindEntry(KIND_GENERAL, grown), nullptr);
 }
 
 TEST_F(MemoryTest, ShallowReleaseKeepsNamedResources)
@@ -95,7 +95,7 @@ TEST_F(MemoryTest, ShallowReleaseKeepsNamedResources)
     setStartPath("/nonexistent/demo");
     getFilePath("logo.png");
     Texture *texture = addTexture("kept");
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
     EXPECT_EQ(getTextureFromMemory("kept"), texture);
 }
 
@@ -105,7 +105,7 @@ TEST_F(MemoryTest, ReleasedTextureIsSkippedAndHarmlessLater)
     textureDeinit(texture);
     EXPECT_EQ(getTextureFromMemory("early"), nullptr);
     logCaptureStart();
-    memoryDeinitType(MEMORY_TYPE_TEXTURE);
+    memoryDeinitType(KIND_TEXTURE);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "Cleaning"), 0);
 }
 
