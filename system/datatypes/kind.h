@@ -5,16 +5,18 @@
 
 #include <cstddef>
 
-// The kinds; a new kind adds its id here and its description to the start-up's list.
-constexpr unsigned KIND_GENERAL = 0;  // heap blocks of the registry, freed at every refresh; no handle
-constexpr unsigned KIND_TEXTURE = 1;
-constexpr unsigned KIND_FBO = 2;
-constexpr unsigned KIND_OBJECT = 3;
-constexpr unsigned KIND_SYNC_TRACK = 4;
-constexpr unsigned KIND_PARTICLE_CONTAINER = 5;
-constexpr unsigned KIND_PARTICLE = 6;
-constexpr unsigned KIND_SPLINE_CONTAINER = 7;
-constexpr unsigned KIND_COUNT = 8;
+// The kinds; a new kind adds its id here (before KIND_COUNT) and its description to the start-up's list.
+enum : unsigned {
+    KIND_GENERAL,  // heap blocks of the registry, freed at every refresh; no handle
+    KIND_TEXTURE,
+    KIND_FBO,
+    KIND_OBJECT,
+    KIND_SYNC_TRACK,
+    KIND_PARTICLE_CONTAINER,
+    KIND_PARTICLE,
+    KIND_SPLINE_CONTAINER,
+    KIND_COUNT
+};
 
 // One kind of record. A kind with a release step is a registry kind: its records are registered by
 // memoryAllocateRecord, which also gives each its handle, and freed by the registry in bulk.

@@ -22,7 +22,7 @@ struct MemoryList {
 // write of them holds it. Appending and bulk freeing take the global lock first. While the registry's
 // lock is held, a kind's release step may take the handle table's lock, and a kind's name look-up takes
 // no lock. The kinds themselves are registered once at start-up (kind.h) and only read after.
-// NOTE: the lock is recursive because a type's release step may look records up by name.
+// NOTE: the lock is recursive because a kind's release step may look records up by name.
 static struct {
     MemoryList lists[KIND_COUNT];
     std::recursive_mutex lock;
@@ -51,18 +51,18 @@ void memoryInit()
     }
 }
 
-void memoryDeinitType(unsigned type)
+void memoryDeinitType(unsigned kind)
 {
-    engineAssert(type < KIND_COUNT);
+    engineAssert(kind < KIND_COUNT);
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        MemoryList *list = &registry.lists[type];
+        MemoryList *list = &registry.lists[kind];
         Memory *entry = list->head;
         while (entry) {
             Memory *next = entry->next;
             if (entry->ptr) {
-                releaseResource(type, entry);
+                releaseResource(kind, entry);
                 free(entry->ptr);
             }
             free(entry);
@@ -99,9 +99,9 @@ void memoryDeinit()
     timerCounterEnd(counter);
 }
 
-Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit)
+Memory *memoryAddToGarbageCollection(unsigned kind, void *ptr, MemoryDeinit deinit)
 {
-    engineAssert(type < KIND_COUNT);
+    engineAssert(kind < KIND_COUNT);
     engineAssert(ptr);
     Memory *memory = (Memory *)malloc(sizeof(Memory));
     engineAssert(memory);
@@ -111,8 +111,8 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        engineAssert(type == KIND_GENERAL || (kindGet(type) && kindGet(type)->release));
-        MemoryList *list = &registry.lists[type];
+        engineAssert(kind == KIND_GENERAL || (kindGet(kind) && kindGet(kind)->release));
+        MemoryList *list = &registry.lists[kind];
         if (list->tail) {
             list->tail->next = memory;
         } else {
@@ -139,15 +139,15 @@ void *memoryAllocateRecord(unsigned kind, void *record, size_t size)
     return record;
 }
 
-void *memoryFindByName(unsigned type, const char *name)
+void *memoryFindByName(unsigned kind, const char *name)
 {
-    engineAssert(type < KIND_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    const Kind *info = kindGet(type);
+    const Kind *info = kindGet(kind);
     if (!name || !info || !info->nameOf) {
         return nullptr;
     }
-    for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
+    for (Memory *entry = registry.lists[kind].head; entry; entry = entry->next) {
         engineAssert(entry->ptr);
         const char *recordName = info->nameOf(entry->ptr);
         if (recordName && strcmp(recordName, name) == 0) {
@@ -165,11 +165,11 @@ void memorySetRecordName(char **field, const char *name)
     *field = copy;
 }
 
-Memory *memoryFindEntry(unsigned type, const void *ptr)
+Memory *memoryFindEntry(unsigned kind, const void *ptr)
 {
-    engineAssert(type < KIND_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
+    for (Memory *entry = registry.lists[kind].head; entry; entry = entry->next) {
         if (entry->ptr == ptr) {
             return entry;
         }
@@ -177,11 +177,11 @@ Memory *memoryFindEntry(unsigned type, const void *ptr)
     return nullptr;
 }
 
-size_t memoryCount(unsigned type)
+size_t memoryCount(unsigned kind)
 {
-    engineAssert(type < KIND_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    return registry.lists[type].count;
+    return registry.lists[kind].count;
 }
 
 void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
