@@ -18,6 +18,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/object3d.h"
+#include "system/main.h"
 #include "system/ui/window/window.h"
 
 namespace {
@@ -70,6 +71,7 @@ bool setUp()
         setWindowScreenAreaAspectRatio(1, 1);
         state = windowInit() == 0 && windowOpen() == 1;
         if (state) {
+            systemConnectLayers();
             memoryInit();
             openGlExtensionsInit();
             cameraInit();
