@@ -13,7 +13,7 @@ namespace {
 struct ArgumentStack {
     duk_context *ctx = duk_create_heap_default();
     int texture = 0;
-    Handle handle = handleCreate(HANDLE_KIND_TEXTURE, &texture);
+    Handle handle = handleCreate(KIND_TEXTURE, &texture);
     ArgumentStack() { jsPushHandle(ctx, handle); }
     ~ArgumentStack()
     {
@@ -36,7 +36,7 @@ void BM_CheckedObjectArgument(benchmark::State &state)
 {
     ArgumentStack stack;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(jsCheckObject(stack.ctx, -1, HANDLE_KIND_TEXTURE, "bench"));
+        benchmark::DoNotOptimize(jsCheckObject(stack.ctx, -1, KIND_TEXTURE, "bench"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "system/datatypes/memory.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/texture.h"
+#include "system/main.h"
 #include "system/ui/window/window.h"
 
 namespace {
@@ -40,6 +41,7 @@ void openWindow()
         setScreenDimensions(64, 64);
         setWindowScreenAreaAspectRatio(1, 1);
         open = windowInit() == 0 && windowOpen() == 1;
+        systemConnectLayers();
         memoryInit();
     }
 }
@@ -100,7 +102,7 @@ void BM_EngineDecodeAndUpload(benchmark::State &state)
             imageFreeImageData(image);
         }
         glFinish();
-        memoryDeinitType(MEMORY_TYPE_TEXTURE);
+        memoryDeinitType(KIND_TEXTURE);
     }
     state.SetBytesProcessed((int64_t)bytes);
 }

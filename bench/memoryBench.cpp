@@ -19,6 +19,7 @@
 #include "system/graphics/graphics.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/thread/thread.h"
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0) {
         return 1;
     }
+    systemConnectLayers();
     memoryInit();
     windowSetDimensions(640, 360);
     setScreenDimensions(640, 360);
@@ -133,9 +135,9 @@ int main(int argc, char **argv)
     const struct {
         unsigned type;
         const char *name;
-    } kinds[] = {{MEMORY_TYPE_FBO, "  frame buffers"}, {MEMORY_TYPE_TEXTURE, "  textures (images, font)"},
-                 {MEMORY_TYPE_OBJECT, "  3D objects (display lists, buffers)"},
-                 {MEMORY_TYPE_GENERAL, "  general blocks (particles, splines)"}};
+    } kinds[] = {{KIND_FBO, "  frame buffers"}, {KIND_TEXTURE, "  textures (images, font)"},
+                 {KIND_OBJECT, "  3D objects (display lists, buffers)"},
+                 {KIND_GENERAL, "  general blocks (particles, splines)"}};
     for (const auto &kind : kinds) {
         memoryDeinitType(kind.type);
         glFinish();

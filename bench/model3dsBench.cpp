@@ -18,6 +18,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/object3d.h"
+#include "system/main.h"
 #include "system/ui/window/window.h"
 
 namespace {
@@ -70,6 +71,7 @@ bool setUp()
         setWindowScreenAreaAspectRatio(1, 1);
         state = windowInit() == 0 && windowOpen() == 1;
         if (state) {
+            systemConnectLayers();
             memoryInit();
             openGlExtensionsInit();
             cameraInit();
@@ -89,7 +91,7 @@ void BM_LoadEngine(benchmark::State &state)
         benchmark::DoNotOptimize(loadObject(path.c_str()));
         glFinish();
         state.PauseTiming();
-        memoryDeinitType(MEMORY_TYPE_OBJECT);
+        memoryDeinitType(KIND_OBJECT);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
@@ -130,7 +132,7 @@ void drawFrames(benchmark::State &state, int vertexBuffers)
     for (auto _ : state) {
         drawFrame(object);
     }
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_OBJECT);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -166,7 +168,7 @@ void timeNthDraw(benchmark::State &state, int drawn, bool forget)
         state.ResumeTiming();
         drawFrame(object);
         state.PauseTiming();
-        memoryDeinitType(MEMORY_TYPE_OBJECT);
+        memoryDeinitType(KIND_OBJECT);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

@@ -22,6 +22,7 @@
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/math/splines/spline.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -73,7 +74,7 @@ static void runContainer(benchmark::State &state, bool textured, bool callback)
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * PARTICLES);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
 }
 
 static void particlesPoints(benchmark::State &state)
@@ -141,7 +142,7 @@ static void nativePoints(benchmark::State &state)
     glDisable(GL_BLEND);
     perspective2dEnd();
     state.SetItemsProcessed(state.iterations() * PARTICLES);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
 }
 BENCHMARK(nativePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -185,7 +186,7 @@ static void nativeQuads(benchmark::State &state)
     glDisable(GL_BLEND);
     perspective2dEnd();
     state.SetItemsProcessed(state.iterations() * PARTICLES);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
 }
 BENCHMARK(nativeQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -204,7 +205,7 @@ static void nativeArithmetic(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * PARTICLES);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
 }
 BENCHMARK(nativeArithmetic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -227,7 +228,7 @@ static void splineContainer10000(benchmark::State &state)
     perspective2dEnd();
     glLineWidth(1);
     state.SetItemsProcessed(state.iterations() * SPLINE_POINTS);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
 }
 BENCHMARK(splineContainer10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -236,6 +237,7 @@ int main(int argc, char **argv)
 {
     benchInitialize(&argc, argv);
     setVerbose(0);
+    systemConnectLayers();
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
         fprintf(stderr, "No script host.\n");

@@ -12,6 +12,7 @@
 #include "system/debug/debug.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/player/player.h"
 
 namespace {
@@ -40,6 +41,7 @@ Timeline startEmptyDemo()
            "var Effect = { init: function (n) {}, run: function (n) {}, deinit: function (n) {} };\n"
            "var Utils = { debugPrintStackTrace: function () {} };\n";
     std::ofstream(root + "/data/js/empty.js") << "";
+    systemConnectLayers();
     memoryInit();
     setStartPath((root + "/demoengine").c_str());
     jsInit();

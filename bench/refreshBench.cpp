@@ -14,6 +14,7 @@
 #include "system/graphics/graphics.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
@@ -50,6 +51,7 @@ bool startDemo()
     windowSetDimensions(640, 360);
     setScreenDimensions(640, 360);
     setWindowScreenAreaAspectRatio(16, 9);
+    systemConnectLayers();
     memoryInit();
     started = windowInit() == 0 && windowOpen() == 1 && setStartPath((root / "demoengine").c_str()) == 0 &&
               jsInit() == 0;

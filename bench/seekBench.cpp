@@ -13,6 +13,7 @@
 #include "system/extensions/gl/extensions.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/player/player.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     setVerbose(0);
+    systemConnectLayers();
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
         fprintf(stderr, "No script host.\n");

@@ -20,6 +20,7 @@
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/ui/window/window.h"
 
 namespace {
@@ -246,6 +247,7 @@ int main(int argc, char **argv)
 {
     benchInitialize(&argc, argv);
     setVerbose(0);
+    systemConnectLayers();
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
         fprintf(stderr, "No script host.\n");

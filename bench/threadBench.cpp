@@ -15,10 +15,11 @@
 #include "benchSupport.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
-#include "system/io/io.h"
-#include "system/javascript/javascript.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/io/io.h"
+#include "system/javascript/javascript.h"
+#include "system/main.h"
 #include "system/thread/thread.h"
 #include "system/ui/window/window.h"
 
@@ -111,7 +112,7 @@ void BM_ScriptLoadImages(benchmark::State &state)
         state.PauseTiming();
         threadDeinit();
         loadOpenGlMainContext();
-        memoryDeinitType(MEMORY_TYPE_TEXTURE);
+        memoryDeinitType(KIND_TEXTURE);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * IMAGE_COUNT);
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
 {
     benchInitialize(&argc, argv);
     setVerbose(0);
+    systemConnectLayers();
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
         fprintf(stderr, "No script host.\n");

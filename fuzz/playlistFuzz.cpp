@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     soundClearPlaylist();
     // NOTE: song paths are resolved into the registry's general blocks, freed as a refresh does.
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
     return 0;
 }

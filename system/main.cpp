@@ -8,20 +8,29 @@
 #include "system/audio/analysis.h"
 #include "system/audio/sound.h"
 #include "system/capture/capture.h"
-#include "system/player/frameTimes.h"
+#include "system/datatypes/kind.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/debug/hooks.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/analysisTexture.h"
+#include "system/graphics/fbo.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/graphics/object/object3d.h"
+#include "system/graphics/particle/particle.h"
+#include "system/graphics/texture.h"
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/bindings.h"
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
+#include "system/math/splines/spline.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
+#include "system/rocket/track.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -218,8 +227,45 @@ int handleCommandLineArguments(int argc, char **argv)
     exit(1);
 }
 
+// Who answers the calls that go up the layers (system/debug/hooks.h): each lower module's notice is
+// taken by the module above that owns the matter.
+static const EngineHooks ENGINE_HOOKS = {
+    timerSetTimeString,            // logTime
+    threadGetId,                   // logThreadId
+    soundPause,                    // musicPause
+    soundSetPosition,              // musicSeek
+    windowSetTitleSuffix,          // captionSuffix
+    windowRaiseErrorFlag,          // errorFlagRaised
+    isToolMode,                    // toolMode
+    playerDrawLoadingBarIfLoading, // loadingWait
+    setResourceCount,              // resourcesAnnounced
+    notifyResourceLoaded,          // resourceLoaded
+    playerRequestRefresh,          // refreshWanted
+    playerForceRedraw,             // redrawWanted
+    isUserExit,                    // userExitWanted
+};
+
+// Every kind of engine record, each described in its own module (system/datatypes/kind.h).
+static const Kind *const ENGINE_KINDS[] = {
+    &TEXTURE_KIND, &FBO_KIND, &OBJECT_KIND, &SYNC_TRACK_KIND, &PARTICLE_CONTAINER_KIND, &PARTICLE_KIND,
+    &SPLINE_CONTAINER_KIND,
+};
+static_assert(sizeof(ENGINE_KINDS) / sizeof(ENGINE_KINDS[0]) == KIND_COUNT - 1, "every kind is registered");
+
+void systemConnectLayers()
+{
+    for (const Kind *kind : ENGINE_KINDS) {
+        kindRegister(kind);
+    }
+    hooksSet(&ENGINE_HOOKS);
+    size_t groupCount = 0;
+    const JsFunctionGroup *groups = bindingsFunctionGroups(&groupCount);
+    jsSetFunctionGroups(groups, groupCount);
+}
+
 void systemInit(int argc, char **argv)
 {
+    systemConnectLayers();
     if (!handleCommandLineArguments(argc, argv) ||
         !captureCheckArguments(startup.startPosition, isToolMode(), startup.splineEditorMode) ||
         !loopCheckArguments(isToolMode())) {

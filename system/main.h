@@ -1,6 +1,9 @@
 // The engine's spine: command line, start-up, the main loops and shutdown.
 #pragma once
 
+// Sets who answers the calls that go up the layers and gives the script host its functions; the first
+// step of start-up (tests call it after resetting the modules).
+void systemConnectLayers();
 // Applies the command-line switches; 1 when all were understood, 0 after the usage text.
 int handleCommandLineArguments(int argc, char **argv);
 // Brings the engine up; ends the process with status 1 when it can't.

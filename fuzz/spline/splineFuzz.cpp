@@ -104,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (container) {
         checkEditor(data, size);
     }
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
     return 0;
 }

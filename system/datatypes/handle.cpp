@@ -14,12 +14,6 @@ constexpr unsigned CHUNK_SLOTS = 4096;  // slots allocated together; chunks neve
 constexpr unsigned CHUNK_COUNT = HANDLE_SLOTS_MAX / CHUNK_SLOTS;
 static_assert(HANDLE_SLOTS_MAX == (1u << INDEX_BITS), "a handle's index bits address every slot");
 
-static const char *const KIND_NAMES[] = {
-    "nothing", "texture", "frame buffer", "3D object", "sync track", "particle container", "particle",
-    "spline container",
-};
-static_assert(sizeof(KIND_NAMES) / sizeof(KIND_NAMES[0]) == HANDLE_KIND_COUNT, "every kind has a name");
-
 // NOTE: look-ups read a slot without the lock; the generation is published last with release
 // order, so a reader that sees a generation also sees the object and kind stored before it.
 struct HandleSlot {
@@ -72,14 +66,14 @@ static unsigned takeSlot()
 
 Handle handleCreate(unsigned kind, void *object)
 {
-    engineAssert(kind > HANDLE_KIND_NONE && kind < HANDLE_KIND_COUNT);
+    engineAssert(kind > KIND_GENERAL && kind < KIND_COUNT);
     engineAssert(object);
     std::lock_guard<std::mutex> guard(handles.lock);
     unsigned index = takeSlot();
     if (index == HANDLE_SLOTS_MAX) {
         if (!handles.exhaustionReported) {
             debugLog(LOG_ERROR, "All %u object handles are in use; the %s gets none (and so does every object "
-                     "until one is released)", HANDLE_SLOTS_MAX, KIND_NAMES[kind]);
+                     "until one is released)", HANDLE_SLOTS_MAX, kindName(kind));
             handles.exhaustionReported = 1;
         }
         return 0;
@@ -124,7 +118,7 @@ void handleRelease(Handle handle)
     uintptr_t generation = slot->generation.load(std::memory_order_relaxed) + 1;
     slot->generation.store(generation > GENERATION_MAX ? 0 : generation, std::memory_order_release);
     slot->object.store(nullptr, std::memory_order_relaxed);
-    slot->kind.store(HANDLE_KIND_NONE, std::memory_order_relaxed);
+    slot->kind.store(KIND_GENERAL, std::memory_order_relaxed);
     slot->nextFree = handles.firstFree;
     handles.firstFree = (unsigned)(handle & INDEX_MASK) + 1;
     handles.live--;
@@ -138,11 +132,6 @@ void *handleGet(Handle handle, unsigned kind)
         return nullptr;
     }
     return slot->object.load(std::memory_order_relaxed);
-}
-
-const char *handleKindName(unsigned kind)
-{
-    return kind < HANDLE_KIND_COUNT ? KIND_NAMES[kind] : "unknown kind";
 }
 
 unsigned handleCount()

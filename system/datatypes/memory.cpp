@@ -1,9 +1,12 @@
 #include "system/datatypes/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "system/datatypes/handle.h"
 #include "system/debug/debug.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
@@ -15,29 +18,28 @@ struct MemoryList {
 };
 
 // Locks, always taken in this order: the global lock (thread.h), the registry's lock, the handle
-// table's lock (handle.cpp). The registry's lock guards the four lists, their counts and the table of
-// kinds, which worker threads rewrite when they allocate records; every read and write of them holds
-// it. Appending and bulk freeing take the global lock first. While the registry's lock is held, a
-// kind's release step may take the handle table's lock, and a look-up's name callback takes no lock.
-// NOTE: the lock is recursive because a type's release step may look records up by name.
+// table's lock (handle.cpp). The registry's lock guards the lists and their counts; every read and
+// write of them holds it. Appending and bulk freeing take the global lock first. While the registry's
+// lock is held, a kind's release step may take the handle table's lock, and a kind's name look-up takes
+// no lock. The kinds themselves are registered once at start-up (kind.h) and only read after.
+// NOTE: the lock is recursive because a kind's release step may look records up by name.
 static struct {
-    MemoryList lists[MEMORY_TYPE_COUNT];
-    const MemoryType *types[MEMORY_TYPE_COUNT] = {};
+    MemoryList lists[KIND_COUNT];
     std::recursive_mutex lock;
 } registry;
 
-// Releases what a registered resource holds, by its type.
-static void releaseResource(unsigned type, Memory *entry)
+// Releases what a registered resource holds, by its kind.
+static void releaseResource(unsigned kind, Memory *entry)
 {
-    if (type == MEMORY_TYPE_GENERAL) {
+    if (kind == KIND_GENERAL) {
         if (entry->deinit) {
             entry->deinit(entry->ptr);
         }
         return;
     }
-    const MemoryType *info = registry.types[type];
-    engineAssert(info && info->release);
-    info->release(entry->ptr);
+    const Kind *description = kindGet(kind);
+    engineAssert(description && description->release);
+    description->release(entry->ptr);
 }
 
 void memoryInit()
@@ -49,26 +51,18 @@ void memoryInit()
     }
 }
 
-void memoryRegisterType(unsigned type, const MemoryType *info)
+void memoryDeinitType(unsigned kind)
 {
-    engineAssert(type > MEMORY_TYPE_GENERAL && type < MEMORY_TYPE_COUNT);
-    engineAssert(info && info->release);
-    std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    registry.types[type] = info;
-}
-
-void memoryDeinitType(unsigned type)
-{
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(kind < KIND_COUNT);
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        MemoryList *list = &registry.lists[type];
+        MemoryList *list = &registry.lists[kind];
         Memory *entry = list->head;
         while (entry) {
             Memory *next = entry->next;
             if (entry->ptr) {
-                releaseResource(type, entry);
+                releaseResource(kind, entry);
                 free(entry->ptr);
             }
             free(entry);
@@ -79,20 +73,35 @@ void memoryDeinitType(unsigned type)
     threadUnlockGlobal();
 }
 
+// Returns the registry kinds in their release order (equal places: by id).
+static std::vector<unsigned> releaseOrder()
+{
+    std::vector<unsigned> order;
+    for (unsigned kind = KIND_GENERAL + 1; kind < KIND_COUNT; kind++) {
+        const Kind *description = kindGet(kind);
+        if (description && description->release) {
+            order.push_back(kind);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](unsigned a, unsigned b) { return kindGet(a)->releaseOrder < kindGet(b)->releaseOrder; });
+    return order;
+}
+
 void memoryDeinit()
 {
     TimerCounter *counter = timerCounterStart("memoryDeinit");
     debugLog(LOG_PLAIN, "Deinitializing memory");
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
-    memoryDeinitType(MEMORY_TYPE_FBO);
-    memoryDeinitType(MEMORY_TYPE_TEXTURE);
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_GENERAL);
+    for (unsigned kind : releaseOrder()) {
+        memoryDeinitType(kind);
+    }
     timerCounterEnd(counter);
 }
 
-Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit deinit)
+Memory *memoryAddToGarbageCollection(unsigned kind, void *ptr, MemoryDeinit deinit)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(kind < KIND_COUNT);
     engineAssert(ptr);
     Memory *memory = (Memory *)malloc(sizeof(Memory));
     engineAssert(memory);
@@ -102,8 +111,8 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     threadLockGlobal();
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        engineAssert(type == MEMORY_TYPE_GENERAL || registry.types[type]);
-        MemoryList *list = &registry.lists[type];
+        engineAssert(kind == KIND_GENERAL || (kindGet(kind) && kindGet(kind)->release));
+        MemoryList *list = &registry.lists[kind];
         if (list->tail) {
             list->tail->next = memory;
         } else {
@@ -116,26 +125,29 @@ Memory *memoryAddToGarbageCollection(unsigned type, void *ptr, MemoryDeinit dein
     return memory;
 }
 
-void *memoryAllocateRecord(unsigned type, const MemoryType *info, void *record, size_t size)
+void *memoryAllocateRecord(unsigned kind, void *record, size_t size)
 {
-    memoryRegisterType(type, info);
+    const Kind *description = kindGet(kind);
+    engineAssert(kind > KIND_GENERAL && description && description->release);
     if (!record) {
         record = calloc(1, size);
         engineAssert(record);
     }
-    memoryAddToGarbageCollection(type, record, nullptr);
+    memoryAddToGarbageCollection(kind, record, nullptr);
+    Handle handle = handleCreate(kind, record);
+    memcpy((char *)record + description->handleOffset, &handle, sizeof(handle));
     return record;
 }
 
-void *memoryFindByName(unsigned type, const char *name)
+void *memoryFindByName(unsigned kind, const char *name)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    const MemoryType *info = registry.types[type];
+    const Kind *info = kindGet(kind);
     if (!name || !info || !info->nameOf) {
         return nullptr;
     }
-    for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
+    for (Memory *entry = registry.lists[kind].head; entry; entry = entry->next) {
         engineAssert(entry->ptr);
         const char *recordName = info->nameOf(entry->ptr);
         if (recordName && strcmp(recordName, name) == 0) {
@@ -153,11 +165,11 @@ void memorySetRecordName(char **field, const char *name)
     *field = copy;
 }
 
-Memory *memoryFindEntry(unsigned type, const void *ptr)
+Memory *memoryFindEntry(unsigned kind, const void *ptr)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    for (Memory *entry = registry.lists[type].head; entry; entry = entry->next) {
+    for (Memory *entry = registry.lists[kind].head; entry; entry = entry->next) {
         if (entry->ptr == ptr) {
             return entry;
         }
@@ -165,11 +177,11 @@ Memory *memoryFindEntry(unsigned type, const void *ptr)
     return nullptr;
 }
 
-size_t memoryCount(unsigned type)
+size_t memoryCount(unsigned kind)
 {
-    engineAssert(type < MEMORY_TYPE_COUNT);
+    engineAssert(kind < KIND_COUNT);
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
-    return registry.lists[type].count;
+    return registry.lists[kind].count;
 }
 
 void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
@@ -178,14 +190,14 @@ void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
     if (!ptr) {
         ptr = malloc(size);
         engineAssert(ptr);
-        memoryAddToGarbageCollection(MEMORY_TYPE_GENERAL, ptr, deinit);
+        memoryAddToGarbageCollection(KIND_GENERAL, ptr, deinit);
         return ptr;
     }
     // NOTE: a block is registered once; should it be there twice, the newest entry is resized.
     Memory *memory = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
-        for (Memory *entry = registry.lists[MEMORY_TYPE_GENERAL].head; entry; entry = entry->next) {
+        for (Memory *entry = registry.lists[KIND_GENERAL].head; entry; entry = entry->next) {
             engineAssert(entry->ptr);
             if (entry->ptr == ptr) {
                 memory = entry;
@@ -198,6 +210,6 @@ void *memoryAllocateGeneral(void *ptr, size_t size, MemoryDeinit deinit)
             return resized;
         }
     }
-    memoryAddToGarbageCollection(MEMORY_TYPE_GENERAL, ptr, deinit);
+    memoryAddToGarbageCollection(KIND_GENERAL, ptr, deinit);
     return ptr;
 }

@@ -11,8 +11,7 @@
 
 #include <SDL/SDL.h>
 
-#include "system/thread/thread.h"
-#include "system/timer/timer.h"
+#include "system/debug/hooks.h"
 
 constexpr size_t MESSAGE_START_SIZE = 128;  // bytes, grown as needed
 constexpr size_t PREFIX_SIZE = 256;         // bytes including the terminator
@@ -96,7 +95,7 @@ static void addScreenError(const char *prefix, const char *message)
 static void setScreenMessage(const char *message)
 {
     char timeString[16];
-    timerSetTimeString(timeString);
+    hookLogTime(timeString);
     std::lock_guard<std::mutex> hold(debug.screenLock);
     snprintf(debug.latestScreenText, SCREEN_TEXT_SIZE, "[%s]:\n%s\n", timeString, message);
     debug.screenText[0] = '\0';
@@ -125,8 +124,8 @@ static void printRepeatCount(RepeatEntry *entry, long now)
 {
     if (entry->repeats > 0) {
         char timeString[16];
-        timerSetTimeString(timeString);
-        printf("[%s] %X %s:\n%srepeated %ld times: %s\n", timeString, (unsigned)threadGetId(), entry->place,
+        hookLogTime(timeString);
+        printf("[%s] %X %s:\n%srepeated %ld times: %s\n", timeString, (unsigned)hookLogThreadId(), entry->place,
                LABELS[entry->level], entry->repeats, entry->text);
         fflush(stdout);
     }
@@ -218,9 +217,9 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     snprintf(place, sizeof(place), "%s:%s():%d", file, function, line);
     int repeat = level >= LOG_WARNING && isRepeat(place, level, message);
     char timeString[16];
-    timerSetTimeString(timeString);
+    hookLogTime(timeString);
     char prefix[PREFIX_SIZE];
-    snprintf(prefix, sizeof(prefix), "[%s] %X %s:", timeString, (unsigned)threadGetId(), place);
+    snprintf(prefix, sizeof(prefix), "[%s] %X %s:", timeString, (unsigned)hookLogThreadId(), place);
     if (!repeat) {
         printf("%s\n%s%s\n", prefix, LABELS[level], message);
     }

@@ -4,7 +4,7 @@
 #include <GL/glu.h>
 
 #include "system/debug/debug.h"
-#include "system/ui/window/window.h"
+#include "system/debug/hooks.h"
 
 static struct {
     GLenum lastOpenGlError;
@@ -33,5 +33,5 @@ void printOpenGlErrors()
 void flagOpenGlErrors()
 {
     printOpenGlErrors();
-    windowRaiseErrorFlag(WINDOW_ERROR_OPENGL);
+    hookErrorFlagRaised(WINDOW_ERROR_OPENGL);
 }

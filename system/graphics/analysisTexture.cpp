@@ -42,7 +42,7 @@ static void upload(const Texture *texture, float seconds)
 
 Texture *analysisTextureGet(float seconds)
 {
-    Texture *texture = handleGet<Texture>(spectrumTexture.handle, HANDLE_KIND_TEXTURE);
+    Texture *texture = handleGet<Texture>(spectrumTexture.handle, KIND_TEXTURE);
     if (!texture) {
         texture = imageCreateTexture(ANALYSIS_TEXTURE_NAME, 0, GL_LUMINANCE, ANALYSIS_BAND_COUNT, 1);
         GLint previous = 0;
@@ -62,7 +62,7 @@ Texture *analysisTextureGet(float seconds)
 
 void analysisTextureUpdate(float seconds)
 {
-    Texture *texture = handleGet<Texture>(spectrumTexture.handle, HANDLE_KIND_TEXTURE);
+    Texture *texture = handleGet<Texture>(spectrumTexture.handle, KIND_TEXTURE);
     if (texture && !(spectrumTexture.seconds == seconds)) {
         upload(texture, seconds);
     }

@@ -1,5 +1,6 @@
 #include "system/graphics/fbo.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,8 +11,8 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
-#include "system/ui/window/window.h"
 
 constexpr int FILTER_NEAREST = 1;  // the colour attachment's filter for imageCreateTexture
 
@@ -19,29 +20,20 @@ static struct {
     const Fbo *viewportFbo;  // the frame buffer the window's viewport follows, or null
 } fbos;
 
-// The registry's view of frame buffers: released by fboDeinit, found by name.
-static void releaseFbo(void *ptr)
-{
-    fboDeinit((Fbo *)ptr);
-}
-
-static const char *fboName(const void *ptr)
-{
-    return ((const Fbo *)ptr)->name;
-}
-
-static const MemoryType FBO_MEMORY_TYPE = {"frame buffer", releaseFbo, fboName};
+// The frame buffer kind: released by fboDeinit, found by its name (so kept over a shallow refresh).
+const Kind FBO_KIND = {
+    KIND_FBO, "frame buffer", kindRelease<Fbo, fboDeinit>,
+    kindNameField<Fbo, &Fbo::name>, offsetof(Fbo, handle), 1,  // place in the release order
+};
 
 Fbo *memoryAllocateFbo(Fbo *fbo)
 {
-    fbo = (Fbo *)memoryAllocateRecord(MEMORY_TYPE_FBO, &FBO_MEMORY_TYPE, fbo, sizeof(Fbo));
-    fbo->handle = handleCreate(HANDLE_KIND_FBO, fbo);
-    return fbo;
+    return (Fbo *)memoryAllocateRecord(KIND_FBO, fbo, sizeof(Fbo));
 }
 
 Fbo *getFboFromMemory(const char *name)
 {
-    return (Fbo *)memoryFindByName(MEMORY_TYPE_FBO, name);
+    return (Fbo *)memoryFindByName(KIND_FBO, name);
 }
 
 Fbo *fboInit(const char *name)
@@ -64,7 +56,7 @@ Fbo *fboInit(const char *name)
 
 int fboIsLive(const Fbo *fbo)
 {
-    return fbo && !fbo->released && handleGet(fbo->handle, HANDLE_KIND_FBO) == fbo;
+    return fbo && !fbo->released && handleGet(fbo->handle, KIND_FBO) == fbo;
 }
 
 void fboSetDimensions(Fbo *fbo, int width, int height)
@@ -165,7 +157,7 @@ void fboBind(const Fbo *fbo)
 void fboUpdateViewport(const Fbo *fbo)
 {
     fbos.viewportFbo = fbo;
-    windowSetViewportFbo(fbo ? memoryFindEntry(MEMORY_TYPE_FBO, fbo) : nullptr);
+    windowSetViewportFbo(fbo ? memoryFindEntry(KIND_FBO, fbo) : nullptr);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
 }
@@ -208,7 +200,7 @@ void fboDeinit(Fbo *fbo)
     // The attachments go with their frame buffer; the registry frees their records later.
     // NOTE: they are checked against the registry, which may have freed textures first.
     for (Texture *attachment : {fbo->color, fbo->depth}) {
-        if (attachment && memoryFindEntry(MEMORY_TYPE_TEXTURE, attachment)) {
+        if (attachment && memoryFindEntry(KIND_TEXTURE, attachment)) {
             textureDeinit(attachment);
         }
     }

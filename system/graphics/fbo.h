@@ -9,7 +9,7 @@
 struct Texture;
 
 struct Fbo {
-    char *name;  // registry key; first field for name look-ups
+    char *name;  // registry key; the kind's name look-up reads it
     Texture *color;        // colour attachment, or null
     Texture *depth;        // depth attachment, or null
     int storeDepth;        // create and attach a depth texture at the next generation
@@ -25,6 +25,8 @@ Fbo *fboInit(const char *name);
 // Returns 1 when fbo is a frame buffer record that has not been released.
 int fboIsLive(const Fbo *fbo);
 // Registers a frame buffer record with its handle, allocating one when null.
+// The frame buffer kind (registered at start-up).
+extern const Kind FBO_KIND;
 Fbo *memoryAllocateFbo(Fbo *fbo);
 // Returns the oldest live frame buffer registered under name, or null.
 Fbo *getFboFromMemory(const char *name);

@@ -6,8 +6,8 @@
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/object/object3d.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
-#include "system/ui/window/window.h"
 
 static struct {
     float clearColor[4] = {0, 0, 0, 1};

@@ -1,6 +1,7 @@
 #include "system/graphics/texture.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,32 +14,23 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/vbo.h"
+#include "system/graphics/screen.h"
 #include "system/io/assetWatch.h"
-#include "system/ui/window/window.h"
 
-// The registry's view of textures: released by textureDeinit, found by name.
-static void releaseTexture(void *ptr)
-{
-    textureDeinit((Texture *)ptr);
-}
-
-static const char *textureName(const void *ptr)
-{
-    return ((const Texture *)ptr)->name;
-}
-
-static const MemoryType TEXTURE_MEMORY_TYPE = {"texture", releaseTexture, textureName};
+// The texture kind: released by textureDeinit, found by its name (so kept over a shallow refresh).
+const Kind TEXTURE_KIND = {
+    KIND_TEXTURE, "texture", kindRelease<Texture, textureDeinit>,
+    kindNameField<Texture, &Texture::name>, offsetof(Texture, handle), 2,  // place in the release order
+};
 
 Texture *memoryAllocateTexture(Texture *texture)
 {
-    texture = (Texture *)memoryAllocateRecord(MEMORY_TYPE_TEXTURE, &TEXTURE_MEMORY_TYPE, texture, sizeof(Texture));
-    texture->handle = handleCreate(HANDLE_KIND_TEXTURE, texture);
-    return texture;
+    return (Texture *)memoryAllocateRecord(KIND_TEXTURE, texture, sizeof(Texture));
 }
 
 Texture *getTextureFromMemory(const char *name)
 {
-    return (Texture *)memoryFindByName(MEMORY_TYPE_TEXTURE, name);
+    return (Texture *)memoryFindByName(KIND_TEXTURE, name);
 }
 
 Texture *textureInit()
@@ -73,7 +65,7 @@ void textureDeinit(Texture *texture)
 
 int textureIsLive(const Texture *texture)
 {
-    return texture && !texture->released && handleGet(texture->handle, HANDLE_KIND_TEXTURE) == texture;
+    return texture && !texture->released && handleGet(texture->handle, KIND_TEXTURE) == texture;
 }
 
 void setTextureDefaults(Texture *texture)

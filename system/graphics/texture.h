@@ -13,7 +13,7 @@ struct TextureVector {
 };
 
 struct Texture {
-    char *name;  // registry key: for images the resolved path; first field for name look-ups
+    char *name;  // registry key: for images the resolved path; the kind's name look-up reads it
     uint32_t width, height;              // pixels of the texture image
     uint32_t customWidth, customHeight;  // size drawn at
     int centerAlignment;                 // 0 none, 1 both axes, 2 horizontal, 3 vertical (2D only)
@@ -39,6 +39,8 @@ void textureDeinit(Texture *texture);
 // Returns 1 when texture is a texture record that has not been released.
 int textureIsLive(const Texture *texture);
 // Registers a texture record with its handle, allocating one when null.
+// The texture kind (registered at start-up).
+extern const Kind TEXTURE_KIND;
 Texture *memoryAllocateTexture(Texture *texture);
 // Returns the oldest live texture registered under name, or null.
 Texture *getTextureFromMemory(const char *name);

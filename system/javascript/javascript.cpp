@@ -8,13 +8,6 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
-#include "system/javascript/bindings/analysis.h"
-#include "system/javascript/bindings/anttweakbar.h"
-#include "system/javascript/bindings/graphics.h"
-#include "system/javascript/bindings/miscellaneous.h"
-#include "system/javascript/bindings/opengl.h"
-#include "system/javascript/bindings/sound.h"
-#include "system/javascript/bindings/ui.h"
 #include "system/ui/window/window.h"
 
 constexpr const char *ENGINE_SCRIPT = "data/js/engine.js";
@@ -25,6 +18,8 @@ constexpr int MAX_BINDINGS = 1024;  // script functions of every group, each reg
 static struct {
     const JsFunction *functions[MAX_BINDINGS] = {};
     int count = 0;
+    const JsFunctionGroup *groups = nullptr;  // given at start-up by the layer of the script functions
+    size_t groupCount = 0;
 } bindings;
 
 static struct {
@@ -100,33 +95,23 @@ std::string jsErrorText(duk_context *ctx, duk_idx_t index)
     return place.empty() ? text + frames : place + ": " + text + frames;
 }
 
-// The groups of script functions in the order they are registered; the script reference
-// (tools/scriptdoc) lists them in this order too.
-static const JsFunctionGroup FUNCTION_GROUPS[] = {
-    {"Utilities", bindingsUtilitiesRegister},
-    {"Shaders", bindingsShaderRegister},
-    {"Tweak variables", bindingsAntTweakBarRegister},
-    {"Sound and sync", bindingsSoundRegister},
-    {"Graphics", bindingsGraphicsRegister},
-    {"Window and menu", bindingsUiRegister},
-    {"Player", bindingsPlayerRegister},
-    {"Timer", bindingsTimerRegister},
-    {"Sync editor", bindingsSyncRegister},
-    {"Music analysis", bindingsAnalysisRegister},
-    {"OpenGL", bindingsOpenGlRegister},
-};
+void jsSetFunctionGroups(const JsFunctionGroup *groups, size_t count)
+{
+    bindings.groups = groups;
+    bindings.groupCount = count;
+}
 
 const JsFunctionGroup *jsFunctionGroups(size_t *count)
 {
-    *count = sizeof(FUNCTION_GROUPS) / sizeof(FUNCTION_GROUPS[0]);
-    return FUNCTION_GROUPS;
+    *count = bindings.groupCount;
+    return bindings.groups;
 }
 
 void jsRegisterAllGroups(duk_context *ctx)
 {
     duk_push_global_object(ctx);
-    for (const JsFunctionGroup &group : FUNCTION_GROUPS) {
-        group.registerGroup(ctx);
+    for (size_t i = 0; i < bindings.groupCount; i++) {
+        bindings.groups[i].registerGroup(ctx);
     }
     duk_pop(ctx);
 }

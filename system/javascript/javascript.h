@@ -26,6 +26,9 @@ struct JsFunctionGroup {
     const char *title;
     void (*registerGroup)(duk_context *ctx);  // registers on the object on top of the stack
 };
+// Takes the groups of script functions that jsInit registers, in their order (the script functions'
+// layer gives them at start-up: bindingsFunctionGroups); groups must outlive the host.
+void jsSetFunctionGroups(const JsFunctionGroup *groups, size_t count);
 // The groups of script functions in their registration order; *count receives their number.
 const JsFunctionGroup *jsFunctionGroups(size_t *count);
 // Registers every group on the global object, as jsInit does (for tools that list the functions).

@@ -243,7 +243,7 @@ void *jsCheckObject(duk_context *ctx, duk_idx_t index, unsigned kind, const char
         }
     }
     char expected[JS_ARGUMENT_TEXT_SIZE];
-    snprintf(expected, sizeof(expected), "a live %s pointer", handleKindName(kind));
+    snprintf(expected, sizeof(expected), "a live %s pointer", kindName(kind));
     jsRefuseArgument(ctx, index, function, expected);
     return nullptr;
 }

@@ -12,12 +12,13 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/debug/hooks.h"
 #include "system/graphics/analysisTexture.h"
 #include "system/graphics/font/font.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
-#include "system/graphics/particle/particle.h"
 #include "system/graphics/object/lighting.h"
+#include "system/graphics/particle/particle.h"
 #include "system/graphics/shader/shader.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
@@ -27,7 +28,6 @@
 #include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
-#include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
 #include "system/ui/window/windowSdl.h"
 
@@ -599,7 +599,7 @@ static void playerDoRefresh(int deep)
     if (deep) {
         memoryDeinit();
     } else {
-        memoryDeinitType(MEMORY_TYPE_GENERAL);
+        memoryDeinitType(KIND_GENERAL);
     }
     player.refreshRequest = -1;
     setResourceCounts(0, 0);
@@ -679,7 +679,7 @@ void playerInit()
     player.phase = PHASE_INITIALIZING;
     startMusicAnalysis();
     PlayerScene *scene = player.firstScene;
-    for (int n = 0; !isUserExit(); n++) {
+    for (int n = 0; !hookUserExitWanted(); n++) {
         startLoadingSlice(n);
         if (!scene) {
             fontInit();
@@ -688,7 +688,7 @@ void playerInit()
         initSceneEffects(scene);
         scene = scene->next;
     }
-    if (isUserExit()) {
+    if (hookUserExitWanted()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
     setResourceCounts(-1, 0);

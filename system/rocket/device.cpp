@@ -188,7 +188,7 @@ static sync_track *create_track(sync_device *d, const char *name)
     engineAssert(t);
     t->name = strdup(name);
     engineAssert(t->name);
-    t->handle = handleCreate(HANDLE_KIND_SYNC_TRACK, t);
+    t->handle = handleCreate(KIND_SYNC_TRACK, t);
     size_t count = (size_t)d->data.num_tracks + 1;
     sync_track **list = (sync_track **)realloc(d->data.track_list, sizeof(sync_track *) * count);
     engineAssert(list);

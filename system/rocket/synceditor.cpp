@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/io/io.h"
-#include "system/player/player.h"
 #include "system/rocket/device.h"
 #include "system/timer/timer.h"
 
@@ -31,7 +31,7 @@ static void onSetRow(void *, int row)
     double seconds = (double)row / syncEditor.rowsPerBeat / timerGetBeatsPerMinute() * 60.0;
     timerSetTime((float)seconds);
     if (timerIsPaused()) {
-        playerForceRedraw();
+        hookRedrawWanted();
     }
 }
 
@@ -72,7 +72,7 @@ int syncEditorInit()
         debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
         return -1;
     }
-    if (!isToolMode()) {
+    if (!hookToolMode()) {
         return 1;
     }
     if (sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT) != 0) {

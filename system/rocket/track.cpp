@@ -1,5 +1,6 @@
 #include "system/rocket/track.h"
 
+#include <cstddef>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,9 @@
 
 constexpr const char *TRACK_FILE_EXTENSION = ".track";
 constexpr const char *TRACK_TEMPORARY_SUFFIX = ".tmp";
+
+// The sync track kind: no registry record, only handles.
+const Kind SYNC_TRACK_KIND = {KIND_SYNC_TRACK, "sync track", nullptr, nullptr, offsetof(sync_track, handle), 0};
 
 int sync_find_key(const sync_track *t, int row)
 {

@@ -47,6 +47,9 @@ struct sync_track {
 };
 
 // One edit of a batch: a key to put in place, or the row of a key to remove.
+// The sync track kind: tracks are owned by their device, so only their handles use it.
+extern const Kind SYNC_TRACK_KIND;
+
 struct track_edit {
     track_key key;  // the key to set; only its row when removing
     int remove;     // non-zero: remove the key at key.row (a row without key is left alone)

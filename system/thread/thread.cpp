@@ -11,7 +11,7 @@
 #include <SDL/SDL_thread.h>
 
 #include "system/debug/debug.h"
-#include "system/player/player.h"
+#include "system/debug/hooks.h"
 #include "system/thread/threadGl.h"
 
 constexpr int STARTED_TEXT_SIZE = 1024;  // bytes of the "Started ... threads" line
@@ -300,7 +300,7 @@ void threadWaitAsyncCalls()
                 runOrphanedJobs(&threads.queues[i]);
             }
         }
-        playerDrawLoadingBarIfLoading();
+        hookLoadingWait();
         SDL_Delay(POLL_MILLISECONDS);
     }
 }

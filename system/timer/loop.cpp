@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/timer/timer.h"
-#include "system/ui/window/window.h"
 
 constexpr int LOOP_TEXT_SIZE = 64;            // bytes of a --loop value that is read
 constexpr float LOOP_LANDING_SECONDS = 0.001f;  // how far past the start a jump that fell short lands
@@ -37,7 +37,7 @@ static void loopShowCaption()
     } else {
         loop.caption[0] = '\0';
     }
-    windowSetTitleSuffix(loop.caption[0] ? loop.caption + 1 : "");
+    hookCaptionSuffix(loop.caption[0] ? loop.caption + 1 : "");
 }
 
 // Jumps to the loop start.

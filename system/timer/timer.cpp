@@ -8,10 +8,9 @@
 
 #include <SDL/SDL.h>
 
-#include "system/audio/sound.h"
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/timer/loop.h"
-#include "system/ui/window/window.h"
 
 constexpr Uint32 PAUSED_SLEEP_MS = 100;     // idle per paused frame
 constexpr int MIN_FRAME_MS = 2;             // shortest frame
@@ -75,7 +74,7 @@ static void timerUpdateFps()
         char suffix[128];
         snprintf(suffix, sizeof(suffix), "- Time: %d:%02d/%d:%02d FPS: %.f%s", seconds / 60, seconds % 60,
                  clock_.endMinutes, clock_.endSeconds, clock_.fpsFrames / elapsed, loopCaption());
-        windowSetTitleSuffix(suffix);
+        hookCaptionSuffix(suffix);
     }
     clock_.fpsFrames = 0;
     clock_.fpsLastTime = clock_.time;
@@ -125,7 +124,7 @@ void timerPause()
         clock_.pausedAt = clock_.time;
         debugLog(LOG_PLAIN, "Demo paused.");
     }
-    soundPause();
+    hookMusicPause();
 }
 
 int timerIsPaused()
@@ -148,7 +147,7 @@ void timerMoveTime(float delta)
         delta = -clock_.time;  // exactly 0, without float rounding
     }
     timerAdjustTime(delta);
-    soundSetPosition(clock_.time);
+    hookMusicSeek(clock_.time);
 }
 
 void timerSetTime(float seconds)

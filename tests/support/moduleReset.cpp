@@ -11,6 +11,7 @@
 #include "system/player/frameTimes.h"
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
+#include "system/main.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
 #include "system/thread/thread.h"
@@ -21,6 +22,7 @@
 
 void resetEngineModules(int verbose)
 {
+    systemConnectLayers();
     setToolMode(0);
     clearDataPath();
     assetWatchInit();

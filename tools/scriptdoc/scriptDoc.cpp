@@ -6,6 +6,7 @@
 
 #include <duktape.h>
 
+#include "system/javascript/bindings/bindings.h"
 #include "system/javascript/javascript.h"
 
 constexpr const char *OPENGL_GROUP = "OpenGL";  // its functions are listed as one table
@@ -101,7 +102,7 @@ static std::vector<GroupNames> collectGroups()
         return groups;
     }
     size_t count = 0;
-    const JsFunctionGroup *table = jsFunctionGroups(&count);
+    const JsFunctionGroup *table = bindingsFunctionGroups(&count);
     duk_push_global_object(ctx);
     for (size_t g = 0; g < count; g++) {
         std::vector<std::string> before = globalNames(ctx);

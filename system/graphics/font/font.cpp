@@ -15,11 +15,11 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
-#include "system/ui/window/window.h"
 
 constexpr int GLYPH_NAME_SIZE = 32;             // bytes of a glyph texture's name buffers
 constexpr uint32_t GLYPH_PIXEL_SET = 0xffffffffu;  // opaque white, bytes R, G, B, A
@@ -354,7 +354,7 @@ static int hasVisibleText()
 {
     // NOTE: a glyph texture of no pixels, or one the registry has released before the font is
     // built again, is incomplete, and GL would draw its quad untextured.
-    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, HANDLE_KIND_TEXTURE) != nullptr;
+    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, KIND_TEXTURE) != nullptr;
 }
 
 void drawText2d()

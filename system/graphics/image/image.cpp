@@ -8,11 +8,11 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/graphics/image/imageReload.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
-#include "system/player/player.h"
 #include "system/thread/thread.h"
 
 // Gives a texture its name, size and GL texture (also on unit slot 0).
@@ -130,7 +130,7 @@ void imageLoadImageThread(const char *path)
 {
     engineAssert(path);
     imageProcessImageData(path);
-    notifyResourceLoaded();
+    hookResourceLoaded();
 }
 
 // Sets the filters: 0 linear, 1 nearest, any other value leaves them.

@@ -1,5 +1,6 @@
 #include "system/graphics/object/object3d.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,34 +18,25 @@
 #include "system/graphics/object/lighting.h"
 #include "system/graphics/texture.h"
 
-// The registry's view of 3D objects: released by objectDeinit, found by name.
-static void releaseObject(void *ptr)
-{
-    objectDeinit((Object3d *)ptr);
-}
-
-static const char *objectName(const void *ptr)
-{
-    return ((const Object3d *)ptr)->name;
-}
-
-static const MemoryType OBJECT_MEMORY_TYPE = {"3D object", releaseObject, objectName};
+// The 3D object kind: released by objectDeinit, found by its name (so kept over a shallow refresh).
+const Kind OBJECT_KIND = {
+    KIND_OBJECT, "3D object", kindRelease<Object3d, objectDeinit>,
+    kindNameField<Object3d, &Object3d::name>, offsetof(Object3d, handle), 3,  // place in the release order
+};
 
 Object3d *memoryAllocateObject(Object3d *object)
 {
-    object = (Object3d *)memoryAllocateRecord(MEMORY_TYPE_OBJECT, &OBJECT_MEMORY_TYPE, object, sizeof(Object3d));
-    object->handle = handleCreate(HANDLE_KIND_OBJECT, object);
-    return object;
+    return (Object3d *)memoryAllocateRecord(KIND_OBJECT, object, sizeof(Object3d));
 }
 
 Object3d *getObjectFromMemory(const char *name)
 {
-    return (Object3d *)memoryFindByName(MEMORY_TYPE_OBJECT, name);
+    return (Object3d *)memoryFindByName(KIND_OBJECT, name);
 }
 
 ObjectVector objectHandlePosition(Handle handle)
 {
-    const Object3d *object = handleGet<Object3d>(handle, HANDLE_KIND_OBJECT);
+    const Object3d *object = handleGet<Object3d>(handle, KIND_OBJECT);
     return object ? object->position : ObjectVector{0, 0, 0};
 }
 

@@ -47,7 +47,7 @@ struct SphereData {
 };
 
 struct Object3d {
-    char *name;  // registry key (for models the resolved path); first field for name look-ups
+    char *name;  // registry key (for models the resolved path); the kind's name look-up reads it
     int texturesInUse;        // set while a textured 3DS material is drawn
     int clearDepth;           // last clear-depth flag given to drawObject
     int type;                 // OBJECT_TYPE_*
@@ -73,6 +73,8 @@ void objectSetDefaults(Object3d *object);
 // Returns the object of that name, or a new basic shape of the given type with its quadric.
 Object3d *loadObjectBasicShape(const char *name, int type);
 // Registers a 3D object record with its handle, allocating one when null.
+// The 3D object kind (registered at start-up).
+extern const Kind OBJECT_KIND;
 Object3d *memoryAllocateObject(Object3d *object);
 // Returns the oldest live 3D object registered under name, or null.
 Object3d *getObjectFromMemory(const char *name);

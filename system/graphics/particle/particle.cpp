@@ -1,5 +1,6 @@
 #include "system/graphics/particle/particle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +12,16 @@
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
 #include "system/math/general/random.h"
 #include "system/timer/timer.h"
-#include "system/ui/window/window.h"
+
+// The particle kinds: general blocks of the registry, named by their handles only.
+const Kind PARTICLE_CONTAINER_KIND = {
+    KIND_PARTICLE_CONTAINER, "particle container", nullptr, nullptr, offsetof(ParticleContainer, handle), 0,
+};
+const Kind PARTICLE_KIND = {KIND_PARTICLE, "particle", nullptr, nullptr, offsetof(Particle, handle), 0};
 
 // Script callbacks run so far; a pass sets its state again after a particle whose callback ran.
 static unsigned callbackRuns = 0;
@@ -75,7 +82,7 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
             (ParticleContainer *)memoryAllocateGeneral(nullptr, sizeof(ParticleContainer), deinitParticleContainer);
         engineAssert(particleContainer);
         memset(particleContainer, 0, sizeof(ParticleContainer));
-        particleContainer->handle = handleCreate(HANDLE_KIND_PARTICLE_CONTAINER, particleContainer);
+        particleContainer->handle = handleCreate(KIND_PARTICLE_CONTAINER, particleContainer);
         particleContainer->randomSeed = mixBits(seeding.ownerHash ^ mixBits(++seeding.ownerCount));
     }
     ParticleContainer *c = particleContainer;

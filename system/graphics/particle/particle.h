@@ -87,6 +87,10 @@ struct ParticleContainer {
     int replayLimitReported;
 };
 
+// The kinds of particle containers and particles: registry general blocks, so only their handles use them.
+extern const Kind PARTICLE_CONTAINER_KIND;
+extern const Kind PARTICLE_KIND;
+
 // Names the owner of the containers made from now on (the scene whose effect initialises); each
 // container's generator is seeded from its owner and its place among the owner's containers.
 void particleSeedOwner(const char *owner);

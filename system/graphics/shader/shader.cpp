@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
 #include "system/io/io.h"
-#include "system/player/player.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
-#include "system/ui/window/window.h"
 
 constexpr GLenum GL_GEOMETRY_SHADER_TYPE = 0x8DD9;
 
@@ -210,7 +209,7 @@ int checkCompileStatus(Shader *shader)
         glGetObjectParameterivARB(shader->id, GL_OBJECT_COMPILE_STATUS_ARB, &status);
     }
     if (!status) {
-        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
+        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully compile shader '%s/%s', log: %s", shader->name,
                  shader->filename, log);
     }
@@ -285,7 +284,7 @@ void shaderProgramAttachAndLinkThread(ShaderProgram *program)
     engineAssert(program);
     attachShadersToProgram(program);
     shaderProgramLink(program);
-    notifyResourceLoaded();
+    hookResourceLoaded();
 }
 
 int checkLinkStatus(ShaderProgram *program)
@@ -295,7 +294,7 @@ int checkLinkStatus(ShaderProgram *program)
         glGetObjectParameterivARB(program->id, GL_OBJECT_ATTACHED_OBJECTS_ARB, &attached);
     }
     if ((uint32_t)attached != program->shaderCount) {
-        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
+        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Could not attached shaders properly to the shader program '%s', %d<>%d", program->name,
                  attached, program->shaderCount);
         return 0;
@@ -304,7 +303,7 @@ int checkLinkStatus(ShaderProgram *program)
     char *log = readInfoLog(program->id);
     glGetObjectParameterivARB(program->id, GL_OBJECT_LINK_STATUS_ARB, &status);
     if (!status) {
-        windowRaiseErrorFlag(WINDOW_ERROR_GLSL);
+        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully link shader program '%s', log: %s", program->name, log);
     }
     free(log);
@@ -370,7 +369,7 @@ int initShaders()
         return 1;
     }
     TimerCounter *counter = timerCounterStart("initShaders");
-    setResourceCount((int)(shading.programs.size() + shading.shaders.size()));
+    hookResourcesAnnounced((int)(shading.programs.size() + shading.shaders.size()));
     debugLog(LOG_PLAIN, "Initializing shaders");
     for (Shader *shader : shading.shaders) {
         createShaderId(shader);
@@ -453,7 +452,7 @@ void shaderProgramActivate(ShaderProgram *program)
         glStateUseProgram(0);
         return;
     }
-    if (isToolMode()) {
+    if (hookToolMode()) {
         checkShaderProgramUpdate(program->shaders, program->shaderCount);
     }
     glStateUseProgram(0);
@@ -491,7 +490,7 @@ int checkShaderProgramUpdate(Shader **shaders, uint32_t count)
     for (uint32_t i = 0; i < count; i++) {
         if (fileIsModified(shaders[i]->filename, &shaders[i]->modificationTime) == 1) {
             debugLog(LOG_PLAIN, "Shader '%s' has been modified, requesting refresh", shaders[i]->filename);
-            playerRequestRefresh(0);
+            hookRefreshWanted(0);
         }
     }
     return 0;

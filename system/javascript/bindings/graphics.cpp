@@ -35,19 +35,19 @@ static_assert(sizeof(SHAPE_TYPES) / sizeof(SHAPE_TYPES[0]) == 6, "every basic sh
 // Returns the live texture argument index points to, or null after logging the refusal.
 static Texture *textureArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    return jsCheckObject<Texture>(ctx, index, HANDLE_KIND_TEXTURE, function);
+    return jsCheckObject<Texture>(ctx, index, KIND_TEXTURE, function);
 }
 
 // Returns the live frame buffer argument index points to, or null after logging the refusal.
 static Fbo *fboArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    return jsCheckObject<Fbo>(ctx, index, HANDLE_KIND_FBO, function);
+    return jsCheckObject<Fbo>(ctx, index, KIND_FBO, function);
 }
 
 // Returns the live 3D object argument index points to, or null after logging the refusal.
 static Object3d *objectArgument(duk_context *ctx, duk_idx_t index, const char *function)
 {
-    return jsCheckObject<Object3d>(ctx, index, HANDLE_KIND_OBJECT, function);
+    return jsCheckObject<Object3d>(ctx, index, KIND_OBJECT, function);
 }
 
 // Pushes a texture object (empty for a null texture).
@@ -297,7 +297,7 @@ static duk_ret_t duk_drawObject(duk_context *ctx)
 static duk_ret_t duk_setCameraPositionObject(duk_context *ctx)
 {
     Object3d *object = nullptr;
-    if (jsOptObject(ctx, 0, HANDLE_KIND_OBJECT, __func__, &object)) {
+    if (jsOptObject(ctx, 0, KIND_OBJECT, __func__, &object)) {
         setCameraPositionObject(object);
     }
     return 0;
@@ -306,7 +306,7 @@ static duk_ret_t duk_setCameraPositionObject(duk_context *ctx)
 static duk_ret_t duk_setCameraTargetObject(duk_context *ctx)
 {
     Object3d *object = nullptr;
-    if (jsOptObject(ctx, 0, HANDLE_KIND_OBJECT, __func__, &object)) {
+    if (jsOptObject(ctx, 0, KIND_OBJECT, __func__, &object)) {
         setCameraTargetObject(object);
     }
     return 0;
@@ -471,7 +471,7 @@ static duk_ret_t duk_fboInit(duk_context *ctx)
 static duk_ret_t duk_fboBind(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, KIND_FBO, __func__, &fbo)) {
         fboBind(fbo);
     }
     return 0;
@@ -558,7 +558,7 @@ static duk_ret_t duk_fboGetHeight(duk_context *ctx)
 static duk_ret_t duk_fboUpdateViewport(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, KIND_FBO, __func__, &fbo)) {
         fboUpdateViewport(fbo);
     }
     return 0;
@@ -567,7 +567,7 @@ static duk_ret_t duk_fboUpdateViewport(duk_context *ctx)
 static duk_ret_t duk_fboBindTextures(duk_context *ctx)
 {
     Fbo *fbo = nullptr;
-    if (jsOptObject(ctx, 0, HANDLE_KIND_FBO, __func__, &fbo)) {
+    if (jsOptObject(ctx, 0, KIND_FBO, __func__, &fbo)) {
         fboBindTextures(fbo);
     }
     return 0;
@@ -985,7 +985,7 @@ static duk_ret_t duk_lightSetPositionObject(duk_context *ctx)
 {
     unsigned id = 0;
     Object3d *object = nullptr;
-    if (lightIdArgument(ctx, 0, &id) && jsOptObject(ctx, 1, HANDLE_KIND_OBJECT, __func__, &object)) {
+    if (lightIdArgument(ctx, 0, &id) && jsOptObject(ctx, 1, KIND_OBJECT, __func__, &object)) {
         lightSetPositionObject(id, object);
     }
     return 0;

@@ -43,7 +43,7 @@ static float *readBatchArrays(duk_context *ctx, const char *function, int count,
 
 static duk_ret_t duk_drawTextureBatch(duk_context *ctx)
 {
-    Texture *texture = jsCheckObject<Texture>(ctx, 0, HANDLE_KIND_TEXTURE, __func__);
+    Texture *texture = jsCheckObject<Texture>(ctx, 0, KIND_TEXTURE, __func__);
     int count = 0;
     if (!texture || !jsCheckInteger(ctx, 1, __func__, 0, MAX_BATCH_QUADS, &count)) {
         return 0;
@@ -53,7 +53,7 @@ static duk_ret_t duk_drawTextureBatch(duk_context *ctx)
         return 0;
     }
     // NOTE: the arrays were read before any GL work, so a getter that ran script code changed no state we rely on.
-    texture = jsCheckObject<Texture>(ctx, 0, HANDLE_KIND_TEXTURE, __func__);
+    texture = jsCheckObject<Texture>(ctx, 0, KIND_TEXTURE, __func__);
     if (!texture) {
         return 0;
     }

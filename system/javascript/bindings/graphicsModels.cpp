@@ -23,7 +23,7 @@ static duk_ret_t duk_loadObject(duk_context *ctx)
 
 static duk_ret_t duk_replaceObjectTexture(duk_context *ctx)
 {
-    Object3d *object = jsCheckObject<Object3d>(ctx, 0, HANDLE_KIND_OBJECT, __func__);
+    Object3d *object = jsCheckObject<Object3d>(ctx, 0, KIND_OBJECT, __func__);
     const char *oldName = jsGetString(ctx, 1), *newName = jsGetString(ctx, 2);
     int count = 0;
     if (object && !oldName) {

@@ -16,7 +16,7 @@
 // Returns the live texture a script value points to, or null.
 static Texture *textureValue(duk_context *ctx, duk_idx_t index)
 {
-    return duk_is_pointer(ctx, index) ? handleGet<Texture>((Handle)duk_get_pointer(ctx, index), HANDLE_KIND_TEXTURE)
+    return duk_is_pointer(ctx, index) ? handleGet<Texture>((Handle)duk_get_pointer(ctx, index), KIND_TEXTURE)
                                       : nullptr;
 }
 
@@ -54,7 +54,7 @@ static void particleCallback(ParticleContainer *container, Particle *particle, c
         return;
     }
     if (!particle->handle) {
-        particle->handle = handleCreate(HANDLE_KIND_PARTICLE, particle);
+        particle->handle = handleCreate(KIND_PARTICLE, particle);
     }
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
@@ -115,7 +115,7 @@ static duk_ret_t duk_loadSplineContainerFromFile(duk_context *ctx)
 
 static duk_ret_t duk_drawSplineContainer(duk_context *ctx)
 {
-    SplineContainer *container = jsCheckObject<SplineContainer>(ctx, 0, HANDLE_KIND_SPLINE_CONTAINER, __func__);
+    SplineContainer *container = jsCheckObject<SplineContainer>(ctx, 0, KIND_SPLINE_CONTAINER, __func__);
     float begin, end;
     if (container && jsCheckFiniteFloat(ctx, 1, __func__, &begin) && jsCheckFiniteFloat(ctx, 2, __func__, &end)) {
         drawSplineContainer(container, begin, end);
@@ -128,7 +128,7 @@ static duk_ret_t duk_drawSplineContainer(duk_context *ctx)
 // Returns the container of argument 1, or null after the refusal line.
 static ParticleContainer *containerArgument(duk_context *ctx, const char *function)
 {
-    return jsCheckObject<ParticleContainer>(ctx, 0, HANDLE_KIND_PARTICLE_CONTAINER, function);
+    return jsCheckObject<ParticleContainer>(ctx, 0, KIND_PARTICLE_CONTAINER, function);
 }
 
 static duk_ret_t duk_initParticleContainer(duk_context *ctx)
@@ -363,13 +363,13 @@ static duk_ret_t duk_setParticleContainerParticleColor(duk_context *ctx)
 // Returns the particle of argument 1, or null after the refusal line.
 static Particle *particleArgument(duk_context *ctx, const char *function)
 {
-    return jsCheckObject<Particle>(ctx, 0, HANDLE_KIND_PARTICLE, function);
+    return jsCheckObject<Particle>(ctx, 0, KIND_PARTICLE, function);
 }
 
 static duk_ret_t duk_setParticleTexture(duk_context *ctx)
 {
     Particle *particle = particleArgument(ctx, __func__);
-    Texture *texture = particle ? jsCheckObject<Texture>(ctx, 1, HANDLE_KIND_TEXTURE, __func__) : nullptr;
+    Texture *texture = particle ? jsCheckObject<Texture>(ctx, 1, KIND_TEXTURE, __func__) : nullptr;
     if (texture) {
         setParticleTexture(particle, texture);
     }

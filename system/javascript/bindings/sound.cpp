@@ -284,7 +284,7 @@ static duk_ret_t duk_syncEditorGetTrack(duk_context *ctx)
 
 static duk_ret_t duk_syncEditorGetTrackCurrentValue(duk_context *ctx)
 {
-    const sync_track *track = jsCheckObject<sync_track>(ctx, 0, HANDLE_KIND_SYNC_TRACK, __func__);
+    const sync_track *track = jsCheckObject<sync_track>(ctx, 0, KIND_SYNC_TRACK, __func__);
     duk_push_number(ctx, track ? syncEditorGetTrackCurrentValue(track) : 0.0);
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,11 @@
 
 constexpr size_t RECORD_HEADER_SIZE = 8;  // bytes: point count and line width
 constexpr size_t POINT_SIZE = 8;          // bytes: x and y
+
+// The spline container kind: a general block of the registry, named by its handle only.
+const Kind SPLINE_CONTAINER_KIND = {
+    KIND_SPLINE_CONTAINER, "spline container", nullptr, nullptr, offsetof(SplineContainer, handle), 0,
+};
 
 // Scratch space of the drawing: control points and samples of the spline being drawn.
 static struct {
@@ -150,7 +156,7 @@ static SplineContainer *registerContainer(const SplineContainer &loaded)
     SplineContainer *container =
         (SplineContainer *)memoryAllocateGeneral(nullptr, sizeof(SplineContainer), deinitSplineContainer);
     *container = loaded;
-    container->handle = handleCreate(HANDLE_KIND_SPLINE_CONTAINER, container);
+    container->handle = handleCreate(KIND_SPLINE_CONTAINER, container);
     return container;
 }
 

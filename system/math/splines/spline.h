@@ -34,6 +34,9 @@ struct SplineContainer {
     Handle handle;  // how scripts refer to the container
 };
 
+// The spline container kind: registry general blocks, so only their handles use it.
+extern const Kind SPLINE_CONTAINER_KIND;
+
 // Fills out with spans * segments samples of the curve through the spans + 1 points
 // (span after span, each from its control point; the last point itself is not sampled).
 void evaluateSpline(SplinePoint *out, int spans, int segments, const SplinePoint *points);

@@ -1,22 +1,15 @@
 #include "system/ui/window/window.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include <GL/gl.h>
-
-#include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
-#include "system/graphics/fbo.h"
-#include "system/player/player.h"
+#include "system/debug/hooks.h"
+#include "system/graphics/screen.h"
 #include "system/ui/window/windowSdl.h"
 
 constexpr int TITLE_SIZE = 256;          // bytes: 255 characters of title
 constexpr int CAPTION_SIZE = 320;        // bytes: 319 characters of title with suffix
-constexpr int DEFAULT_WIDTH = 1280;      // pixels
-constexpr int DEFAULT_HEIGHT = 720;      // pixels
-constexpr double DEFAULT_ASPECT = 16.0 / 9.0;
 constexpr int ERROR_OWNER_SIZE = 256;    // bytes of an error owner's name (a resolved file path)
 constexpr int MAX_ERROR_OWNERS = 32;     // owners with raised flags; more share the demo-wide entry
 
@@ -32,12 +25,7 @@ struct ErrorOwner {
 };
 
 static struct {
-    int windowWidth = DEFAULT_WIDTH, windowHeight = DEFAULT_HEIGHT;
-    int screenWidth = DEFAULT_WIDTH, screenHeight = DEFAULT_HEIGHT;
-    double aspectRatio = DEFAULT_ASPECT;
-    int screenAreaX = 0, screenAreaY = 0;
     int fullscreen = 0;
-    Memory *viewportFbo = nullptr;
     char title[TITLE_SIZE] = "";
     char suffix[CAPTION_SIZE] = "";
     char currentOwner[ERROR_OWNER_SIZE] = "";
@@ -48,12 +36,12 @@ static struct {
 void windowReset()
 {
     window = {};
+    screenReset();
 }
 
 void windowSetDimensions(int width, int height)
 {
-    window.windowWidth = width;
-    window.windowHeight = height;
+    screenSetWindowSize(width, height);
 }
 
 void windowSetFullscreen(int flag)
@@ -68,120 +56,49 @@ int windowIsFullscreen()
 
 int windowGetWidth()
 {
-    return window.windowWidth;
+    return screenGetWindowWidth();
 }
 
 int windowGetHeight()
 {
-    return window.windowHeight;
-}
-
-void setScreenDimensions(int width, int height)
-{
-    window.screenWidth = width;
-    window.screenHeight = height;
-}
-
-int getScreenWidth()
-{
-    return window.screenWidth;
-}
-
-int getScreenHeight()
-{
-    return window.screenHeight;
-}
-
-void setWindowScreenAreaAspectRatio(double a, double b)
-{
-    double ratio = a / b;
-    // NOTE: the screen area's sizes are computed from the ratio as ints; a ratio that is not a
-    // positive finite number would make them undefined, so it is refused.
-    if (!(ratio > 0) || !std::isfinite(ratio)) {
-        debugLog(LOG_ERROR, "Aspect ratio %g:%g refused: both sides must be positive", a, b);
-        return;
-    }
-    window.aspectRatio = ratio;
-}
-
-double getWindowScreenAreaAspectRatio()
-{
-    return window.aspectRatio;
-}
-
-int windowGetScreenAreaWidth()
-{
-    double fitted = window.windowHeight * window.aspectRatio;
-    return (int)(window.windowWidth < fitted ? window.windowWidth : fitted);
-}
-
-int windowGetScreenAreaHeight()
-{
-    double fitted = window.windowWidth / window.aspectRatio;
-    return (int)(window.windowHeight < fitted ? window.windowHeight : fitted);
-}
-
-int windowGetScreenAreaX()
-{
-    return window.screenAreaX;
-}
-
-int windowGetScreenAreaY()
-{
-    return window.screenAreaY;
+    return screenGetWindowHeight();
 }
 
 int windowInit()
 {
-    if (window.windowWidth <= 0 || window.windowHeight <= 0 || window.screenWidth <= 0 ||
-        window.screenHeight <= 0) {
-        debugLog(LOG_ERROR, "Invalid window %dx%d or screen %dx%d dimensions", window.windowWidth,
-                 window.windowHeight, window.screenWidth, window.screenHeight);
+    int width = screenGetWindowWidth(), height = screenGetWindowHeight();
+    int screenWidth = getScreenWidth(), screenHeight = getScreenHeight();
+    double aspectRatio = getWindowScreenAreaAspectRatio();
+    if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0) {
+        debugLog(LOG_ERROR, "Invalid window %dx%d or screen %dx%d dimensions", width, height, screenWidth,
+                 screenHeight);
         return -1;
     }
-    if (!(window.aspectRatio > 0) || window.aspectRatio > 1e6) {
-        debugLog(LOG_ERROR, "Invalid screen aspect ratio %f", window.aspectRatio);
+    if (!(aspectRatio > 0) || aspectRatio > 1e6) {
+        debugLog(LOG_ERROR, "Invalid screen aspect ratio %f", aspectRatio);
         return -1;
     }
-    if (window.aspectRatio < 1.0) {
+    if (aspectRatio < 1.0) {
         debugLog(LOG_WARNING, "Aspect ratio is funky!");
     }
-    int areaWidth = windowGetScreenAreaWidth();
-    int areaHeight = windowGetScreenAreaHeight();
-    window.screenAreaY = (int)((float)(window.windowHeight - areaHeight) * 0.5f);
-    window.screenAreaX = (int)((float)(window.windowWidth - areaWidth) * 0.5f);
-    debugLog(LOG_PLAIN, "Window dimensions: %dx%d", window.windowWidth, window.windowHeight);
-    debugLog(LOG_PLAIN, "Screen dimensions: %dx%d", window.screenWidth, window.screenHeight);
-    debugLog(LOG_PLAIN, "Screen aspect: %.2f", window.aspectRatio);
-    debugLog(LOG_PLAIN, "Screen area: x:%d, y:%d, w:%d, h:%d", window.screenAreaX, window.screenAreaY, areaWidth,
-             areaHeight);
-    return windowInitSdl(window.fullscreen, !isToolMode());
+    screenPlaceArea();
+    debugLog(LOG_PLAIN, "Window dimensions: %dx%d", width, height);
+    debugLog(LOG_PLAIN, "Screen dimensions: %dx%d", screenWidth, screenHeight);
+    debugLog(LOG_PLAIN, "Screen aspect: %.2f", aspectRatio);
+    debugLog(LOG_PLAIN, "Screen area: x:%d, y:%d, w:%d, h:%d", windowGetScreenAreaX(), windowGetScreenAreaY(),
+             windowGetScreenAreaWidth(), windowGetScreenAreaHeight());
+    return windowInitSdl(window.fullscreen, !hookToolMode());
 }
 
 int windowOpen()
 {
-    return windowOpenSdl(window.windowWidth, window.windowHeight);
+    return windowOpenSdl(screenGetWindowWidth(), screenGetWindowHeight());
 }
 
 void windowDeinit()
 {
     debugLog(LOG_PLAIN, "Deinitializing window");
     windowDeinitSdl();
-}
-
-void windowSetViewportFbo(Memory *fbo)
-{
-    window.viewportFbo = fbo;
-}
-
-void windowUpdateViewport()
-{
-    if (window.viewportFbo) {
-        Fbo *fbo = (Fbo *)window.viewportFbo->ptr;
-        glViewport(0, 0, fboGetWidth(fbo), fboGetHeight(fbo));
-        return;
-    }
-    glViewport(window.screenAreaX, window.screenAreaY, windowGetScreenAreaWidth(), windowGetScreenAreaHeight());
 }
 
 // Returns the flags raised by every owner together.

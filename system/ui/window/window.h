@@ -1,13 +1,10 @@
 // The application window, the logical 2D screen and the letterboxed screen area.
 #pragma once
 
-struct Memory;
+#include "system/debug/hooks.h"
+#include "system/graphics/screen.h"  // the logical screen and the screen area, which the window sets
 
-// The error flags the caption shows after the title.
-constexpr int WINDOW_ERROR_JS = 0;      // "JS ERROR": a script failed
-constexpr int WINDOW_ERROR_GLSL = 1;    // "GLSL ERROR": a shader did not compile or a program did not link
-constexpr int WINDOW_ERROR_OPENGL = 2;  // "OpenGL ERROR": OpenGL reported an error after an effect or scene
-constexpr int WINDOW_ERROR_FLAG_COUNT = 3;
+// The caption's error flags (WINDOW_ERROR_*) are declared with the hooks that raise them.
 
 // Resets every window setting to its default (1280x720, 16:9, windowed).
 void windowReset();
@@ -21,34 +18,12 @@ int windowIsFullscreen();
 int windowGetWidth();
 // Returns the window height in pixels.
 int windowGetHeight();
-// Sets the logical 2D screen size.
-void setScreenDimensions(int width, int height);
-// Returns the logical screen width.
-int getScreenWidth();
-// Returns the logical screen height.
-int getScreenHeight();
-// Sets the screen area's aspect ratio to a / b.
-void setWindowScreenAreaAspectRatio(double a, double b);
-// Returns the screen area's aspect ratio.
-double getWindowScreenAreaAspectRatio();
-// Returns the screen area's width in pixels.
-int windowGetScreenAreaWidth();
-// Returns the screen area's height in pixels.
-int windowGetScreenAreaHeight();
-// Returns the screen area's left offset in pixels.
-int windowGetScreenAreaX();
-// Returns the screen area's bottom offset in pixels.
-int windowGetScreenAreaY();
 // Checks the settings, computes the screen area and starts SDL video; -1 on bad settings.
 int windowInit();
 // Opens the video mode with its OpenGL context; 1, or -1 on failure.
 int windowOpen();
 // Shuts SDL down.
 void windowDeinit();
-// Records the frame buffer registry entry rendering goes to, or null for the screen.
-void windowSetViewportFbo(Memory *fbo);
-// Sets the GL viewport to the frame buffer or the screen area.
-void windowUpdateViewport();
 // Sets the demo's title, which the caption shows first (up to 255 characters).
 void windowSetTitle(const char *title);
 // Returns the caption's title as last set.

@@ -112,9 +112,9 @@ TEST_F(ProjectionTest, ViewResetAddsThePositionAndTargetObjects)
     // Released objects no longer move the camera.
     setCameraPositionObject(mover);
     setCameraTargetObject(target);
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
-    EXPECT_EQ(handleGet(getCamera()->positionObject, HANDLE_KIND_OBJECT), nullptr);
-    EXPECT_EQ(handleGet(getCamera()->targetObject, HANDLE_KIND_OBJECT), nullptr);
+    memoryDeinitType(KIND_OBJECT);
+    EXPECT_EQ(handleGet(getCamera()->positionObject, KIND_OBJECT), nullptr);
+    EXPECT_EQ(handleGet(getCamera()->targetObject, KIND_OBJECT), nullptr);
     viewReset();
 }
 

@@ -77,7 +77,7 @@ TEST_F(LightingTest, PositionFollowsItsObjectAsADirection)
     lightSetOn(3);
     EXPECT_EQ(glLight(GL_LIGHT3, GL_POSITION), (std::vector<float>{1, 2, 4, 0}));
     memoryDeinit();
-    EXPECT_EQ(handleGet(lightGet(3)->positionObject, HANDLE_KIND_OBJECT), nullptr) << "a freed object is forgotten";
+    EXPECT_EQ(handleGet(lightGet(3)->positionObject, KIND_OBJECT), nullptr) << "a freed object is forgotten";
     lightSetOn(3);
     EXPECT_EQ(glLight(GL_LIGHT3, GL_POSITION), (std::vector<float>{0, 0, 1, 0}));
 }

@@ -381,7 +381,7 @@ TEST_F(Model3dsTest, ReleasedModelsDeleteTheirDisplayListsAndBuffers)
     EXPECT_TRUE(isBuffer(vbo.vertexBuffer));
     EXPECT_TRUE(isBuffer(vbo.indexBuffer));
     logCaptureStart();
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_OBJECT);
     logCaptureStop();
     EXPECT_FALSE(glIsList(list));
     for (GLuint buffer : {vbo.vertexBuffer, vbo.indexBuffer}) {

@@ -143,7 +143,7 @@ TEST_F(ObjectTest, ShapeOfTheModelTypeIsRefusedOnceAndReleasedAsAShape)
     EXPECT_EQ(countOccurrences(log, "ERROR: Object 'strange' not drawn: no 3DS model is loaded"), 1) << log;
     expectPixels("nothing drawn", {{32, 32, BLACK}});
     logCaptureStart();
-    memoryDeinitType(MEMORY_TYPE_OBJECT);
+    memoryDeinitType(KIND_OBJECT);
     log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "Cleaning 'strange'"), 1) << log;
 }

@@ -216,7 +216,7 @@ TEST_F(TextureTest, ReleasedTextureIsSkippedByNameAndReleasedOnce)
     EXPECT_EQ(getTextureFromMemory("twice"), second);
     logCaptureStart();
     textureDeinit(first);
-    memoryDeinitType(MEMORY_TYPE_TEXTURE);
+    memoryDeinitType(KIND_TEXTURE);
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "Cleaning 'twice'"), 1) << log;
 }

@@ -99,7 +99,7 @@ TEST_F(ParticleBindingsTest, SplinesDrawFromTheirBeginToTheirEndFraction)
 {
     EXPECT_EQ(run("var s = loadSplineContainerFromFile('line.dat'); [typeof s.ptr, s.name].join()"),
               "pointer,line.dat");
-    SplineContainer *container = objectOf<SplineContainer>("s.ptr", HANDLE_KIND_SPLINE_CONTAINER);
+    SplineContainer *container = objectOf<SplineContainer>("s.ptr", KIND_SPLINE_CONTAINER);
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->total, 110);
     // The samples the line strip goes through: 100 of them, x of sample j at samples[j].
@@ -223,7 +223,7 @@ TEST_F(ParticleBindingsTest, FailingCallbacksAreReportedAndDrawingGoesOn)
 TEST_F(ParticleBindingsTest, DefaultTextureListsSkipWhatIsNotATexture)
 {
     run("var t = imageLoadImage('" + IMAGE + "'); var c = initParticleContainer();");
-    ParticleContainer *container = objectOf<ParticleContainer>("c.ptr", HANDLE_KIND_PARTICLE_CONTAINER);
+    ParticleContainer *container = objectOf<ParticleContainer>("c.ptr", KIND_PARTICLE_CONTAINER);
     ASSERT_NE(container, nullptr);
     struct Case {
         const char *list;
@@ -310,7 +310,7 @@ TEST_F(ParticleBindingsTest, BadArgumentsAreRefusedWithOneLine)
         EXPECT_EQ(countOccurrences(log, "ERROR: "), 1) << c.code << "\n" << log;
         EXPECT_EQ(countOccurrences(log, c.line), 1) << c.code << "\n" << log;
     }
-    EXPECT_EQ(objectOf<ParticleContainer>("c.ptr", HANDLE_KIND_PARTICLE_CONTAINER)->particleCount, 0u);
+    EXPECT_EQ(objectOf<ParticleContainer>("c.ptr", KIND_PARTICLE_CONTAINER)->particleCount, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "glContext.h"
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "system/datatypes/handle.h"
 #include "system/datatypes/memory.h"
 #include "system/player/player.h"
 #include "system/thread/thread.h"
@@ -24,13 +26,17 @@
 
 namespace {
 
-// Records of a kind of the test's own, released with nothing to do.
+// Records of a kind of the test's own (in the 3D objects' place), released with nothing to do.
+struct TestRecord {
+    Handle handle;
+    char bytes[16];
+};
 void releaseNothing(void *) {}
 const char *noName(const void *)
 {
     return nullptr;
 }
-const MemoryType PLAIN_KIND = {"test record", releaseNothing, noName};
+const Kind PLAIN_KIND = {KIND_OBJECT, "test record", releaseNothing, noName, offsetof(TestRecord, handle), 3};
 
 // A look-up whose name callback takes the global lock: registry, then global, the wrong way round.
 const char *nameUnderGlobalLock(const void *)
@@ -39,7 +45,9 @@ const char *nameUnderGlobalLock(const void *)
     threadUnlockGlobal();
     return nullptr;
 }
-const MemoryType INVERTING_KIND = {"inverting record", releaseNothing, nameUnderGlobalLock};
+const Kind INVERTING_KIND = {
+    KIND_OBJECT, "inverting record", releaseNothing, nameUnderGlobalLock, offsetof(TestRecord, handle), 3,
+};
 
 // Worker threads on a real GL context, the registry and the loading counters.
 class ThreadLocks : public testing::Test {
@@ -65,20 +73,21 @@ protected:
 constexpr int RECORDS_PER_JOB = 200;
 std::atomic<int> jobsDone{0};
 
-// A loading job: registers records (the registry rewrites its table of kinds) and counts each as loaded.
+// A loading job: registers records (the registry appends to its lists) and counts each as loaded.
 void registerAndCount(void *)
 {
     for (int i = 0; i < RECORDS_PER_JOB; i++) {
-        memoryAllocateRecord(MEMORY_TYPE_OBJECT, &PLAIN_KIND, nullptr, 16);
+        memoryAllocateRecord(KIND_OBJECT, nullptr, sizeof(TestRecord));
         notifyResourceLoaded();
     }
     jobsDone++;
 }
 
-// Under ThreadSanitizer, a read of the table of kinds or of the loading counters without the lock the
+// Under ThreadSanitizer, a read of the registry's lists or of the loading counters without the lock the
 // workers write them under stops the test with a race report.
 TEST_F(ThreadLocks, WorkersRegisterAndCountWhileTheMainThreadReads)
 {
+    kindRegister(&PLAIN_KIND);
     start(2);
     setResourceCount(1000);
     jobsDone = 0;
@@ -88,7 +97,7 @@ TEST_F(ThreadLocks, WorkersRegisterAndCountWhileTheMainThreadReads)
     }
     int announced = 0, loaded = 0;
     while (jobsDone < JOBS) {
-        EXPECT_EQ(memoryFindByName(MEMORY_TYPE_OBJECT, "nothing of that name"), nullptr);
+        EXPECT_EQ(memoryFindByName(KIND_OBJECT, "nothing of that name"), nullptr);
         setResourceCount(0);
         playerGetResourceCounts(&announced, &loaded);
     }
@@ -96,16 +105,17 @@ TEST_F(ThreadLocks, WorkersRegisterAndCountWhileTheMainThreadReads)
     playerGetResourceCounts(&announced, &loaded);
     EXPECT_EQ(announced, 1000);
     EXPECT_EQ(loaded, JOBS * RECORDS_PER_JOB);
-    EXPECT_EQ(memoryCount(MEMORY_TYPE_OBJECT), (size_t)(JOBS * RECORDS_PER_JOB));
+    EXPECT_EQ(memoryCount(KIND_OBJECT), (size_t)(JOBS * RECORDS_PER_JOB));
 }
 
 // Takes the global lock before the registry's (as every registration does) and then the registry's
 // before the global one: run alone by the test below, in a process of its own.
 TEST_F(ThreadLocks, DISABLED_InvertTheGlobalAndTheRegistryLocks)
 {
+    kindRegister(&INVERTING_KIND);
     start(1);
-    memoryAllocateRecord(MEMORY_TYPE_OBJECT, &INVERTING_KIND, nullptr, 16);
-    memoryFindByName(MEMORY_TYPE_OBJECT, "anything");
+    memoryAllocateRecord(KIND_OBJECT, nullptr, sizeof(TestRecord));
+    memoryFindByName(KIND_OBJECT, "anything");
 }
 
 // The sanitizer's suppressions of third-party code must not hide a lock-order inversion of the

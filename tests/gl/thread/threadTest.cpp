@@ -176,7 +176,7 @@ TEST_F(ThreadTest, TextureMadeByAWorkerIsDrawnByTheMainContext)
     EXPECT_EQ(loaded, 2) << "each finished job reports one resource";
     Texture *texture = getTextureFromMemory(IMAGE.c_str());
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(memoryCount(MEMORY_TYPE_TEXTURE), 1u) << "two loads of one image make one texture";
+    EXPECT_EQ(memoryCount(KIND_TEXTURE), 1u) << "two loads of one image make one texture";
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);

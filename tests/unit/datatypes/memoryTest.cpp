@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "system/datatypes/handle.h"
+#include "system/datatypes/kind.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/fbo.h"
@@ -82,12 +85,12 @@ TEST_F(MemoryTest, GeneralBlocksAreAdoptedOrResized)
 {
     char *adopted = (char *)malloc(4);
     EXPECT_EQ(memoryAllocateGeneral(adopted, 100, nullptr), adopted);
-    EXPECT_NE(memoryFindEntry(MEMORY_TYPE_GENERAL, adopted), nullptr);
+    EXPECT_NE(memoryFindEntry(KIND_GENERAL, adopted), nullptr);
     char *block = (char *)memoryAllocateGeneral(nullptr, 4, nullptr);
     strcpy(block, "abc");
     char *grown = (char *)memoryAllocateGeneral(block, 1 << 20, nullptr);
     EXPECT_STREQ(grown, "abc");
-    EXPECT_NE(memoryFindEntry(MEMORY_TYPE_GENERAL, grown), nullptr);
+    EXPECT_NE(memoryFindEntry(KIND_GENERAL, grown), nullptr);
 }
 
 TEST_F(MemoryTest, ShallowReleaseKeepsNamedResources)
@@ -95,7 +98,7 @@ TEST_F(MemoryTest, ShallowReleaseKeepsNamedResources)
     setStartPath("/nonexistent/demo");
     getFilePath("logo.png");
     Texture *texture = addTexture("kept");
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
+    memoryDeinitType(KIND_GENERAL);
     EXPECT_EQ(getTextureFromMemory("kept"), texture);
 }
 
@@ -105,8 +108,44 @@ TEST_F(MemoryTest, ReleasedTextureIsSkippedAndHarmlessLater)
     textureDeinit(texture);
     EXPECT_EQ(getTextureFromMemory("early"), nullptr);
     logCaptureStart();
-    memoryDeinitType(MEMORY_TYPE_TEXTURE);
+    memoryDeinitType(KIND_TEXTURE);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "Cleaning"), 0);
+}
+
+// A kind of the test's own in the 3D objects' place: first in the release order, found by its name.
+struct EarlyRecord {
+    char *name;
+    Handle handle;
+};
+void releaseEarly(EarlyRecord *record)
+{
+    debugLog(LOG_PLAIN, "released early '%s'", record->name);
+    handleRelease(record->handle);
+    free(record->name);
+}
+const Kind EARLY_KIND = {
+    KIND_OBJECT, "early record", kindRelease<EarlyRecord, releaseEarly>, kindNameField<EarlyRecord, &EarlyRecord::name>,
+    offsetof(EarlyRecord, handle), 0,
+};
+
+// The registry takes the release order, the name look-up and the handle from the kind's description.
+TEST_F(MemoryTest, KindDescriptionDrivesReleaseLookupAndHandle)
+{
+    kindRegister(&EARLY_KIND);
+    memoryAllocateFbo(nullptr)->name = strdup("f1");
+    EarlyRecord *record = (EarlyRecord *)memoryAllocateRecord(KIND_OBJECT, nullptr, sizeof(EarlyRecord));
+    record->name = strdup("e1");
+    EXPECT_EQ(memoryFindByName(KIND_OBJECT, "e1"), record);
+    EXPECT_EQ(handleGet(record->handle, KIND_OBJECT), record);
+    EXPECT_STREQ(kindName(KIND_OBJECT), "early record");
+    Handle handle = record->handle;
+    logCaptureStart();
+    memoryDeinit();
+    std::string out = logCaptureStop();
+    size_t early = out.find("released early 'e1'"), frame = out.find("Deinitializing FBO 'f1'");
+    ASSERT_NE(early, std::string::npos) << out;
+    EXPECT_LT(early, frame) << "place 0 is released before the frame buffers' place 1";
+    EXPECT_EQ(handleGet(handle, KIND_OBJECT), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "scriptDoc.h"
+#include "system/javascript/bindings/bindings.h"
 #include "system/javascript/javascript.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(ScriptDocTest, EveryBindingCarriesItsDocumentation)
 TEST(ScriptDocTest, GroupsFollowTheHostsRegistrationOrder)
 {
     size_t count = 0;
-    const JsFunctionGroup *groups = jsFunctionGroups(&count);
+    const JsFunctionGroup *groups = bindingsFunctionGroups(&count);
     std::string text = readText(REFERENCE);
     size_t previous = 0;
     for (size_t i = 0; i < count; i++) {

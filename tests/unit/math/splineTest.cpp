@@ -103,7 +103,7 @@ TEST_F(SplineTest, StoredExampleLoadsAsAbsolutePoints)
         EXPECT_EQ(spline.points[k].y, expected[k][1]) << k;
         EXPECT_EQ(spline.points[k].z, expected[k][2]) << k;
     }
-    EXPECT_EQ(handleGet<SplineContainer>(container->handle, HANDLE_KIND_SPLINE_CONTAINER), container);
+    EXPECT_EQ(handleGet<SplineContainer>(container->handle, KIND_SPLINE_CONTAINER), container);
 }
 
 TEST_F(SplineTest, RecordsBecomeSplinesOfOneGroupWithTheirWidths)
@@ -198,8 +198,8 @@ TEST_F(SplineTest, ReleasedContainerLooksUpToNothing)
         loadSplineContainerFromFile(writeFile("one.dat", SplineBytes().record(0, {{0, 0, 0}}).bytes).c_str());
     ASSERT_NE(container, nullptr);
     Handle handle = container->handle;
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
-    EXPECT_EQ(handleGet(handle, HANDLE_KIND_SPLINE_CONTAINER), nullptr);
+    memoryDeinitType(KIND_GENERAL);
+    EXPECT_EQ(handleGet(handle, KIND_SPLINE_CONTAINER), nullptr);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@
 #include "system/graphics/object/3ds/3dsplay.h"
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/object/vbo.h"
+#include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
-#include "system/ui/window/window.h"
 
 constexpr float MODEL_NEAR = 1.0f;        // near plane of a model camera
 constexpr float MODEL_FAR = 10000.0f;     // far plane of a model camera

@@ -474,12 +474,12 @@ TEST_F(ParticleTest, ReleasedContainerEndsItsHandles)
     ParticleContainer *c = initParticleContainer(nullptr);
     initParticleContainerParticles(c, 0, 2);
     Handle container = c->handle;
-    c->particleList[1].handle = handleCreate(HANDLE_KIND_PARTICLE, &c->particleList[1]);
+    c->particleList[1].handle = handleCreate(KIND_PARTICLE, &c->particleList[1]);
     Handle particle = c->particleList[1].handle;
-    EXPECT_EQ(handleGet(container, HANDLE_KIND_PARTICLE_CONTAINER), c);
-    memoryDeinitType(MEMORY_TYPE_GENERAL);
-    EXPECT_EQ(handleGet(container, HANDLE_KIND_PARTICLE_CONTAINER), nullptr);
-    EXPECT_EQ(handleGet(particle, HANDLE_KIND_PARTICLE), nullptr);
+    EXPECT_EQ(handleGet(container, KIND_PARTICLE_CONTAINER), c);
+    memoryDeinitType(KIND_GENERAL);
+    EXPECT_EQ(handleGet(container, KIND_PARTICLE_CONTAINER), nullptr);
+    EXPECT_EQ(handleGet(particle, KIND_PARTICLE), nullptr);
 }
 
 }  // namespace
