@@ -16,7 +16,7 @@ static_assert(HANDLE_SLOTS_MAX == (1u << INDEX_BITS), "a handle's index bits add
 
 static const char *const KIND_NAMES[] = {
     "nothing", "texture", "frame buffer", "3D object", "sync track", "particle container", "particle",
-    "spline container",
+    "spline container", "camera",
 };
 static_assert(sizeof(KIND_NAMES) / sizeof(KIND_NAMES[0]) == HANDLE_KIND_COUNT, "every kind has a name");
 

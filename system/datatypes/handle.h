@@ -15,7 +15,8 @@ constexpr unsigned HANDLE_KIND_SYNC_TRACK = 4;
 constexpr unsigned HANDLE_KIND_PARTICLE_CONTAINER = 5;
 constexpr unsigned HANDLE_KIND_PARTICLE = 6;
 constexpr unsigned HANDLE_KIND_SPLINE_CONTAINER = 7;
-constexpr unsigned HANDLE_KIND_COUNT = 8;
+constexpr unsigned HANDLE_KIND_CAMERA = 8;
+constexpr unsigned HANDLE_KIND_COUNT = 9;
 
 constexpr unsigned HANDLE_SLOTS_MAX = 1u << 20;  // live handles at one time
 constexpr uintptr_t HANDLE_GENERATION_MAX = ~uintptr_t(0) >> 20;  // uses of a slot before its count wraps to 1
