@@ -106,18 +106,20 @@ std::string jsReferenceWrongArguments(const JsFunction &function)
     if (!function.kinds) {
         return note;
     }
-    // The positions of each kind's arguments, in the order the kinds first appear.
-    std::vector<const JsKind *> kinds;
+    // The positions of each refused clause, in the order the clauses first appear: kinds that
+    // refuse alike (an optional and a required array, say) share one clause.
+    std::vector<std::string> refused;
     std::vector<std::vector<unsigned>> positions;
     unsigned position = 1;
     for (unsigned k = 0; k < function.kindCount; k++) {
         const JsKind *kind = function.kinds[k];
+        std::string clause = kind->refused ? kindText(kind->refused, *kind) : "";
         size_t slot = 0;
-        while (slot < kinds.size() && kinds[slot] != kind) {
+        while (slot < refused.size() && refused[slot] != clause) {
             slot++;
         }
-        if (slot == kinds.size()) {
-            kinds.push_back(kind);
+        if (slot == refused.size()) {
+            refused.push_back(clause);
             positions.emplace_back();
         }
         for (unsigned w = 0; w < kind->width; w++) {
@@ -125,9 +127,9 @@ std::string jsReferenceWrongArguments(const JsFunction &function)
         }
     }
     std::vector<std::string> clauses;
-    for (size_t i = 0; i < kinds.size(); i++) {
-        if (kinds[i]->refused && !positions[i].empty()) {
-            std::string clause = kindText(kinds[i]->refused, *kinds[i]);
+    for (size_t i = 0; i < refused.size(); i++) {
+        if (!refused[i].empty() && !positions[i].empty()) {
+            std::string clause = refused[i];
             replaceAll(clause, "{at}", positionsText(positions[i]));
             clauses.push_back(clause);
         }

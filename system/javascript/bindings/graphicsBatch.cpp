@@ -21,7 +21,7 @@ struct QuadValues : JsKindBase {
             return true;
         }
         size_t count = (size_t)jsGetInt(ctx, BATCH_COUNT_ARGUMENT) * PER_QUAD;
-        float *values = (float *)duk_push_fixed_buffer(ctx, count * sizeof(float));
+        float *values = (float *)duk_push_fixed_buffer(ctx, (count ? count : 1) * sizeof(float));
         *value = values;
         return jsCheckFloats(ctx, index, function, count, values);
     }
