@@ -2,6 +2,9 @@
 #include "system/capture/capture.h"
 #include "system/main.h"
 
+// On Windows SDL.h renames main to the SDL_main that SDL's entry wrapper calls.
+#include <SDL/SDL.h>
+
 int main(int argc, char **argv)
 {
     systemInit(argc, argv);

@@ -273,6 +273,10 @@ void systemInit(int argc, char **argv)
 static void runDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
+    double seconds[FRAME_PHASE_COUNT];
+    int framesBefore = 0, framesAfter = 0;
+    frameTimesTotals(seconds, &framesBefore);
+    double started = frameTimesNow();
     while ((timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) && !isUserExit()) {
         frameTimesBegin();
         timerUpdate();
@@ -286,6 +290,10 @@ static void runDemoLoop()
         debugCheckRepeats();
         timerFrameDelay();
     }
+    frameTimesTotals(seconds, &framesAfter);
+    double elapsed = frameTimesNow() - started;
+    debugLog(LOG_PLAIN, "Drew %d frames in %.1f s: %.1f frames per second", framesAfter - framesBefore, elapsed,
+             elapsed > 0 ? (framesAfter - framesBefore) / elapsed : 0.0);
 }
 
 // Runs the spline editor until the user quits.

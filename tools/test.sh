@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then runs the threaded tests again under ThreadSanitizer.
+# then runs the threaded tests again under ThreadSanitizer, then cross-builds the Windows
+# executable and runs its tests under Wine (tools/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -12,3 +13,5 @@ fuzz/run.sh all 2000
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMOENGINE_TSAN=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/tsan --target thread_tests
 (cd build/tsan/tests && SDL_AUDIODRIVER=dummy ../../../tools/with-display.sh ./thread_tests)
+# The Windows executable under Wine, compared with the Linux build above.
+tools/test-windows.sh

@@ -10,6 +10,7 @@
 
 #include "system/audio/wav.h"
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 constexpr size_t EXPORT_BUFFER_BYTES = 1 << 16;  // bytes decoded or copied per step
 constexpr int OGG_SAMPLE_BYTES = 2;              // Vorbis decodes to 16-bit signed little-endian
@@ -203,7 +204,7 @@ int musicExportSpan(const char *source, const char *target, double startSeconds,
     } else {
         fclose(music.wav);
     }
-    if (!ok || rename(temporary.c_str(), target) != 0) {
+    if (!ok || fileReplace(temporary.c_str(), target) != 0) {
         debugLog(LOG_ERROR, "Music file '%s' could not be written", target);
         remove(temporary.c_str());
         return 0;

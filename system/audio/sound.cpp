@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <SDL/SDL_mixer.h>
 
@@ -35,7 +36,10 @@ struct SoundState {
     Uint16 format = AUDIO_S16LSB;
     int channels = 2;
     Mix_Music *music = nullptr;  // the loaded song, or null
+    std::vector<char> musicBytes;  // the loaded song's file, which the decoder reads from
 };
+
+constexpr long MUSIC_FILE_MAX = 512L << 20;  // bytes of a song file read into memory
 
 static SoundState sound;
 
@@ -55,6 +59,35 @@ static void freeMusic()
         Mix_FreeMusic(sound.music);
         sound.music = nullptr;
     }
+    std::vector<char>().swap(sound.musicBytes);
+}
+
+// Loads a song from its file read whole into bytes, so that the file stays free while the song
+// plays (Windows refuses an editor's save over a file that a program holds open); null after
+// setting the mixer's error.
+static Mix_Music *loadMusic(const char *path, std::vector<char> *bytes)
+{
+    FILE *file = fopen(path, "rb");
+    long size = -1;
+    if (file && fseek(file, 0, SEEK_END) == 0) {
+        size = ftell(file);
+    }
+    if (!file || size < 0 || size > MUSIC_FILE_MAX || fseek(file, 0, SEEK_SET) != 0) {
+        Mix_SetError(!file ? "the file cannot be opened" : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
+                                                                                 : "the file cannot be read");
+        if (file) {
+            fclose(file);
+        }
+        return nullptr;
+    }
+    bytes->resize((size_t)size);
+    size_t read = size > 0 ? fread(bytes->data(), 1, (size_t)size, file) : 0;
+    fclose(file);
+    if (read != (size_t)size || size == 0) {
+        Mix_SetError(size == 0 ? "the file is empty" : "the file cannot be read");
+        return nullptr;
+    }
+    return Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes->data(), (int)size), MUS_NONE, 1);
 }
 
 void soundMute(int flag)
@@ -332,7 +365,8 @@ static int reloadMusic(void *, const char *path)
         return 0;  // the playlist moved on to another song
     }
     unsigned errors = debugErrorCount();
-    Mix_Music *music = Mix_LoadMUS(path);
+    std::vector<char> bytes;
+    Mix_Music *music = loadMusic(path, &bytes);
     if (!music) {
         assetReloadRefused(errors, "Music '%s' changed but cannot be loaded (%s): the last good music plays on",
                            path, Mix_GetError());
@@ -340,6 +374,7 @@ static int reloadMusic(void *, const char *path)
     }
     freeMusic();
     sound.music = music;
+    sound.musicBytes.swap(bytes);
     Mix_PlayMusic(sound.music, 0);
     float position = timerGetTime() - sound.songStartTime;
     position = position > 0 ? position : 0;
@@ -371,7 +406,7 @@ void soundPlaySong(int index)
     soundInit();
     sound.currentSong = i;
     sound.playing = 1;
-    sound.music = Mix_LoadMUS(entry->filename);
+    sound.music = loadMusic(entry->filename, &sound.musicBytes);
     if (!sound.music) {
         debugLog(LOG_ERROR, "Could not load music '%s': %s", entry->filename, Mix_GetError());
     } else {

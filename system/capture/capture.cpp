@@ -1,7 +1,5 @@
 #include "system/capture/capture.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include "system/capture/captureVideo.h"
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/io/fileSystem.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/frameTimes.h"
@@ -189,7 +188,7 @@ int captureIsRequested()
 static int prepareDirectory()
 {
     const char *directory = capture.directory.c_str();
-    if (mkdir(directory, 0777) != 0 && errno != EEXIST) {
+    if (directoryCreate(directory) != 0) {
         debugLog(LOG_ERROR, "Capture directory '%s' cannot be created: %s", directory, strerror(errno));
         return 0;
     }

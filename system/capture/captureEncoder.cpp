@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 static struct {
     std::mutex lock;
@@ -83,7 +84,7 @@ int captureWritePng(const CaptureFrame *frame, std::string *reason)
         ok = 0;
         error = error ? error : errno;
     }
-    if (ok && rename(temporary.c_str(), frame->path.c_str()) != 0) {
+    if (ok && fileReplace(temporary.c_str(), frame->path.c_str()) != 0) {
         ok = 0;
         error = errno;
     }

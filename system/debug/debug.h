@@ -4,6 +4,8 @@
 // counted: "repeated N times: ..." when it stops, and every few seconds while it goes on.
 #pragma once
 
+#include <cinttypes>
+
 constexpr int LOG_PLAIN = 0;    // printed in verbose mode only
 constexpr int LOG_INFO = 1;     // "INFO: ", verbose only
 constexpr int LOG_WARNING = 2;  // "WARNING: ", verbose only
@@ -11,9 +13,19 @@ constexpr int LOG_ERROR = 3;    // "ERROR: ", always printed, kept on screen
 constexpr int LOG_SCREEN = 10;  // replaces the on-screen text, not printed
 constexpr int SCREEN_TEXT_SIZE = 2048;  // bytes of each on-screen text buffer
 
+// The Windows build formats with MinGW's C99 printf family, which the checker knows by another name.
+#ifdef __MINGW_PRINTF_FORMAT
+#define DEBUG_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define DEBUG_PRINTF_FORMAT printf
+#endif
+
+// The form of a pointer in log lines, the same on every platform: pass the pointer as uintptr_t.
+#define LOG_POINTER "0x%" PRIxPTR
+
 // Logs one message from file/function/line at the given level.
 void debugPrintf(const char *file, const char *function, int line, int level, const char *format, ...)
-    __attribute__((format(printf, 5, 6)));
+    __attribute__((format(DEBUG_PRINTF_FORMAT, 5, 6)));
 // Returns the number of error lines logged since start-up (from any thread).
 unsigned debugErrorCount();
 // Switches the printing of levels 0 to 2 on or off.

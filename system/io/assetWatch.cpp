@@ -1,6 +1,5 @@
 #include "system/io/assetWatch.h"
 
-#include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -10,15 +9,10 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 // What a file looked like when last examined; any difference counts as a change (a file put back
 // from a backup is older, yet changed).
-struct FileStamp {
-    int64_t seconds, nanoseconds;
-    int64_t size;
-    uint64_t inode;  // an editor that saves by renaming a new file over the old one changes it
-};
-
 // One watched file.
 struct WatchEntry {
     void *target;
@@ -44,27 +38,10 @@ static struct {
     int enabled;
 } watch;
 
-// Reads a file's stamp; 1, or 0 when it cannot be examined (missing, or being replaced).
-static int readStamp(const char *path, FileStamp *stamp)
-{
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        return 0;
-    }
-#ifdef _WIN32
-    // NOTE: the Windows C runtime gives whole seconds and no inode; the size catches quick saves.
-    *stamp = {(int64_t)info.st_mtime, 0, (int64_t)info.st_size, 0};
-#else
-    *stamp = {(int64_t)info.st_mtim.tv_sec, (int64_t)info.st_mtim.tv_nsec, (int64_t)info.st_size,
-              (uint64_t)info.st_ino};
-#endif
-    return 1;
-}
-
 // Returns 1 when two stamps differ.
 static int stampsDiffer(const FileStamp &a, const FileStamp &b)
 {
-    return a.seconds != b.seconds || a.nanoseconds != b.nanoseconds || a.size != b.size || a.inode != b.inode;
+    return a.seconds != b.seconds || a.nanoseconds != b.nanoseconds || a.size != b.size || a.identity != b.identity;
 }
 
 // Returns the entry of target, or null; the lock is held.
@@ -104,7 +81,7 @@ void assetWatchAdd(void *target, const char *path, AssetReload reload)
         return;
     }
     FileStamp stamp = {};
-    int seen = readStamp(path, &stamp);
+    int seen = fileStampRead(path, &stamp);
     std::lock_guard<std::mutex> held(watch.lock);
     if (!watch.enabled) {
         return;
@@ -138,7 +115,7 @@ static std::vector<PendingReload> findChanges()
         watch.cursor = watch.cursor < count ? watch.cursor : 0;
         WatchEntry &entry = watch.entries[watch.cursor++];
         FileStamp stamp;
-        if (!readStamp(entry.path.c_str(), &stamp) || stamp.size == 0) {
+        if (!fileStampRead(entry.path.c_str(), &stamp) || stamp.size == 0) {
             continue;  // gone, or emptied by an editor about to write it: the next look sees the new file
         }
         if (entry.seen && !stampsDiffer(stamp, entry.stamp)) {

@@ -12,6 +12,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 constexpr const char *DATA_DIRECTORY = "data/";  // the data directory's name beside the executable
 constexpr size_t DATA_PREFIX_LENGTH = 5;          // characters of "data/"
@@ -53,15 +54,18 @@ static void applyNameFallbacks(char *name)
 int setStartPath(const char *executablePath)
 {
     io.startPath[0] = '\0';
-    const char *lastSlash = executablePath ? strrchr(executablePath, '/') : nullptr;
+    char executable[PATH_SIZE * 2];
+    snprintf(executable, sizeof(executable), "%s", executablePath ? executablePath : "");
+    pathUseSlashes(executable);
+    const char *lastSlash = strrchr(executable, '/');
     if (lastSlash) {
-        size_t length = (size_t)(lastSlash - executablePath) + 1;
+        size_t length = (size_t)(lastSlash - executable) + 1;
         if (length + 1 > PATH_SIZE) {
             debugLog(LOG_ERROR, "Executable directory is %zu characters long; at most %d are supported", length,
                      PATH_SIZE - 2);
             return -1;
         }
-        memcpy(io.startPath, executablePath, length);
+        memcpy(io.startPath, executable, length);
         io.startPath[length] = '\0';
     }
     debugLog(LOG_PLAIN, "Start path: '%s'", io.startPath);
@@ -73,26 +77,10 @@ const char *getStartPath()
     return io.startPath;
 }
 
-// Writes the absolute form of a path with '/' separators; 1, or 0 when it cannot be formed.
-static int absolutePath(const char *path, char *absolute, size_t size)
-{
-#ifdef _WIN32
-    if (!_fullpath(absolute, path, size)) {
-        return 0;
-    }
-    for (char *c = absolute; *c; c++) {
-        *c = *c == '\\' ? '/' : *c;
-    }
-    return 1;
-#else
-    return size >= PATH_MAX && realpath(path, absolute) != nullptr;
-#endif
-}
-
 int setDataPath(const char *directory)
 {
     char absolute[PATH_MAX];
-    if (!directory[0] || !isDirectory(directory) || !absolutePath(directory, absolute, sizeof(absolute))) {
+    if (!directory[0] || !isDirectory(directory) || !pathAbsolute(directory, absolute, sizeof(absolute))) {
         debugLog(LOG_ERROR, "Demo folder '%s' refused: it is not a directory that can be read", directory);
         return 0;
     }
@@ -104,8 +92,11 @@ int setDataPath(const char *directory)
     }
     snprintf(io.dataPath, sizeof(io.dataPath), "%s%s", absolute, absolute[length - 1] == '/' ? "" : "/");
     snprintf(io.dataRoot, sizeof(io.dataRoot), "%s", io.dataPath);
+    // The folder's parent; the root ("/", "C:/") is its own parent.
+    int rootLength = pathRootLength(io.dataRoot);
+    char *root = io.dataRoot + (rootLength > 0 ? rootLength - 1 : 0);
     char *parentEnd = strrchr(io.dataRoot, '/');
-    while (parentEnd && parentEnd > io.dataRoot && parentEnd[1] == '\0') {
+    while (parentEnd && parentEnd > root && parentEnd[1] == '\0') {
         *parentEnd = '\0';
         parentEnd = strrchr(io.dataRoot, '/');
     }
@@ -157,7 +148,7 @@ char *getFilePath(const char *filename)
     }
     // NOTE: with --data a relative name never comes from the working directory, which may hold
     // another demo's data/ (the engine's own source tree, say).
-    if ((!io.dataGiven || filename[0] == '/') && pathExists(filename)) {
+    if ((!io.dataGiven || pathRootLength(filename) > 0) && pathExists(filename)) {
         return (char *)filename;
     }
     if (strchr(filename, '\\')) {
@@ -214,7 +205,9 @@ int fileIsEmpty(const char *path)
 char *readResolvedFile(const char *path, unsigned *length)
 {
     *length = 0;
-    FILE *file = fopen(path, "rt");
+    // NOTE: binary mode: spline files are binary, and every platform must read the same bytes
+    // (Windows' text mode would drop carriage returns and stop at a Ctrl+Z byte).
+    FILE *file = fopen(path, "rb");
     if (!file) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "system/javascript/jsArguments.h"
 
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,7 @@ const char *jsArgumentText(duk_context *ctx, duk_idx_t index, char text[JS_ARGUM
     if (index >= duk_get_top(ctx) || duk_is_undefined(ctx, index)) {
         snprintf(text, JS_ARGUMENT_TEXT_SIZE, "undefined");
     } else if (duk_is_pointer(ctx, index)) {
-        snprintf(text, JS_ARGUMENT_TEXT_SIZE, "%p", duk_get_pointer(ctx, index));
+        snprintf(text, JS_ARGUMENT_TEXT_SIZE, LOG_POINTER, (uintptr_t)duk_get_pointer(ctx, index));
     } else {
         snprintf(text, JS_ARGUMENT_TEXT_SIZE, "%s", duk_safe_to_string(ctx, index));
         // NOTE: duk_safe_to_string replaced the argument by its text; that is harmless, as

@@ -1,5 +1,6 @@
 #include "system/player/player.h"
 
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -163,8 +164,9 @@ PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEff
 {
     PlayerEffect *existing = findEffect(name);
     if (existing) {
-        debugLog(LOG_PLAIN, "effect exists! name:'%s', reference:'%s', type:'%d', ptr:'%p'", name, reference,
-                 existing->type, (void *)existing);
+        debugLog(LOG_PLAIN, "effect exists! name:'%s', reference:'%s', type:'%d', ptr:'" LOG_POINTER "'",
+                 name, reference,
+                 existing->type, (uintptr_t)existing);
         return existing;
     }
     PlayerEffect *effect = (PlayerEffect *)calloc(1, sizeof(PlayerEffect));

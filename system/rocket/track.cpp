@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 
 constexpr const char *TRACK_FILE_EXTENSION = ".track";
 constexpr const char *TRACK_TEMPORARY_SUFFIX = ".tmp";
@@ -348,7 +349,7 @@ int sync_track_save(const sync_track *t, const char *path)
     }
     int failed = writeKeys(t, file);
     failed |= fclose(file);
-    if (failed || rename(temporary.c_str(), path) != 0) {
+    if (failed || fileReplace(temporary.c_str(), path) != 0) {
         debugLog(LOG_ERROR, "Could not write track file '%s'", path);
         remove(temporary.c_str());
         return -1;

@@ -16,7 +16,11 @@ enum key_type {
 };
 constexpr int KEY_TYPE_COUNT = 4;           // interpolation types
 constexpr int MAX_TRACK_KEYS = 1 << 24;     // keys in one track
+#ifdef _WIN32
+constexpr int TRACK_PATH_SIZE = 260;        // bytes of a track file path, terminator included (MAX_PATH there)
+#else
 constexpr int TRACK_PATH_SIZE = 4096;       // bytes of a track file path, terminator included
+#endif
 constexpr size_t TRACK_FILE_KEY_SIZE = 9;   // bytes of one key in a .track file
 constexpr size_t TRACK_FILE_HEADER_SIZE = 4;  // bytes of the key count in a .track file
 

@@ -97,7 +97,7 @@ std::vector<std::string> filesIn(const std::string &directory)
 {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(entry.path().filename().generic_string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -207,7 +207,7 @@ TEST(CaptureVideo, OneFileHoldsTheFramesAndTheMusicOfTheRange)
               [&] {
                   std::vector<std::string> names;
                   for (const auto &entry : fs::directory_iterator(tree.path("out"))) {
-                      names.push_back(entry.path().filename().string());
+                      names.push_back(entry.path().filename().generic_string());
                   }
                   return names;
               }())

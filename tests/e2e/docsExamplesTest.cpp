@@ -61,7 +61,7 @@ TEST(DocsExamples, EveryExampleDirectoryIsRun)
         run.insert(example.name);
     }
     for (const fs::directory_entry &entry : fs::directory_iterator(EXAMPLES)) {
-        EXPECT_TRUE(run.count(entry.path().filename().string())) << entry.path() << " is not in EXAMPLE_RUNS";
+        EXPECT_TRUE(run.count(entry.path().filename().generic_string())) << entry.path() << " is not in EXAMPLE_RUNS";
     }
 }
 
@@ -92,9 +92,9 @@ TEST(DocsExamples, TheGuideShowsEveryExampleFileAsItIs)
     // Text files (scripts and shaders) must all be in the guide; images, models, music and
     // tracks are binary and are only named.
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(EXAMPLES)) {
-        std::string extension = entry.path().extension().string();
+        std::string extension = entry.path().extension().generic_string();
         if (extension == ".js" || extension == ".vs" || extension == ".fs") {
-            std::string file = fs::relative(entry.path(), EXAMPLES).string();
+            std::string file = fs::relative(entry.path(), EXAMPLES).generic_string();
             EXPECT_TRUE(shown.count(file)) << file << " is not shown in the guide";
         }
     }

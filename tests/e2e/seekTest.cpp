@@ -140,10 +140,10 @@ TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
     ASSERT_EQ(system(command.c_str()), 0) << readFileBytes(tree.path("parallel.log"));
     std::vector<std::string> whole, parts;
     for (const auto &entry : fs::directory_iterator(tree.path("whole"))) {
-        whole.push_back(entry.path().filename().string());
+        whole.push_back(entry.path().filename().generic_string());
     }
     for (const auto &entry : fs::directory_iterator(tree.path("parts"))) {
-        parts.push_back(entry.path().filename().string());
+        parts.push_back(entry.path().filename().generic_string());
     }
     std::sort(whole.begin(), whole.end());
     std::sort(parts.begin(), parts.end());

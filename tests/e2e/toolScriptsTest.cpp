@@ -37,7 +37,7 @@ std::set<std::string> filesUnder(const std::string &root)
 {
     std::set<std::string> files;
     for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        files.insert(fs::relative(entry.path(), root).string());
+        files.insert(fs::relative(entry.path(), root).generic_string());
     }
     return files;
 }

@@ -58,7 +58,7 @@ void DemoTree::write(const std::string &relative, const std::string &contents) c
 
 std::string DemoTree::path(const std::string &relative) const
 {
-    return (fs::path(root) / relative).string();
+    return (fs::path(root) / relative).generic_string();
 }
 
 pid_t DemoTree::spawn(const std::vector<std::string> &args, const std::string &outputFile) const

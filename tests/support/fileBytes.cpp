@@ -1,8 +1,11 @@
 #include "fileBytes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "system/audio/wav.h"
 
 std::string readFileBytes(const std::string &path)
 {
@@ -24,4 +27,20 @@ void putFloat(std::string *bytes, float value)
     uint32_t word;
     memcpy(&word, &value, sizeof(word));
     putWord(bytes, word);
+}
+
+std::string monoWavBytes(const std::vector<short> &samples, int rate)
+{
+    // The engine's own header writer goes through a scratch file (no memory streams everywhere).
+    char header[WAV_HEADER_SIZE] = {};
+    FILE *file = tmpfile();
+    if (file) {
+        WavFormat format = {WAV_FORMAT_PCM, 1, rate, 16, 2, 0, 0};
+        wavWriteHeader(file, &format, samples.size() * 2);
+        rewind(file);
+        size_t read = fread(header, 1, sizeof(header), file);
+        fclose(file);
+        (void)read;
+    }
+    return std::string(header, sizeof(header)) + std::string((const char *)samples.data(), samples.size() * 2);
 }

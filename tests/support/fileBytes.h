@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Returns a whole file's bytes (empty when it cannot be read).
 std::string readFileBytes(const std::string &path);
@@ -10,3 +11,5 @@ std::string readFileBytes(const std::string &path);
 void putWord(std::string *bytes, uint32_t word);
 // Appends a float's 32 bits, least significant byte first.
 void putFloat(std::string *bytes, float value);
+// Returns a mono 16-bit WAV file of the samples at the rate, header included.
+std::string monoWavBytes(const std::vector<short> &samples, int rate);

@@ -58,7 +58,7 @@ void ScriptedDemo::writeDemo(const std::string &settings, const std::string &tim
 
 std::string ScriptedDemo::path(const std::string &relative) const
 {
-    return (fs::path(root) / relative).string();
+    return (fs::path(root) / relative).generic_string();
 }
 
 void ScriptedDemo::start(int width, int height)

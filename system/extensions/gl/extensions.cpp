@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <GL/glu.h>
-
 #include "system/debug/debug.h"
 
 constexpr int REPORTED_OPERATIONS_SIZE = 64;  // distinct skipped operations remembered for one-time reports
@@ -144,6 +142,20 @@ static struct {
     int reportedCount;
 } extensions;
 
+// Returns 1 when name is one whole space-separated word of the extension string.
+static int extensionListed(const char *name, const char *available)
+{
+    size_t length = strlen(name);
+    for (const char *at = strstr(available, name); at; at = strstr(at + 1, name)) {
+        int starts = at == available || at[-1] == ' ';
+        int ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Tests every required name, warns about each missing one and clears the groups they disable.
 static void checkRequiredExtensions(const char *available)
 {
@@ -152,7 +164,7 @@ static void checkRequiredExtensions(const char *available)
         if (!required.name) {
             break;
         }
-        if (gluCheckExtension((const GLubyte *)required.name, (const GLubyte *)available)) {
+        if (extensionListed(required.name, available)) {
             continue;
         }
         debugLog(LOG_WARNING, "Graphics card doesn't support %s", required.name);
@@ -228,6 +240,7 @@ int openGlExtensionsInit()
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
     debugLog(LOG_PLAIN, "Max Texture Units: %d\nMax Texture Size: %d\nMax Point Size: %.2f", textureUnits,
              textureSize, pointSize);
+    openGlBindPlatformEntryPoints();
     const char *available = (const char *)glGetString(GL_EXTENSIONS);
     return openGlExtensionsBind(available, openGlGetProcAddress);
 }

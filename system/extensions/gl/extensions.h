@@ -70,3 +70,5 @@ int openGlCanCall(const char *operation, int group, EntryPoint... entryPoints)
 }
 // Looks an entry point up with the platform's context library.
 void *openGlGetProcAddress(const char *name);
+// Binds the core entry points that the platform's GL library does not export itself.
+void openGlBindPlatformEntryPoints();

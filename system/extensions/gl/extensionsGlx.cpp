@@ -7,3 +7,8 @@ void *openGlGetProcAddress(const char *name)
 {
     return (void *)glXGetProcAddress((const GLubyte *)name);
 }
+
+void openGlBindPlatformEntryPoints()
+{
+    // NOTE: the Linux GL library exports the multitexture calls itself.
+}

@@ -1,5 +1,6 @@
 #include "system/graphics/object/vbo.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -71,7 +72,8 @@ void vboLoad(Vbo *vbo, uint32_t count, const float *vertices, const float *texCo
 {
     engineAssert(vbo);
     if (count == 0) {
-        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id, (void *)vbo);
+        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:" LOG_POINTER, (int)vbo->id,
+                 (uintptr_t)vbo);
         return;
     }
     if (vertices) {
@@ -84,8 +86,8 @@ void vboLoad(Vbo *vbo, uint32_t count, const float *vertices, const float *texCo
         vboLoadArray(&vbo->normalBuffer, GL_NORMAL_ARRAY, count, normals);
     }
     if (!vertices && !texCoords && !normals) {
-        debugLog(LOG_WARNING, "At least one array buffer must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id,
-                 (void *)vbo);
+        debugLog(LOG_WARNING, "At least one array buffer must be given! vbo:%d, vbo_ptr:" LOG_POINTER, (int)vbo->id,
+                 (uintptr_t)vbo);
     }
     if (vbo->count == 0) {
         vbo->count = count;
@@ -146,7 +148,8 @@ void vboLoadInterleaved(Vbo *vbo, const float *vertices, uint32_t vertexCount, c
 {
     engineAssert(vbo && vertices && indices);
     if (vertexCount == 0 || indexCount == 0) {
-        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:%p", (int)vbo->id, (void *)vbo);
+        debugLog(LOG_WARNING, "Element range must be given! vbo:%d, vbo_ptr:" LOG_POINTER, (int)vbo->id,
+                 (uintptr_t)vbo);
         return;
     }
     if (vbo->vertexBuffer == 0) {

@@ -1,5 +1,6 @@
 #include "system/graphics/particle/particle.h"
 
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -310,9 +311,9 @@ static void replayTo(ParticleContainer *c, int64_t target)
     if (work > PARTICLE_REPLAY_WORK_MAX) {
         if (!c->replayLimitReported) {
             debugLog(LOG_WARNING,
-                     "Particle container %p: replaying %.2f seconds of %u particles exceeds the limit of %llu particle "
-                     "steps; it is simulated from %.2f seconds before the time instead",
-                     (void *)c, (double)(target - first) / PARTICLE_STEPS_PER_SECOND, c->particleCount,
+                     "Particle container " LOG_POINTER ": replaying %.2f seconds of %u particles exceeds the "
+                     "limit of %llu particle steps; it is simulated from %.2f seconds before the time instead",
+                     (uintptr_t)c, (double)(target - first) / PARTICLE_STEPS_PER_SECOND, c->particleCount,
                      (unsigned long long)PARTICLE_REPLAY_WORK_MAX,
                      (double)(PARTICLE_REPLAY_WORK_MAX / perStep) / PARTICLE_STEPS_PER_SECOND);
             c->replayLimitReported = 1;
@@ -359,7 +360,8 @@ void initParticleContainerParticles(ParticleContainer *particleContainer, uint32
     engineAssert(particleContainer);
     ParticleContainer *c = particleContainer;
     if (c->busy) {
-        debugLog(LOG_ERROR, "Particle container %p is in its own pass, its particles are not changed!", (void *)c);
+        debugLog(LOG_ERROR, "Particle container " LOG_POINTER " is in its own pass, its particles are not "
+                 "changed!", (uintptr_t)c);
         return;
     }
     if (first > PARTICLE_COUNT_MAX || count > PARTICLE_COUNT_MAX - first) {
@@ -368,8 +370,9 @@ void initParticleContainerParticles(ParticleContainer *particleContainer, uint32
         return;
     }
     if (c->initRecordCount >= PARTICLE_INIT_RECORDS_MAX) {
-        debugLog(LOG_ERROR, "Particle container %p already holds %u initialisations, particles %u to %u refused",
-                 (void *)c, PARTICLE_INIT_RECORDS_MAX, first, first + count);
+        debugLog(LOG_ERROR, "Particle container " LOG_POINTER " already holds %u initialisations, particles "
+                 "%u to %u refused",
+                 (uintptr_t)c, PARTICLE_INIT_RECORDS_MAX, first, first + count);
         return;
     }
     if (c->particleCount < first + count) {
@@ -585,7 +588,8 @@ void drawParticleContainer(ParticleContainer *particleContainer)
     engineAssert(particleContainer);
     ParticleContainer *c = particleContainer;
     if (c->busy) {
-        debugLog(LOG_ERROR, "Particle container %p is already in its own pass, not drawn again!", (void *)c);
+        debugLog(LOG_ERROR, "Particle container " LOG_POINTER " is already in its own pass, not drawn "
+                 "again!", (uintptr_t)c);
         return;
     }
     c->busy = 1;

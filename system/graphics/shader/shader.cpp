@@ -1,5 +1,6 @@
 #include "system/graphics/shader/shader.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -119,8 +120,9 @@ Shader *addShader(const char *name, const char *path)
 void addShaderToProgram(ShaderProgram *program, Shader *shader)
 {
     if (!program || !shader) {
-        debugLog(LOG_ERROR, "Shader program '%p' or shader '%p' must not be NULL when attaching shader!",
-                 (void *)program, (void *)shader);
+        debugLog(LOG_ERROR, "Shader program '" LOG_POINTER "' or shader '" LOG_POINTER "' must not be NULL "
+                 "when attaching shader!",
+                 (uintptr_t)program, (uintptr_t)shader);
         return;
     }
     Shader **grown = (Shader **)realloc(program->shaders, sizeof(Shader *) * (program->shaderCount + 1));
@@ -161,7 +163,7 @@ void createShaderId(Shader *shader)
 int compileShader(Shader *shader)
 {
     if (!shader) {
-        debugLog(LOG_PLAIN, "Shader '%p' must exist when compiling!", (void *)shader);
+        debugLog(LOG_PLAIN, "Shader '" LOG_POINTER "' must exist when compiling!", (uintptr_t)shader);
         return 0;
     }
     if (!shader->id) {
@@ -232,16 +234,18 @@ void createShaderProgramId(ShaderProgram *program)
 void shaderProgramAttachShader(ShaderProgram *program, Shader *shader)
 {
     if (!program || !shader) {
-        debugLog(LOG_ERROR, "Shader program '%p' or shader '%p' must not be NULL when attaching shader!",
-                 (void *)program, (void *)shader);
+        debugLog(LOG_ERROR, "Shader program '" LOG_POINTER "' or shader '" LOG_POINTER "' must not be NULL "
+                 "when attaching shader!",
+                 (uintptr_t)program, (uintptr_t)shader);
         return;
     }
     if (!program->id) {
         createShaderProgramId(program);
     }
     if (!shader->id) {
-        debugLog(LOG_ERROR, "Shader '%s' (ptr:%p, id:%d, type:%d) must be compiled before attaching to program '%s'!",
-                 shader->name, (void *)shader, 0, shader->type, program->name);
+        debugLog(LOG_ERROR, "Shader '%s' (ptr:" LOG_POINTER ", id:%d, type:%d) must be compiled before "
+                 "attaching to program '%s'!",
+                 shader->name, (uintptr_t)shader, 0, shader->type, program->name);
         return;
     }
     debugLog(LOG_PLAIN, "Attaching shader '%s' (%d) to program '%s' (%d)", shader->name, shader->id, program->name,
@@ -252,11 +256,12 @@ void shaderProgramAttachShader(ShaderProgram *program, Shader *shader)
 void shaderProgramLink(ShaderProgram *program)
 {
     if (!program) {
-        debugLog(LOG_ERROR, "Shader program '%p' must not be NULL when linking!", (void *)program);
+        debugLog(LOG_ERROR, "Shader program '" LOG_POINTER "' must not be NULL when linking!", (uintptr_t)program);
         return;
     }
     if (program->shaderCount == 0) {
-        debugLog(LOG_ERROR, "Shader program '%p' must contain shaders '%d' before linking!", (void *)program, 0);
+        debugLog(LOG_ERROR, "Shader program '" LOG_POINTER "' must contain shaders '%d' before linking!",
+                 (uintptr_t)program, 0);
         return;
     }
     debugLog(LOG_PLAIN, "Linking '%s' (%d) (attached shaders:%d)", program->name, program->id, program->shaderCount);

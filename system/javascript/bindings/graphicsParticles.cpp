@@ -1,5 +1,6 @@
 // Script functions of the spline containers and the particle systems, and the trampolines
 // through which particle systems call script functions back.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -87,8 +88,8 @@ static void particleCallback(ParticleContainer *container, Particle *particle, c
     pushCallbackObject(ctx, particle->handle);
     if (duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS) {
         // NOTE: the particle is not named, so that one failing callback is one message, counted as it repeats.
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error: %s",
-                 (void *)container->handle, name, jsErrorText(ctx, -1).c_str());
+        debugLog(LOG_ERROR, "Call failure! particleContainer:'" LOG_POINTER "', jsFunction:'%s', error: %s",
+                 (uintptr_t)container->handle, name, jsErrorText(ctx, -1).c_str());
         jsFlagError();
     }
     duk_pop(ctx);
@@ -117,8 +118,8 @@ static void updateParticleContainerCallback(ParticleContainer *container)
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
     if (duk_pcall(ctx, 1) != DUK_EXEC_SUCCESS) {
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'%p', jsFunction:'%s', error: %s",
-                 (void *)container->handle, name, jsErrorText(ctx, -1).c_str());
+        debugLog(LOG_ERROR, "Call failure! particleContainer:'" LOG_POINTER "', jsFunction:'%s', error: %s",
+                 (uintptr_t)container->handle, name, jsErrorText(ctx, -1).c_str());
         jsFlagError();
     }
     duk_pop(ctx);

@@ -1,7 +1,5 @@
 #include "system/ui/editors/splineEditor.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +12,7 @@
 #include <GL/gl.h>
 
 #include "system/debug/debug.h"
+#include "system/io/fileSystem.h"
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
@@ -219,14 +218,6 @@ void splineEditorLoad(const char *path)
     }
 }
 
-// Returns 1 when the two paths name the same existing file.
-static int sameFile(const char *a, const char *b)
-{
-    struct stat first, second;
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 // Returns 1 when a file of that name can be opened for reading.
 static int fileExists(const char *name)
 {
@@ -278,7 +269,7 @@ static int writeSlots(const char *name)
 {
     std::string directory = saveDirectory();
     if (!directory.empty()) {
-        mkdir(directory.c_str(), 0777);  // an existing directory is fine; a failure shows at the open below
+        directoryCreate(directory.c_str());  // an existing directory is fine; a failure shows at the open below
     }
     std::vector<unsigned char> bytes = encodeSlots();
     std::string temporary = std::string(name) + ".tmp";
@@ -289,7 +280,7 @@ static int writeSlots(const char *name)
     }
     int written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = fclose(file) == 0 && written;
-    if (!written || rename(temporary.c_str(), name) != 0) {
+    if (!written || fileReplace(temporary.c_str(), name) != 0) {
         remove(temporary.c_str());
         editorMessage(LOG_ERROR, "Couldn't write file \"%s\": the file on disk is unchanged", name);
         return 0;
@@ -332,7 +323,7 @@ static void saveFile()
 {
     char name[PATH_SIZE];
     fileName(editor.fileNumber, name, sizeof(name));
-    int loaded = sameFile(name, editor.loadedPath.c_str());
+    int loaded = fileSame(name, editor.loadedPath.c_str());
     if (!editor.fileOwned && fileExists(name) && (!loaded || !editor.loadedWhole)) {
         int earlier = editor.fileNumber;
         saveNewFile();

@@ -365,7 +365,7 @@ static void buildFontLists()
 
 int menuOpenWindow()
 {
-    setenv("SDL_VIDEO_CENTERED", "1", 1);
+    SDL_putenv((char *)"SDL_VIDEO_CENTERED=1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         debugLog(LOG_ERROR, "Couldn't initialize SDL video for the menu: %s", SDL_GetError());
         return -1;

@@ -123,7 +123,7 @@ void writePng(const fs::path &path, int width, int height, const std::function<u
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), width * 4, nullptr), 0);
+    ASSERT_NE(png_image_write_to_file(&image, path.generic_string().c_str(), 0, bytes.data(), width * 4, nullptr), 0);
 }
 
 class FontTest : public testing::Test {
@@ -136,7 +136,7 @@ protected:
         viewReset();
         root = fs::temp_directory_path() / ("demoengine-font-" + std::to_string(getpid()));
         fs::create_directories(root / "data");
-        ASSERT_EQ(setStartPath((root / "demoengine").c_str()), 0);
+        ASSERT_EQ(setStartPath((root / "demoengine").generic_string().c_str()), 0);
         setTextWrap(0);
         clear();
     }

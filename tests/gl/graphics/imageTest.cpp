@@ -115,7 +115,7 @@ protected:
         GraphicsTest::SetUp();
         root = fs::temp_directory_path() / ("demoengine-image-" + std::to_string(getpid()));
         fs::create_directories(root / "data");
-        setStartPath((root / "demoengine").c_str());
+        setStartPath((root / "demoengine").generic_string().c_str());
     }
 
     void TearDown() override
@@ -232,7 +232,7 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
     logCaptureStart();
     Texture *first = imageProcessImageData("logo.png");
     Texture *again = imageProcessImageData("logo.png");
-    std::string path = (root / "data" / "logo.png").string();
+    std::string path = (root / "data" / "logo.png").generic_string();
     Texture *byPath = imageProcessImageData(path.c_str());
     imageLoadImageAsync("logo.png");
     std::string log = logCaptureStop();
@@ -247,7 +247,7 @@ TEST_F(ImageTest, RegistryHandsBackTheSameTextureByNameAndByPath)
     // Without worker threads a queued load does nothing; the script's own load then loads it.
     writeData("queued.png", readFileBytes(SUITE + "basn0g08.png"));
     imageLoadImageAsync("queued.png");
-    EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").c_str()), nullptr);
+    EXPECT_EQ(getTextureFromMemory((root / "data" / "queued.png").generic_string().c_str()), nullptr);
     EXPECT_NE(imageProcessImageData("queued.png"), nullptr);
 }
 
@@ -281,7 +281,7 @@ TEST_F(ImageTest, HostileFilesAreRefusedWithAReason)
         std::string log = logCaptureStop();
         EXPECT_EQ(texture, nullptr) << c.file;
         EXPECT_NE(log.find(c.reason), std::string::npos) << c.file << "\n" << log;
-        std::string path = (root / "data" / c.file).string();
+        std::string path = (root / "data" / c.file).generic_string();
         EXPECT_NE(log.find("WARNING: Couldn't load image '" + path + "'!"), std::string::npos) << log;
     }
     logCaptureStart();
@@ -317,7 +317,7 @@ TEST_F(ImageTest, OversizedFilesAreRefusedWithSmallPeakMemory)
     };
     for (const Case &c : cases) {
         writeData(c.file, c.contents);
-        std::string path = (root / "data" / c.file).string();
+        std::string path = (root / "data" / c.file).generic_string();
         AllocationWatch::largest = AllocationWatch::live = AllocationWatch::peak = 0;
         AllocationWatch::watching = true;
         logCaptureStart();

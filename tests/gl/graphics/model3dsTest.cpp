@@ -43,7 +43,7 @@ void writeSolidPng(const fs::path &path, uint8_t r, uint8_t g, uint8_t b)
     image.width = 4;
     image.height = 4;
     image.format = PNG_FORMAT_RGBA;
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 16, nullptr), 0);
+    ASSERT_NE(png_image_write_to_file(&image, path.generic_string().c_str(), 0, bytes.data(), 16, nullptr), 0);
 }
 
 const ModelPoint SQUARE_POINTS[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
@@ -68,7 +68,7 @@ protected:
         viewReset();
         root = fs::temp_directory_path() / ("demoengine-3ds-" + std::to_string(getpid()));
         fs::create_directories(root / "data");
-        setStartPath((root / "demoengine").c_str());
+        setStartPath((root / "demoengine").generic_string().c_str());
         model3dsForceVertexBuffers(0);
     }
 
@@ -82,11 +82,11 @@ protected:
     // Saves a model under data/ and frees it.
     void writeModel(const std::string &name, Lib3dsFile *file) const
     {
-        EXPECT_EQ(modelWriterSave(file, (root / "data" / name).c_str()), 1);
+        EXPECT_EQ(modelWriterSave(file, (root / "data" / name).generic_string().c_str()), 1);
         lib3ds_file_free(file);
     }
 
-    std::string dataPath(const std::string &name) const { return (root / "data" / name).string(); }
+    std::string dataPath(const std::string &name) const { return (root / "data" / name).generic_string(); }
 
     // Loads a model with the log captured into log.
     Object3d *load(const std::string &name, std::string *log = nullptr)
@@ -256,7 +256,7 @@ Lib3dsFile *mixedModel()
 
 TEST_F(Model3dsTest, DisplayListAndVertexBufferPathsGiveTheSamePixels)
 {
-    makeTexture((root / "data" / "quarters.png").c_str(), 8, 8,
+    makeTexture((root / "data" / "quarters.png").generic_string().c_str(), 8, 8,
                 [](int x, int y) { return x < 4 ? imageWord(255, 255, 0) : imageWord(0, 200, 255 - y * 20); });
     writeModel("listed.3ds", mixedModel());
     writeModel("buffered.3ds", mixedModel());
@@ -299,7 +299,7 @@ TEST_F(Model3dsTest, DisplayListAndVertexBufferPathsGiveTheSamePixels)
 TEST_F(Model3dsTest, EverythingADrawNeedsIsMadeAtLoadNotAtTheFirstDraw)
 {
     // Both paths, and a lighting change after the load: the work shows in the log where it is done.
-    makeTexture((root / "data" / "quarters.png").c_str(), 8, 8, [](int, int) { return imageWord(255, 255, 0); });
+    makeTexture((root / "data" / "quarters.png").generic_string().c_str(), 8, 8, [](int, int) { return imageWord(255, 255, 0); });
     struct Case {
         const char *label;
         int vertexBuffers;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "glContext.h"
 #include "logCapture.h"
 #include "scriptEval.h"
@@ -33,12 +34,7 @@ std::string musicWav()
     for (int i = RATE; i < 3 * RATE; i++) {
         samples[(size_t)i] = (short)(16384 * sin(6.283185307179586 * 1000 * i / RATE));
     }
-    char header[WAV_HEADER_SIZE];
-    FILE *file = fmemopen(header, sizeof(header), "wb");
-    WavFormat format = {WAV_FORMAT_PCM, 1, RATE, 16, 2, 0, 0};
-    wavWriteHeader(file, &format, samples.size() * 2);
-    fclose(file);
-    return std::string(header, sizeof(header)) + std::string((const char *)samples.data(), samples.size() * 2);
+    return monoWavBytes(samples, RATE);
 }
 
 // Keeps what the analysis functions gave at the last frame.

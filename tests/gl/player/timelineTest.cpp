@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "glContext.h"
 #include "scriptedDemo.h"
 #include "system/audio/wav.h"
@@ -66,12 +67,7 @@ std::string toneWav()
     for (int i = 3 * rate; i < 5 * rate; i++) {
         samples[(size_t)i] = (short)(16000 * sin(6.283185307179586 * 440 * i / rate));
     }
-    char header[WAV_HEADER_SIZE];
-    FILE *file = fmemopen(header, sizeof(header), "wb");
-    WavFormat format = {WAV_FORMAT_PCM, 1, rate, 16, 2, 0, 0};
-    wavWriteHeader(file, &format, samples.size() * 2);
-    fclose(file);
-    return std::string(header, sizeof(header)) + std::string((const char *)samples.data(), samples.size() * 2);
+    return monoWavBytes(samples, rate);
 }
 
 class TimelineTest : public ::testing::Test {

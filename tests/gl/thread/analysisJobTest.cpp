@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "scriptedDemo.h"
 #include "system/audio/analysis.h"
@@ -27,12 +28,7 @@ std::string toneWav()
     for (size_t i = 0; i < samples.size(); i++) {
         samples[i] = (short)(16384 * sin(6.283185307179586 * 440 * (double)i / RATE));
     }
-    char header[WAV_HEADER_SIZE];
-    FILE *file = fmemopen(header, sizeof(header), "wb");
-    WavFormat format = {WAV_FORMAT_PCM, 1, RATE, 16, 2, 0, 0};
-    wavWriteHeader(file, &format, samples.size() * 2);
-    fclose(file);
-    return std::string(header, sizeof(header)) + std::string((const char *)samples.data(), samples.size() * 2);
+    return monoWavBytes(samples, RATE);
 }
 
 TEST(AnalysisOnWorkers, TheSongIsAnalysedOnAWorkerWhenThereAreWorkers)

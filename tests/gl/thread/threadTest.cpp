@@ -1,9 +1,11 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 // NOTE: after the test framework, whose names X11's macros would replace.
 #include <GL/glx.h>
 #undef None
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -131,17 +133,29 @@ TEST_F(ThreadTest, WithoutWorkersJobsRunAtOnce)
 // Without the main context's record no worker can share it: the engine goes on without workers.
 TEST_F(ThreadTest, NoMainContextMeansNoWorkers)
 {
+#ifdef _WIN32
+    HDC deviceContext = wglGetCurrentDC();
+    HGLRC context = wglGetCurrentContext();
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    const char *missing = "ERROR: Could not get current DC!";
+#else
     Display *display = glXGetCurrentDisplay();
     GLXDrawable drawable = glXGetCurrentDrawable();
     GLXContext context = glXGetCurrentContext();
     ASSERT_TRUE(glXMakeCurrent(display, 0, nullptr));
+    const char *missing = "ERROR: Could not get display!";
+#endif
     logCaptureStart();
     EXPECT_EQ(loadOpenGlMainContext(), 0);
     threadInit(2);
     threadQueueInit();
     std::string log = logCaptureStop();
+#ifdef _WIN32
+    ASSERT_TRUE(wglMakeCurrent(deviceContext, context));
+#else
     ASSERT_TRUE(glXMakeCurrent(display, drawable, context));
-    EXPECT_NE(log.find("ERROR: Could not get display!"), std::string::npos) << log;
+#endif
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
     EXPECT_NE(log.find("No multithreading in use."), std::string::npos) << log;
     JobRecord record;
     threadAsyncCall(recordJob, &record);

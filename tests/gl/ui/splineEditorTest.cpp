@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,8 +84,9 @@ protected:
         splineEditorDeinit();
         memoryDeinit();
         ASSERT_EQ(chdir(savedDirectory.c_str()), 0);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(directory, error);
+        EXPECT_FALSE(error) << error.message();
     }
     // Runs one editor frame after the input reader has taken the queued events.
     void frame()

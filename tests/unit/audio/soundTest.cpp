@@ -1,7 +1,4 @@
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -304,10 +301,9 @@ std::string replaceSong(SoundTest *test, const std::string &relative, const std:
 {
     std::string path = test->start + relative;
     std::ofstream(path, std::ios::binary) << bytes;
-    struct stat info;
-    EXPECT_EQ(stat(path.c_str(), &info), 0);
-    struct utimbuf later = {info.st_mtime + seconds, info.st_mtime + seconds};
-    EXPECT_EQ(utime(path.c_str(), &later), 0);
+    std::error_code error;
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds), error);
+    EXPECT_FALSE(error) << error.message();
     logCaptureStart();
     assetWatchUpdate();
     assetWatchUpdate();

@@ -1,6 +1,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+constexpr int FILE_NAMES_FOLD_CASE = 1;  // Windows' file system ignores case
+#else
+constexpr int FILE_NAMES_FOLD_CASE = 0;
+#endif
+
+// Compares two paths as the file system tells names apart.
+bool samePathName(std::string a, std::string b)
+{
+    if (FILE_NAMES_FOLD_CASE) {
+        for (std::string *text : {&a, &b}) {
+            for (char &c : *text) {
+                c = (char)tolower((unsigned char)c);
+            }
+        }
+    }
+    return a == b;
+}
+
 // A start directory with a data tree, and a separate working directory.
 class IoTest : public testing::Test {
 protected:
@@ -26,11 +46,12 @@ protected:
     {
         resetEngineModules(1);
         char pattern[] = "/tmp/demoengine-io-XXXXXX";
-        start = std::string(mkdtemp(pattern)) + "/";
+        // Absolute as the engine forms it (a drive letter in front on Windows).
+        start = fs::absolute(mkdtemp(pattern)).generic_string() + "/";
         work = start + "work";
         fs::create_directories(start + "data/js");
         fs::create_directories(work);
-        previousWork = fs::current_path();
+        previousWork = fs::current_path().generic_string();
         fs::current_path(work);
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
     }
@@ -43,7 +64,7 @@ protected:
     }
     void touch(const std::string &relative, const std::string &text = "x")
     {
-        std::ofstream(start + relative) << text;
+        std::ofstream(start + relative, std::ios::binary) << text;
     }
 };
 
@@ -58,20 +79,24 @@ TEST_F(IoTest, NamesResolveUnderTheStartPath)
         const char *name;
         std::string path;
         int imageWarnings, missingWarnings;
+        int caseOnly;  // differs from a file's name in case only
     } cases[] = {
-        {"logo.png", start + "data/logo.png", 0, 0},
-        {"Logo.JPG", start + "data/logo.png", 1, 0},
-        {"Shader.fs", start + "data/shader.fs", 0, 0},
-        {"upper.fs", start + "data/upper.fs", 0, 1},
-        {"picture.bmp", start + "data/picture.png", 1, 0},
-        {"data/js/engine.js", start + "data/js/engine.js", 0, 0},
-        {"js/effect.js", start + "js/effect.js", 0, 1},
+        {"logo.png", start + "data/logo.png", 0, 0, 0},
+        {"Logo.JPG", start + "data/logo.png", 1, 0, 0},
+        {"Shader.fs", start + "data/shader.fs", 0, 0, 1},
+        {"upper.fs", start + "data/upper.fs", 0, 1, 1},
+        {"picture.bmp", start + "data/picture.png", 1, 0, 0},
+        {"data/js/engine.js", start + "data/js/engine.js", 0, 0, 0},
+        {"js/effect.js", start + "js/effect.js", 0, 1, 0},
     };
-    for (const Case &c : cases) {
+    for (Case &c : cases) {
+        if (FILE_NAMES_FOLD_CASE && c.caseOnly) {
+            c.missingWarnings = 0;  // the file itself, under the name asked for
+        }
         logCaptureStart();
         std::string path = getFilePath(c.name);
         std::string out = logCaptureStop();
-        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_TRUE(samePathName(path, c.path)) << path << " for " << c.name;
         EXPECT_EQ(countOccurrences(out, "Searching for PNG instead."), c.imageWarnings) << c.name;
         EXPECT_EQ(countOccurrences(out, "Couldn't find file '" + std::string(c.name) + "'!"), c.missingWarnings)
             << c.name;
@@ -99,6 +124,11 @@ TEST_F(IoTest, StartPath)
     EXPECT_STREQ(getStartPath(), "");
     EXPECT_EQ(setStartPath("/opt/show/demo"), 0);
     EXPECT_STREQ(getStartPath(), "/opt/show/");
+#ifdef _WIN32
+    // A program started from Explorer gets its full path with the platform's separators.
+    EXPECT_EQ(setStartPath("C:\\show\\demo.exe"), 0);
+    EXPECT_STREQ(getStartPath(), "C:/show/");
+#endif
     std::string longPath(PATH_SIZE, 'a');
     longPath += "/demo";
     logCaptureStart();
@@ -136,6 +166,19 @@ TEST_F(IoTest, ReadFile)
     free(text);
 }
 
+TEST_F(IoTest, ReadFileGivesTheBytesAsTheyAreOnEveryPlatform)
+{
+    // Carriage returns stay and a Ctrl+Z byte does not end the file (spline files are binary).
+    const std::string bytes("a\r\nb\x1a\r\nc", 8);
+    touch("data/bytes.dat", bytes);
+    unsigned length = 0;
+    char *data = readFile("bytes.dat", &length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, length), bytes);
+    EXPECT_EQ(data[length], '\0');
+    free(data);
+}
+
 TEST_F(IoTest, DataFolderTakesThePlaceOfDataBesideTheProgram)
 {
     EXPECT_EQ(std::string(getDataPath()), start + "data/");
@@ -169,7 +212,7 @@ TEST_F(IoTest, DataFolderTakesThePlaceOfDataBesideTheProgram)
         logCaptureStart();
         std::string path = getFilePath(c.name);
         std::string out = logCaptureStop();
-        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_TRUE(samePathName(path, c.path)) << path << " for " << c.name;
         EXPECT_EQ(countOccurrences(out, "Couldn't find file '" + std::string(c.name) + "'!"), c.missingWarnings)
             << c.name;
     }
@@ -181,10 +224,11 @@ TEST_F(IoTest, DataFolderGivenRelativeIsMadeAbsolute)
 {
     fs::create_directories(work + "/mine");
     ASSERT_EQ(setDataPath("mine"), 1);
-    EXPECT_EQ(std::string(getDataPath()), fs::canonical(work).string() + "/mine/");
+    EXPECT_EQ(std::string(getDataPath()), fs::canonical(work).generic_string() + "/mine/");
     ASSERT_EQ(setDataPath("/"), 1);
-    EXPECT_EQ(std::string(getDataPath()), "/");
-    EXPECT_EQ(std::string(getFilePath("js/x.js")), "/js/x.js") << "the root folder is its own parent";
+    std::string root = fs::absolute("/").generic_string();
+    EXPECT_EQ(std::string(getDataPath()), root);
+    EXPECT_EQ(std::string(getFilePath("js/x.js")), root + "js/x.js") << "the root folder is its own parent";
 }
 
 TEST_F(IoTest, DataFolderThatIsNoFolderIsRefused)

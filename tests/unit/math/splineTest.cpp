@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,9 @@ class SplineTest : public testing::Test
     void TearDown() override
     {
         memoryDeinit();
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(directory, error);
+        EXPECT_FALSE(error) << error.message();
     }
 
     // Writes bytes to a file of the temporary directory and returns its path.

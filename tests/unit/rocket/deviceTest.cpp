@@ -349,8 +349,8 @@ std::vector<std::string> copyBundledTracks(const std::string &dir)
 {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(std::string(SOURCE_DIR) + "/data/sync")) {
-        fs::copy_file(entry.path(), dir + entry.path().filename().string());
-        names.push_back(entry.path().filename().string());
+        fs::copy_file(entry.path(), dir + entry.path().filename().generic_string());
+        names.push_back(entry.path().filename().generic_string());
     }
     return names;
 }

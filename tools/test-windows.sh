@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Builds the Windows executable and its tests (tools/build-windows.sh) and runs them under
+# Wine on the display of tools/with-display.sh: the unit and GL tests, the bundled demo
+# played to its end, the sync client against the Linux sync test editor, and a capture
+# compared with the Linux build's capture of the same range. Needs the Linux test build
+# (build/test, made by tools/test.sh) for the editor and the Linux side of the comparisons.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+linux=${DEMOENGINE_LINUX_BUILD:-$root/build/test}
+windows=$root/build/windows
+
+if [ "${1:-}" != "--under-display" ]; then
+  tools/build-windows.sh
+  exec tools/with-display.sh tools/wine.sh "$0" --under-display
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-wintest.XXXXXX")
+editor_pid=""
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+
+# Reports one check; a failure is counted and the remaining checks still run. When
+# DEMOENGINE_WINDOWS_TESTS lists check functions, only those run.
+check() {
+  local name=$1; shift
+  if [ -n "${DEMOENGINE_WINDOWS_TESTS:-}" ] && [[ " $DEMOENGINE_WINDOWS_TESTS " != *" $1 "* ]]; then
+    return 0
+  fi
+  if "$@"; then
+    echo "windows test: $name: passed"
+  else
+    echo "windows test: $name: FAILED"
+    failures=$((failures + 1))
+  fi
+}
+
+# Waits up to $2 seconds until file $1 contains the text $3.
+wait_for_text() {
+  local file=$1 seconds=$2 text=$3
+  for ((i = 0; i < seconds * 10; i++)); do
+    grep -qF -- "$text" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "  '$text' did not appear in $file within $seconds s" >&2
+  return 1
+}
+
+# Waits up to $2 seconds until the file $1 exists.
+wait_for_file() {
+  for ((i = 0; i < $2 * 10; i++)); do
+    [ -f "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "  $1 did not appear within $2 s" >&2
+  return 1
+}
+
+# Runs a Windows test program, in one process for its whole layer.
+gtest_layer() {
+  (cd "$windows/tests" && timeout 1500 wine "./$1.exe" --gtest_brief=1)
+}
+
+# Plays the bundled demo to its end without the menu; the log must show no error.
+demo_to_end() {
+  rm -f "$windows/stdout.txt"
+  local start=$SECONDS
+  timeout 300 wine "$windows/demoengine.exe" --noMenu --verbose || return 1
+  echo "  played in $((SECONDS - start)) s; $(grep -o 'Drew .* frames per second' "$windows/stdout.txt" || true)"
+  ! grep -n 'ERROR:' "$windows/stdout.txt"
+}
+
+# A demo tree whose one effect logs the value of the track probe.v whenever it changes.
+write_probe_demo() {
+  local tree=$1
+  mkdir -p "$tree/data/js" "$tree/data/music" "$tree/data/sync"
+  cp "$root/data/music/harbor.ogg" "$tree/data/music/"
+  echo 'var probeFile = 1;' >"$tree/data/js/probe.js"
+  cat >"$tree/data/js/engine.js" <<'EOF'
+var Utils = { debugPrintStackTrace: function () {} };
+var probe = null, shown = "";
+var Effect = {
+    init: function (n) { probe = syncEditorGetTrack("probe.v"); },
+    run: function (n) {
+        var text = "probe v=" + syncEditorGetTrackCurrentValue(probe.ptr);
+        if (text != shown) { shown = text; debugPrint(text); }
+    },
+    deinit: function (n) {}
+};
+var Settings = {
+    processDemoScript: function () {
+        setPlaylistMusic("data/music/harbor.ogg");
+        setPlaylistLength("0:20");
+        syncEditorSetRowsPerBeat(4);
+    },
+    processPlayer: function () {
+        addPlayerEffect("probe", "data/js/probe.js");
+        addPlayerScene("", "probe", "probe", "0:00", "9:00");
+    }
+};
+EOF
+}
+
+# Sets a key from the Linux test editor in a demo run by $2 (the engine, with its log in
+# $3), asks it to save, and leaves the track file in the tree $1.
+edit_with_editor() {
+  local tree=$1 engine=$2 log=$3
+  rm -f "$work/editor.in"
+  mkfifo "$work/editor.in"
+  "$linux/tools/synctesteditor/synctesteditor" <"$work/editor.in" >"$work/editor.out" 2>&1 &
+  editor_pid=$!
+  exec 3>"$work/editor.in"
+  wait_for_text "$work/editor.out" 20 "Listening on" || return 1
+  # In the tree: names that exist relative to the working directory are taken from there.
+  (cd "$tree" && exec $engine --tool --noMenu --changePosition 0:05 >"$log" 2>&1) &
+  local demo=$!
+  local ok=0
+  wait_for_text "$work/editor.out" 120 "demo asked for track 0: probe.v" &&
+    echo "key probe.v 0 42.5 0" >&3 &&
+    wait_for_text "$tree/stdout.txt" 60 "probe v=42.5" &&
+    echo "save" >&3 &&
+    wait_for_file "$tree/data/sync/sync_probe.v.track" 30 || ok=1
+  wait "$demo" || ok=1
+  echo quit >&3
+  exec 3>&-
+  wait "$editor_pid" || true
+  editor_pid=""
+  return $ok
+}
+
+# The sync client: a key set from the editor is shown, saved and replayed from the file; the
+# track file is the same bytes as the Linux build's.
+sync_round_trip() {
+  local wintree=$work/sync-windows lintree=$work/sync-linux
+  write_probe_demo "$wintree"
+  write_probe_demo "$lintree"
+  cp "$windows/demoengine.exe" "$wintree/"
+  ln -s "$linux/demoengine" "$lintree/demoengine"
+  # The Windows log goes to stdout.txt beside the program; the Linux log is redirected there.
+  edit_with_editor "$wintree" "wine $wintree/demoengine.exe" "$work/wine.out" || return 1
+  edit_with_editor "$lintree" "$lintree/demoengine" "$lintree/stdout.txt" || return 1
+  cmp "$wintree/data/sync/sync_probe.v.track" "$lintree/data/sync/sync_probe.v.track" || return 1
+  rm -f "$wintree/stdout.txt"
+  (cd "$wintree" && timeout 120 wine "$wintree/demoengine.exe" --noMenu --verbose --changePosition 0:18) || return 1
+  grep -q "probe v=42.5" "$wintree/stdout.txt"
+}
+
+# Captures the bundled demo's first two seconds on both builds and compares the frames.
+capture_matches_linux() {
+  rm -rf "$work/capture-windows" "$work/capture-linux"
+  (cd "$windows" && timeout 600 wine ./demoengine.exe --noMenu --capture "$work/capture-windows" --captureEnd 0:02) ||
+    return 1
+  (cd "$linux" && SDL_AUDIODRIVER=dummy timeout 600 ./demoengine --noMenu --capture "$work/capture-linux" \
+     --captureEnd 0:02 >/dev/null) || return 1
+  # The frames must be the same bytes. The music is decoded by each platform's own build
+  # of libvorbis, whose transform tables come from the C library's cos and sin: a few
+  # samples in ten thousand round the other way (22 of 176400 in the first two seconds).
+  python3 "$root/tools/compareCaptures.py" "$work/capture-linux" "$work/capture-windows" \
+    --sample-fraction 0.001 --sample-difference 1
+}
+
+check "unit tests" gtest_layer unit_tests
+check "GL tests" gtest_layer gl_tests
+check "bundled demo to its end" demo_to_end
+check "sync editor round trip" sync_round_trip
+check "capture against Linux" capture_matches_linux
+[ "$failures" -eq 0 ] || { echo "windows test: $failures failed"; exit 1; }
+echo "windows test: all passed"
