@@ -248,7 +248,7 @@ static const EngineHooks ENGINE_HOOKS = {
 // Every kind of engine record, each described in its own module (system/datatypes/kind.h).
 static const Kind *const ENGINE_KINDS[] = {
     &TEXTURE_KIND, &FBO_KIND, &OBJECT_KIND, &SYNC_TRACK_KIND, &PARTICLE_CONTAINER_KIND, &PARTICLE_KIND,
-    &SPLINE_CONTAINER_KIND,
+    &SPLINE_CONTAINER_KIND, &CAMERA_KIND,
 };
 static_assert(sizeof(ENGINE_KINDS) / sizeof(ENGINE_KINDS[0]) == KIND_COUNT - 1, "every kind is registered");
 

@@ -15,6 +15,7 @@ enum : unsigned {
     KIND_PARTICLE_CONTAINER,
     KIND_PARTICLE,
     KIND_SPLINE_CONTAINER,
+    KIND_CAMERA,
     KIND_COUNT
 };
 

@@ -141,6 +141,8 @@ void setCameraTargetObject(Object3d *object)
     graphics.camera.targetObject = object ? object->handle : 0;
 }
 
+const Kind CAMERA_KIND = {KIND_CAMERA, "camera", nullptr, nullptr, 0, 0};
+
 Camera *getCamera()
 {
     return &graphics.camera;

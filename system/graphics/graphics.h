@@ -48,3 +48,5 @@ void setCameraPositionObject(Object3d *object);
 void setCameraTargetObject(Object3d *object);
 // Returns the engine camera.
 Camera *getCamera();
+// The camera kind: scripts hold the one camera by a handle; it is never released.
+extern const Kind CAMERA_KIND;

@@ -17,6 +17,7 @@ constexpr int MAX_BINDINGS = 1024;  // script functions of every group, each reg
 // Every binding registered, by the number its script function carries as magic.
 static struct {
     const JsFunction *functions[MAX_BINDINGS] = {};
+    JsGlUse uses[MAX_BINDINGS] = {};
     int count = 0;
     const JsFunctionGroup *groups = nullptr;  // given at start-up by the layer of the script functions
     size_t groupCount = 0;
@@ -268,7 +269,7 @@ void jsRunPlayerScripts()
 
 // Returns the number of a binding in the table of every binding ever registered, adding it
 // the first time; the tables are static, so a binding keeps its number for the whole run.
-static int bindingNumber(const JsFunction *function)
+static int bindingNumber(const JsFunction *function, JsGlUse use)
 {
     for (int number = 0; number < bindings.count; number++) {
         if (bindings.functions[number] == function) {
@@ -277,6 +278,7 @@ static int bindingNumber(const JsFunction *function)
     }
     engineAssert(bindings.count < MAX_BINDINGS);
     bindings.functions[bindings.count] = function;
+    bindings.uses[bindings.count] = use;
     return bindings.count++;
 }
 
@@ -284,8 +286,9 @@ static int bindingNumber(const JsFunction *function)
 // the state that drawTexture leaves in place between consecutive draws.
 static duk_ret_t dispatchBinding(duk_context *ctx)
 {
-    const JsFunction *function = bindings.functions[duk_get_current_magic(ctx)];
-    if (function->keepsTextureState) {
+    int number = duk_get_current_magic(ctx);
+    const JsFunction *function = bindings.functions[number];
+    if (bindings.uses[number] != JS_CHANGES_GL) {
         return function->function(ctx);
     }
     textureFlushState();
@@ -303,11 +306,11 @@ const char *jsCurrentFunctionName(duk_context *ctx)
     return number >= 0 && number < bindings.count ? bindings.functions[number]->name : "script function";
 }
 
-void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count)
+void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count, JsGlUse use)
 {
     for (size_t i = 0; i < count; i++) {
         duk_push_c_function(ctx, dispatchBinding, functions[i].argumentCount);
-        duk_set_magic(ctx, -1, bindingNumber(&functions[i]));
+        duk_set_magic(ctx, -1, bindingNumber(&functions[i], use));
         duk_put_prop_string(ctx, -2, functions[i].name);
     }
 }
@@ -322,6 +325,12 @@ const JsFunction *jsFunctionAt(duk_context *ctx, duk_idx_t index)
         return nullptr;
     }
     return bindings.functions[number];
+}
+
+JsGlUse jsFunctionGlUse(duk_context *ctx, duk_idx_t index)
+{
+    const JsFunction *function = jsFunctionAt(ctx, index);
+    return function ? bindings.uses[duk_get_magic(ctx, index)] : JS_CHANGES_GL;
 }
 
 int jsHasReportedError()

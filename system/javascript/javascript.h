@@ -8,17 +8,42 @@
 
 #include "system/javascript/jsArguments.h"
 
+// One kind of script argument, as the script reference and the tests see it. "{at}" in refused
+// stands for the arguments of the kind ("argument 2", "arguments 2 to 4"); "{min}" and "{max}"
+// for the kind's range.
+struct JsKind {
+    const char *text;         // what a script passes: "number", "ptr of a texture (imageLoadImage)"
+    const char *refused;      // what is refused: "a value at {at} that is missing, not a number or not finite"
+    unsigned width;           // script arguments it takes (a vector 3, a colour 4; 0: all that are left)
+    unsigned objectKind;      // KIND_* of an engine object, KIND_GENERAL for other kinds
+    bool optional;            // null or missing is accepted
+    long long minimum, maximum;  // the range of an integer kind
+    const char *example;      // a script value the kind accepts ("1", "'name'"); null: the minimum, or a live object
+};
+
 // One script-visible function: its global name, C function and argument count (DUK_VARARGS: all),
 // with the lines of its entry in the script reference (docs/script-api.md, tools/scriptdoc).
+// Functions declared by their signature (scriptBinding.h) carry their argument kinds: their
+// arguments and wrong-argument texts are derived from the kinds (jsReferenceArguments …).
 struct JsFunction {
     const char *name;
     duk_c_function function;
     duk_idx_t argumentCount;
-    int keepsTextureState = 0;  // 1: draws textures or changes no GL state, so drawTexture's state may stay
     const char *arguments = nullptr;        // each argument with its kind: "name: string, x: number"
+                                            // (with kinds: only the names, and notes, ", " apart)
     const char *result = nullptr;           // what the call returns ("nothing" when it returns nothing)
     const char *summary = nullptr;          // one line on what the call does
     const char *onWrongArgument = nullptr;  // what the call does with a missing or wrong argument
+    const JsKind *const *kinds = nullptr;   // the argument kinds, in order, of a function declared by signature
+    unsigned kindCount = 0;
+    const char *resultWhenRefused = nullptr;  // what a refused call returns ("0", "undefined"), or null
+};
+
+// What the functions of one table do to GL state, declared once per table.
+enum JsGlUse {
+    JS_NO_GL,           // change no GL state: drawTexture's state may stay
+    JS_DRAWS_TEXTURES,  // draw textures through drawTexture's own state
+    JS_CHANGES_GL,      // change GL state: drawTexture's state is settled first
 };
 
 // One group of script functions, in the order the host registers the groups.
@@ -65,14 +90,23 @@ void jsRunPlayerScripts();
 // Returns the script name of the binding running in ctx.
 const char *jsCurrentFunctionName(duk_context *ctx);
 // Registers a table of functions as properties of the object on top of the stack; each call
-// goes through the host, which first settles the GL state that drawTexture left when needed.
-void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count);
+// goes through the host, which first settles the GL state that drawTexture left when the table
+// changes GL state.
+void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count, JsGlUse use);
 // Registers a whole table of functions (its size taken from the array).
 template <size_t N>
-void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N])
+void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N], JsGlUse use)
 {
-    jsRegisterFunctions(ctx, functions, N);
+    jsRegisterFunctions(ctx, functions, N, use);
 }
+// Returns what the function at index does to GL state (JS_CHANGES_GL for other values).
+JsGlUse jsFunctionGlUse(duk_context *ctx, duk_idx_t index);
+// Returns the reference's argument list of a function: its own text, or the one its kinds give
+// ("texture: ptr of a texture (imageLoadImage), x: number").
+std::string jsReferenceArguments(const JsFunction &function);
+// Returns the reference's wrong-argument text of a function: its own text, or what its kinds
+// refuse followed by its own note.
+std::string jsReferenceWrongArguments(const JsFunction &function);
 void jsFlagError();
 // Returns 1 once a script error has been reported in this run.
 int jsHasReportedError();

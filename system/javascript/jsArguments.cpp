@@ -105,15 +105,6 @@ const char *jsGetString(duk_context *ctx, duk_idx_t index)
     return duk_get_string(ctx, index);
 }
 
-const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function)
-{
-    if (!duk_is_string(ctx, index)) {
-        (void)duk_error(ctx, DUK_ERR_TYPE_ERROR, "%s: argument %d must be a string", jsScriptName(function),
-                        (int)index + 1);
-    }
-    return duk_get_string(ctx, index);
-}
-
 int jsCheckFiniteNumber(duk_context *ctx, duk_idx_t index, const char *function, double *value)
 {
     *value = duk_get_number(ctx, index);

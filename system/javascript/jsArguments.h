@@ -35,8 +35,6 @@ unsigned jsGetUint(duk_context *ctx, duk_idx_t index);
 int jsGetBoolean(duk_context *ctx, duk_idx_t index);
 // Reads a string; a non-string reads as null.
 const char *jsGetString(duk_context *ctx, duk_idx_t index);
-// Returns a string argument, or raises a script error naming the function and argument.
-const char *jsRequireString(duk_context *ctx, duk_idx_t index, const char *function);
 // Reads a finite number (not NaN, not an infinity, not a non-number); refuses anything else. 1 when read.
 int jsCheckFiniteNumber(duk_context *ctx, duk_idx_t index, const char *function, double *value);
 // Reads a number that is finite also as a float; refuses anything else. 1 when read.

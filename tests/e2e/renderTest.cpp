@@ -93,9 +93,9 @@ Scene = {
 const char *const REFUSALS[] = {
     "ERROR: Unknown type object type! name:'odd', type:'SPHERE!'",
     "ERROR: drawTexture: argument 1 'null' is not a live texture pointer, call ignored!",
-    "ERROR: setTextureUnitTexture: argument 2 '9' is not a texture unit from 0 to 3, call ignored!",
+    "ERROR: setTextureUnitTexture: argument 2 '9' is not a number from 0 to 3, call ignored!",
     "ERROR: fboSetRenderDimensions: fractions 2, 1 are outside (0, 1], call ignored!",
-    "ERROR: drawObject: called without an object, call ignored!",
+    "ERROR: drawObject: argument 1 'undefined' is not a live 3D object pointer, call ignored!",
     "ERROR: PNG error in '",
     "ERROR: Object 'odd' not drawn: no 3DS model is loaded",
 };

@@ -24,25 +24,24 @@ static const char *const INTRODUCTION =
     "\n"
     "## How arguments are read\n"
     "\n"
-    "- **Strings** (names, paths, time strings) are required by most functions: a missing or\n"
-    "  non-string value raises a script error naming the function and the argument (each function\n"
-    "  below says when it refuses instead). The script stops where it is, the log\n"
-    "  shows an `ERROR:` line naming the script's file and line, with the script's stack, and the\n"
-    "  window caption adds `JS ERROR` after the title; the demo goes on with the next frame.\n"
-    "- **Numbers** are never coerced from other types: a missing or non-number value reads as NaN\n"
-    "  where the function takes any number and as 0 where it takes an integer; integers are\n"
-    "  truncated toward zero and clamped to the 32-bit range (0 upwards when unsigned).\n"
-    "- Functions that must have a **finite number**, an **integer in a range**, or an **engine object**\n"
-    "  (a texture, 3D object, frame buffer, sync track, spline or particle container, particle)\n"
-    "  refuse anything else: they log one line\n"
-    "  `ERROR: <function>: argument <n> '<value>' is not <what it needs>, call ignored!` and do\n"
-    "  nothing. A line that repeats (every frame) is printed once, then counted:\n"
-    "  `ERROR: repeated <n> times: ...` when it stops, and every few seconds while it goes on.\n"
-    "- **Engine objects** come back from the engine as small script objects; what a function takes\n"
-    "  is their `ptr` property (`drawTexture(moon.ptr)`, not `drawTexture(moon)`). A `ptr` of an\n"
-    "  object that has been released, or of another kind, is refused the same way\n"
-    "  (`… is not a live texture pointer, call ignored!`).\n"
-    "- Optional arguments are marked `?`; `values...` takes any number of arguments.\n"
+    "Each function declares the kind of each argument, and every kind has one rule: a value of another\n"
+    "kind is refused. The call logs one line\n"
+    "`ERROR: <function>: argument <n> '<value>' is not <what it needs>, call ignored! (<file>:<line>)`,\n"
+    "naming the script line that made the call, and does nothing; a function with a result then returns 0\n"
+    "(numbers) or undefined (strings and objects). A line that repeats (every frame) is printed once, then\n"
+    "counted: `ERROR: repeated <n> times: ...` when it stops, and every few seconds while it goes on.\n"
+    "\n"
+    "- **Strings** (names, paths, time strings) must be strings.\n"
+    "- **Numbers** are never coerced from other types: a `number` must be finite (not NaN, not an\n"
+    "  infinity, and within the float range where the engine keeps a float); an `integer` must be a\n"
+    "  number (truncated toward zero) within its range; a flag (`integer or boolean`) is a number or a\n"
+    "  boolean, nonzero or `true` meaning 1.\n"
+    "- **Engine objects** (a texture, 3D object, frame buffer, sync track, spline or particle container,\n"
+    "  particle) come back from the engine as small script objects; what a function takes is their\n"
+    "  `ptr` property (`drawTexture(moon.ptr)`, not `drawTexture(moon)`). A `ptr` of an object that has\n"
+    "  been released, or of another kind, is refused (`… is not a live texture pointer, call ignored!`).\n"
+    "- Optional arguments are marked `?`: null or missing is accepted; `values...` takes any number of\n"
+    "  arguments.\n"
     "- Extra arguments are ignored; functions with a fixed count see missing ones as `undefined`.\n";
 
 // The OpenGL group's prose: one row per entry point, derived from its C signature.
@@ -156,9 +155,11 @@ std::vector<std::string> scriptDocUndocumented()
         bool openGl = strcmp(group.title, OPENGL_GROUP) == 0;
         for (const JsFunction *function : group.entries) {
             // An OpenGL entry point may take no arguments and need no array note.
-            bool documented = (openGl ? function->arguments != nullptr : present(function->arguments)) &&
+            std::string arguments = jsReferenceArguments(*function);
+            std::string wrong = jsReferenceWrongArguments(*function);
+            bool documented = (openGl ? function->arguments != nullptr : present(arguments.c_str())) &&
                               present(function->result) &&
-                              (openGl || (present(function->summary) && present(function->onWrongArgument)));
+                              (openGl || (present(function->summary) && present(wrong.c_str())));
             if (!documented) {
                 names.push_back(function->name);
             }
@@ -185,14 +186,14 @@ static std::string orEmpty(const char *text)
 // One function of a scripted group: heading, call line, summary and wrong-argument line.
 static void writeFunction(std::string &out, const JsFunction &function)
 {
-    std::string arguments = orEmpty(function.arguments);
+    std::string arguments = jsReferenceArguments(function);
     if (arguments == NO_ARGUMENTS) {
         arguments.clear();
     }
     out += "### " + std::string(function.name) + "\n\n";
     out += "`" + std::string(function.name) + "(" + arguments + ")` → " + orEmpty(function.result) + "\n\n";
     out += orEmpty(function.summary) + "\n\n";
-    out += "*Wrong arguments:* " + orEmpty(function.onWrongArgument) + "\n\n";
+    out += "*Wrong arguments:* " + jsReferenceWrongArguments(function) + "\n\n";
 }
 
 // The constants a group adds, as one paragraph of names.

@@ -3,6 +3,12 @@
 
 #include <duktape.h>
 
+#include "system/javascript/bindings/scriptBinding.h"
+
+struct Fbo;
+struct Object3d;
+struct Texture;
+
 // Registers the graphics group.
 void bindingsGraphicsRegister(duk_context *ctx);
 // Registers the bitmap text functions (part of the graphics group).
@@ -14,6 +20,20 @@ void bindingsParticlesRegister(duk_context *ctx);
 // Registers the batch drawing functions (part of the graphics group).
 void bindingsBatchRegister(duk_context *ctx);
 
-struct Texture;
-// Pushes a texture as scripts see it ({ptr, name, w, h, x, y, z, id, perspective3d}); an empty object for null.
-void bindingsPushTexture(duk_context *ctx, const Texture *texture);
+// The argument kinds of the graphics objects.
+inline constexpr char TEXTURE_TEXT[] = "ptr of a texture (imageLoadImage)";
+inline constexpr char OBJECT3D_TEXT[] = "ptr of a 3D object (loadObject, setObject…Data, loadObjectBasicShape)";
+inline constexpr char OPTIONAL_OBJECT3D_TEXT[] = "ptr of a 3D object, or null";
+using TextureArgument = ObjectArgument<Texture, KIND_TEXTURE, TEXTURE_TEXT>;
+using Object3dArgument = ObjectArgument<Object3d, KIND_OBJECT, OBJECT3D_TEXT>;
+using OptionalObject3dArgument = OptionalObjectArgument<Object3d, KIND_OBJECT, OPTIONAL_OBJECT3D_TEXT>;
+
+// A 3D object as a script gets it: {ptr, filename} and, for basic shapes, objectTypeString.
+struct ScriptObject3d {
+    Object3d *object;        // null: none
+    const char *filename;    // null: the object's name
+    const char *typeString;  // null: the basic shape's type, if any
+    bool noneIsNull;         // none is null (else undefined)
+};
+// Pushes a 3D object as scripts see it.
+void jsPushResult(duk_context *ctx, const ScriptObject3d &object);

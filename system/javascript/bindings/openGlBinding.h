@@ -469,7 +469,6 @@ struct GlSignature<BOOLEANS, R (*)(A...)> {
     {#F,                                                                                                 \
      glBinding<F, __VA_ARGS__>,                                                                          \
      parameterCount(F),                                                                                  \
-     0,                                                                                                  \
      GlSignature<__VA_ARGS__::BOOLEANS, decltype(&F)>::ARGUMENTS.text,                                   \
      GlSignature<__VA_ARGS__::BOOLEANS, decltype(&F)>::RESULT,                                           \
      __VA_ARGS__::ARRAYS}

@@ -90,7 +90,7 @@ const JsFunction GL_FUNCTIONS_M_TO_Z[] = {
     SCRIPT_FUNCTION(glScaled, Plain),
     SCRIPT_FUNCTION(glScalef, Plain),
     SCRIPT_FUNCTION(glScissor, Plain),
-    {"glSelectBuffer", duk_glSelectBuffer, 2, 0,
+    {"glSelectBuffer", duk_glSelectBuffer, 2,
      "int32, uint32[]",
      "nothing",
      "none: the engine keeps a buffer of size names for GL; the script array is not written",

@@ -2,13 +2,15 @@
 // texture units, and the engine's own texture-unit constants.
 #include "system/javascript/bindings/opengl.h"
 
-#include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <type_traits>
 
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/shader/shader.h"
-#include "system/javascript/javascript.h"
+#include "system/javascript/bindings/scriptBinding.h"
 
 constexpr int ENGINE_TEXTURE_UNITS = 32;   // GL_TEXTURE0 ... GL_TEXTURE31
 constexpr unsigned GL_TEXTURE0_VALUE = 33984;
@@ -21,226 +23,175 @@ static int uniformsReady(const char *operation)
                          glUniform4fARB, glUniform1iARB, glUniform2iARB, glUniform3iARB, glUniform4iARB);
 }
 
-static duk_ret_t duk_addShaderProgram(duk_context *ctx)
+static void declareProgram(const char *name)
 {
-    addShaderProgram(jsRequireString(ctx, 0, __func__));
-    return 0;
+    addShaderProgram(name);
 }
 
-static duk_ret_t duk_addShader(duk_context *ctx)
+static void addShaderByName(const char *name, const char *path)
 {
-    const char *name = jsRequireString(ctx, 0, __func__);
-    addShader(name, jsRequireString(ctx, 1, __func__));
-    return 0;
+    addShader(name, path);
 }
 
-static duk_ret_t duk_addShaderToProgramByName(duk_context *ctx)
+static unsigned uniformLocation(const char *name)
 {
-    const char *program = jsRequireString(ctx, 0, __func__);
-    addShaderToProgramByName(program, jsRequireString(ctx, 1, __func__));
-    return 0;
+    return (unsigned)(uint32_t)getUniformLocation(name);
 }
 
-static duk_ret_t duk_activateShaderProgram(duk_context *ctx)
+// Sets a uniform of 1 to 4 values (VALUES of them, or all that were given when VALUES is 0) at
+// location; the setter is chosen by the number of values.
+template <int INTEGERS>
+static void setUniform(GLint location, int count, const double *v)
 {
-    activateShaderProgram(jsRequireString(ctx, 0, __func__));
-    return 0;
+    if (INTEGERS) {
+        GLint i[4] = {(GLint)v[0], (GLint)v[1], (GLint)v[2], (GLint)v[3]};
+        count == 1   ? glUniform1iARB(location, i[0])
+        : count == 2 ? glUniform2iARB(location, i[0], i[1])
+        : count == 3 ? glUniform3iARB(location, i[0], i[1], i[2])
+                     : glUniform4iARB(location, i[0], i[1], i[2], i[3]);
+    } else {
+        GLfloat f[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
+        count == 1   ? glUniform1fARB(location, f[0])
+        : count == 2 ? glUniform2fARB(location, f[0], f[1])
+        : count == 3 ? glUniform3fARB(location, f[0], f[1], f[2])
+                     : glUniform4fARB(location, f[0], f[1], f[2], f[3]);
+    }
 }
 
-static duk_ret_t duk_disableShaderProgram(duk_context *)
+// Reads a uniform's values: finite numbers, integers for an integer uniform. 0 after the refusal.
+template <int INTEGERS>
+static int uniformValues(JsValues values, double v[4])
 {
-    disableShaderProgram();
-    return 0;
-}
-
-static duk_ret_t duk_getUniformLocation(duk_context *ctx)
-{
-    duk_push_uint(ctx, (duk_uint_t)(uint32_t)getUniformLocation(jsRequireString(ctx, 0, __func__)));
+    const char *function = jsCurrentFunctionName(values.ctx);
+    for (duk_idx_t i = 0; i < values.count; i++) {
+        duk_idx_t index = values.first + i;
+        if (INTEGERS) {
+            int integer = 0;
+            if (!jsCheckInteger(values.ctx, index, function, INT_MIN, INT_MAX, &integer)) {
+                return 0;
+            }
+            v[i] = integer;
+        } else {
+            float number = 0;
+            if (!jsCheckFiniteFloat(values.ctx, index, function, &number)) {
+                return 0;
+            }
+            v[i] = number;
+        }
+    }
     return 1;
 }
 
-// Sets an integer uniform from location and 1 to 4 values.
-static void setUniformInts(duk_context *ctx, GLint location, int values)
+// glUniformf and glUniformi: the setter is chosen by the number of values given.
+template <int INTEGERS>
+static void uniformByCount(unsigned location, JsValues values)
 {
-    GLint v[4] = {jsGetInt(ctx, 1), jsGetInt(ctx, 2), jsGetInt(ctx, 3), jsGetInt(ctx, 4)};
-    switch (values) {
-    case 1:
-        glUniform1iARB(location, v[0]);
-        break;
-    case 2:
-        glUniform2iARB(location, v[0], v[1]);
-        break;
-    case 3:
-        glUniform3iARB(location, v[0], v[1], v[2]);
-        break;
-    default:
-        glUniform4iARB(location, v[0], v[1], v[2], v[3]);
-        break;
+    const char *function = INTEGERS ? "glUniformi" : "glUniformf";
+    double v[4] = {0, 0, 0, 0};
+    if (values.count < 1 || values.count > 4) {
+        debugPrintf(__FILE__, function, __LINE__, LOG_ERROR, "Argument count invalid! count:'%d'",
+                    (int)values.count + 1);
+    } else if (uniformValues<INTEGERS>(values, v) && uniformsReady(function)) {
+        setUniform<INTEGERS>((GLint)location, (int)values.count, v);
     }
 }
 
-// Sets a float uniform from location and 1 to 4 values.
-static void setUniformFloats(duk_context *ctx, GLint location, int values)
+// The fixed-count setters: glUniform1f … glUniform4i.
+template <typename T>
+static void uniform1(unsigned location, T a)
 {
-    GLfloat v[4] = {jsGetFloat(ctx, 1), jsGetFloat(ctx, 2), jsGetFloat(ctx, 3), jsGetFloat(ctx, 4)};
-    switch (values) {
-    case 1:
-        glUniform1fARB(location, v[0]);
-        break;
-    case 2:
-        glUniform2fARB(location, v[0], v[1]);
-        break;
-    case 3:
-        glUniform3fARB(location, v[0], v[1], v[2]);
-        break;
-    default:
-        glUniform4fARB(location, v[0], v[1], v[2], v[3]);
-        break;
+    double v[4] = {(double)a, 0, 0, 0};
+    if (uniformsReady(std::is_integral_v<T> ? "glUniformi" : "glUniformf")) {
+        setUniform<std::is_integral_v<T>>((GLint)location, 1, v);
+    }
+}
+template <typename T>
+static void uniform2(unsigned location, T a, T b)
+{
+    double v[4] = {(double)a, (double)b, 0, 0};
+    if (uniformsReady(std::is_integral_v<T> ? "glUniformi" : "glUniformf")) {
+        setUniform<std::is_integral_v<T>>((GLint)location, 2, v);
+    }
+}
+template <typename T>
+static void uniform3(unsigned location, T a, T b, T c)
+{
+    double v[4] = {(double)a, (double)b, (double)c, 0};
+    if (uniformsReady(std::is_integral_v<T> ? "glUniformi" : "glUniformf")) {
+        setUniform<std::is_integral_v<T>>((GLint)location, 3, v);
+    }
+}
+template <typename T>
+static void uniform4(unsigned location, T a, T b, T c, T d)
+{
+    double v[4] = {(double)a, (double)b, (double)c, (double)d};
+    if (uniformsReady(std::is_integral_v<T> ? "glUniformi" : "glUniformf")) {
+        setUniform<std::is_integral_v<T>>((GLint)location, 4, v);
     }
 }
 
-// Sets a uniform from location and 1 to 4 values, by the number of values.
-static void setUniform(duk_context *ctx, GLint location, int values, int integers)
+static void activeTexture(unsigned unit)
 {
-    if (integers) {
-        setUniformInts(ctx, location, values);
-    } else {
-        setUniformFloats(ctx, location, values);
-    }
+    glActiveTexture(unit);
 }
 
-// glUniformf and glUniformi: the setter is chosen by the argument count, the location read as GLuint.
-static duk_ret_t setUniformByCount(duk_context *ctx, int integers, const char *function)
-{
-    int count = duk_get_top(ctx);
-    if (count < 2 || count > 5) {
-        debugPrintf(__FILE__, function, __LINE__, LOG_ERROR, "Argument count invalid! count:'%d'", count);
-        return 0;
-    }
-    if (uniformsReady(function)) {
-        setUniform(ctx, (GLint)jsGetUint(ctx, 0), count - 1, integers);
-    }
-    return 0;
-}
+constexpr const char *NO_SHADERS = "Without shader support the call is refused once with a line.";
 
-static duk_ret_t duk_glUniformf(duk_context *ctx)
-{
-    return setUniformByCount(ctx, 0, __func__);
-}
-
-static duk_ret_t duk_glUniformi(duk_context *ctx)
-{
-    return setUniformByCount(ctx, 1, __func__);
-}
-
-// The fixed-count setters read the location as GLint.
-template <int VALUES, int INTEGERS>
-static duk_ret_t fixedUniform(duk_context *ctx)
-{
-    if (uniformsReady(INTEGERS ? "glUniformi" : "glUniformf")) {
-        setUniform(ctx, jsGetInt(ctx, 0), VALUES, INTEGERS);
-    }
-    return 0;
-}
-
-static duk_ret_t duk_glActiveTexture(duk_context *ctx)
-{
-    glActiveTexture(jsGetUint(ctx, 0));
-    return 0;
-}
-
-static const JsFunction SHADER_FUNCTIONS[] = {
-    {"addShaderProgram", duk_addShaderProgram, 1, 0,
-     "name: string",
-     "nothing",
-     "Declares a shader program; the GLOBALS scene compiles and links every declared program at start-up.",
-     "A non-string name raises a script error (the caption shows JS ERROR)."},
-    {"addShader", duk_addShader, 2, 0,
-     "name: string, path: string (.vs vertex, .fs fragment)",
-     "nothing",
-     "Declares a shader of a file under data/ under a name (a file declared before keeps its first name).",
-     "A non-string name or path raises a script error (the caption shows JS ERROR)."},
-    {"addShaderToProgramByName", duk_addShaderToProgramByName, 2, 0,
-     "program: string, shader: string",
-     "nothing",
-     "Appends a declared shader to a declared program.",
-     "A non-string program or shader raises a script error (the caption shows JS ERROR). Unknown names log a line and the call is ignored."},
-    {"activateShaderProgram", duk_activateShaderProgram, 1, 0,
-     "name: string",
-     "nothing",
-     "Makes the named program active; in tool mode its files are checked for changes and rebuilt first.",
-     "A non-string name raises a script error (the caption shows JS ERROR). An unknown or unlinked program logs a line and the fixed-function pipeline stays."},
-    {"disableShaderProgram", duk_disableShaderProgram, 0, 0,
-     "none",
-     "nothing",
-     "Returns to the fixed-function pipeline.",
-     "Takes no arguments; extra arguments are ignored."},
-    {"getUniformLocation", duk_getUniformLocation, 1, 0,
-     "name: string",
-     "unsigned integer: the location (-1 reads as 4294967295 when there is none)",
-     "Looks a uniform up in the active program.",
-     "A non-string name raises a script error (the caption shows JS ERROR)."},
-    {"glUniformf", duk_glUniformf, DUK_VARARGS, 0,
-     "location: integer, values...: 1 to 4 numbers",
-     "nothing",
-     "Sets a float uniform; the setter (1f … 4f) is chosen by the number of values.",
-     "Fewer than 2 or more than 5 arguments log \"Argument count invalid!\" and the call is ignored; non-number values read as NaN (floats) or 0 (integers); without shader support the call is refused once with a line."},
-    {"glUniformi", duk_glUniformi, DUK_VARARGS, 0,
-     "location: integer, values...: 1 to 4 integers",
-     "nothing",
-     "Sets an integer uniform (sampler units too); the setter is chosen by the number of values.",
-     "Fewer than 2 or more than 5 arguments log \"Argument count invalid!\" and the call is ignored; non-number values read as NaN (floats) or 0 (integers); without shader support the call is refused once with a line."},
-    {"glUniform1f", fixedUniform<1, 0>, 2, 0,
-     "location: integer, v0: number",
-     "nothing",
-     "Sets a 1-value float uniform of the active program.",
-     "Non-number values read as NaN; without shader support the call is refused once with a line."},
-    {"glUniform2f", fixedUniform<2, 0>, 3, 0,
-     "location: integer, v0: number, v1: number",
-     "nothing",
-     "Sets a 2-value float uniform of the active program.",
-     "Non-number values read as NaN; without shader support the call is refused once with a line."},
-    {"glUniform3f", fixedUniform<3, 0>, 4, 0,
-     "location: integer, v0: number, v1: number, v2: number",
-     "nothing",
-     "Sets a 3-value float uniform of the active program.",
-     "Non-number values read as NaN; without shader support the call is refused once with a line."},
-    {"glUniform4f", fixedUniform<4, 0>, 5, 0,
-     "location: integer, v0: number, v1: number, v2: number, v3: number",
-     "nothing",
-     "Sets a 4-value float uniform of the active program.",
-     "Non-number values read as NaN; without shader support the call is refused once with a line."},
-    {"glUniform1i", fixedUniform<1, 1>, 2, 0,
-     "location: integer, v0: integer",
-     "nothing",
-     "Sets a 1-value integer uniform of the active program.",
-     "Non-number values read as 0; without shader support the call is refused once with a line."},
-    {"glUniform2i", fixedUniform<2, 1>, 3, 0,
-     "location: integer, v0: integer, v1: integer",
-     "nothing",
-     "Sets a 2-value integer uniform of the active program.",
-     "Non-number values read as 0; without shader support the call is refused once with a line."},
-    {"glUniform3i", fixedUniform<3, 1>, 4, 0,
-     "location: integer, v0: integer, v1: integer, v2: integer",
-     "nothing",
-     "Sets a 3-value integer uniform of the active program.",
-     "Non-number values read as 0; without shader support the call is refused once with a line."},
-    {"glUniform4i", fixedUniform<4, 1>, 5, 0,
-     "location: integer, v0: integer, v1: integer, v2: integer, v3: integer",
-     "nothing",
-     "Sets a 4-value integer uniform of the active program.",
-     "Non-number values read as 0; without shader support the call is refused once with a line."},
-    {"glActiveTexture", duk_glActiveTexture, 1, 0,
-     "unit: unsigned integer (GL_TEXTURE0 … GL_TEXTURE31)",
-     "nothing",
-     "Selects the active texture unit.",
-     "A non-number reads as 0 and is passed to GL, which reports GL_INVALID_ENUM (OpenGL ERROR in tool mode)."},
+// The declarations of programs and shaders: built by the GLOBALS scene.
+static const JsFunction SHADER_DECLARATIONS[] = {
+    jsFunction<declareProgram, String>("addShaderProgram", "name", nullptr,
+        "Declares a shader program; the GLOBALS scene compiles and links every declared program at start-up."),
+    jsFunction<addShaderByName, String, String>("addShader", "name, path (.vs vertex, .fs fragment)", nullptr,
+        "Declares a shader of a file under data/ under a name (a file declared before keeps its first name)."),
+    jsFunction<addShaderToProgramByName, String, String>("addShaderToProgramByName", "program, shader", nullptr,
+        "Appends a declared shader to a declared program.", "Unknown names log a line and the call is ignored."),
 };
-static_assert(sizeof(SHADER_FUNCTIONS) / sizeof(SHADER_FUNCTIONS[0]) == 17, "every shader function is listed");
+
+// Programs used and their uniforms set.
+static const JsFunction SHADER_FUNCTIONS[] = {
+    jsFunction<activateShaderProgram, String>("activateShaderProgram", "name", nullptr,
+        "Makes the named program active; in tool mode its files are checked for changes and rebuilt first.",
+        "An unknown or unlinked program logs a line and the fixed-function pipeline stays."),
+    jsFunction<disableShaderProgram>("disableShaderProgram", "", nullptr, "Returns to the fixed-function pipeline."),
+    jsFunction<uniformLocation, String>("getUniformLocation", "name",
+        "unsigned integer: the location (-1 reads as 4294967295 when there is none)",
+        "Looks a uniform up in the active program."),
+    jsFunction<uniformByCount<0>, Uint32, AnyValues>("glUniformf", "location, values... (1 to 4 finite numbers)",
+        nullptr, "Sets a float uniform; the setter (1f … 4f) is chosen by the number of values.",
+        "Fewer than 1 or more than 4 values log \"Argument count invalid!\" and the call is ignored; a value that is "
+        "not a finite number is refused with one line. Without shader support the call is refused once with a line."),
+    jsFunction<uniformByCount<1>, Uint32, AnyValues>("glUniformi", "location, values... (1 to 4 integers)", nullptr,
+        "Sets an integer uniform (sampler units too); the setter is chosen by the number of values.",
+        "Fewer than 1 or more than 4 values log \"Argument count invalid!\" and the call is ignored; a value that is "
+        "not an integer is refused with one line. Without shader support the call is refused once with a line."),
+    jsFunction<uniform1<float>, Uint32, Number>("glUniform1f", "location, v0", nullptr,
+        "Sets a 1-value float uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform2<float>, Uint32, Number, Number>("glUniform2f", "location, v0, v1", nullptr,
+        "Sets a 2-value float uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform3<float>, Uint32, Number, Number, Number>("glUniform3f", "location, v0, v1, v2", nullptr,
+        "Sets a 3-value float uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform4<float>, Uint32, Number, Number, Number, Number>("glUniform4f", "location, v0, v1, v2, v3",
+        nullptr, "Sets a 4-value float uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform1<int>, Uint32, Integer>("glUniform1i", "location, v0", nullptr,
+        "Sets a 1-value integer uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform2<int>, Uint32, Integer, Integer>("glUniform2i", "location, v0, v1", nullptr,
+        "Sets a 2-value integer uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform3<int>, Uint32, Integer, Integer, Integer>("glUniform3i", "location, v0, v1, v2", nullptr,
+        "Sets a 3-value integer uniform of the active program.", NO_SHADERS),
+    jsFunction<uniform4<int>, Uint32, Integer, Integer, Integer, Integer>("glUniform4i", "location, v0, v1, v2, v3",
+        nullptr, "Sets a 4-value integer uniform of the active program.", NO_SHADERS),
+    jsFunction<activeTexture, GlEnum>("glActiveTexture", "unit (GL_TEXTURE0 … GL_TEXTURE31)", nullptr,
+        "Selects the active texture unit.", "A unit GL does not have is GL's error (OpenGL ERROR in tool mode)."),
+};
+static_assert(sizeof(SHADER_DECLARATIONS) / sizeof(SHADER_DECLARATIONS[0]) +
+                      sizeof(SHADER_FUNCTIONS) / sizeof(SHADER_FUNCTIONS[0]) ==
+                  17,
+              "every shader function is listed");
 
 void bindingsShaderRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, SHADER_FUNCTIONS);
+    jsRegisterFunctions(ctx, SHADER_DECLARATIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, SHADER_FUNCTIONS, JS_CHANGES_GL);
     char name[16];
     for (int unit = 0; unit < ENGINE_TEXTURE_UNITS; unit++) {
         snprintf(name, sizeof(name), "GL_TEXTURE%d", unit);

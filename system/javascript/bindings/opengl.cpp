@@ -211,17 +211,17 @@ duk_ret_t duk_glTexCoordPointerFloats(duk_context *ctx)
 
 // The client-array functions scripts have in place of the pointer entry points.
 static const JsFunction ARRAY_FUNCTIONS[] = {
-    {"glVertexPointerFloats", duk_glVertexPointerFloats, 2, 0,
+    {"glVertexPointerFloats", duk_glVertexPointerFloats, 2,
      "size: 2 … 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glVertexPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
      "a size outside 2 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
-    {"glColorPointerFloats", duk_glColorPointerFloats, 2, 0,
+    {"glColorPointerFloats", duk_glColorPointerFloats, 2,
      "size: 3 or 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glColorPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
      "a size outside 3 … 4, a value that is not such an array, or more than 1048576 values is refused with one line; glDrawArrays and glArrayElement are refused with one line beyond the copied elements"},
-    {"glTexCoordPointerFloats", duk_glTexCoordPointerFloats, 2, 0,
+    {"glTexCoordPointerFloats", duk_glTexCoordPointerFloats, 2,
      "size: 1 … 4, values: Float32Array, Float64Array or array",
      "nothing",
      "glTexCoordPointer(size, GL_FLOAT, 0, values) on a copy the engine keeps until the next call",
@@ -286,9 +286,9 @@ void bindingsOpenGlRegister(duk_context *ctx)
 {
     duk_push_global_object(ctx);
     for (const auto &table : GL_FUNCTION_TABLES) {
-        jsRegisterFunctions(ctx, table.functions, table.count);
+        jsRegisterFunctions(ctx, table.functions, table.count, JS_CHANGES_GL);
     }
-    jsRegisterFunctions(ctx, ARRAY_FUNCTIONS);
+    jsRegisterFunctions(ctx, ARRAY_FUNCTIONS, JS_CHANGES_GL);
     for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
         duk_push_uint(ctx, GL_CONSTANTS[i].value);
         duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);

@@ -413,12 +413,12 @@ TEST(FontScript, ScriptsDrawTextAndNonStringsAreRefused)
     struct Case {
         const char *code, *error;
     } cases[] = {
-        {"setDrawTextString(42);", "TypeError: setDrawTextString: argument 1 must be a string"},
-        {"setDrawTextString();", "TypeError: setDrawTextString: argument 1 must be a string"},
+        {"setDrawTextString(42);", "ERROR: setDrawTextString: argument 1 '42' is not a string, call ignored!"},
+        {"setDrawTextString();", "ERROR: setDrawTextString: argument 1 'undefined' is not a string, call ignored!"},
         {"setTextSize('big', 2);", "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored!"},
         {"setTextPosition(0, NaN, 0);", "ERROR: setTextPosition: argument 2 'NaN' is not a finite number, call ignored!"},
         {"setTextRotation(0, 0);", "ERROR: setTextRotation: argument 3 'undefined' is not a finite number, call ignored!"},
-        {"alignTextCenter({});", "ERROR: alignTextCenter: argument 1 '[object Object]' is not a finite number, call ignored!"},
+        {"alignTextCenter({});", "ERROR: alignTextCenter: argument 1 '[object Object]' is not a number from 0 to 3, call ignored!"},
     };
     for (const Case &c : cases) {
         logCaptureStart();
@@ -428,7 +428,7 @@ TEST(FontScript, ScriptsDrawTextAndNonStringsAreRefused)
     }
     EXPECT_EQ(getTextStringWidth(), 18);
     EXPECT_EQ(getTextStringHeight(), 26);
-    EXPECT_STREQ(windowGetCaption(), "JS ERROR");
+    EXPECT_STRNE(windowGetCaption(), "JS ERROR") << "a refused call is no script error";
 }
 
 }  // namespace

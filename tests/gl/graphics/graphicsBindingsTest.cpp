@@ -255,13 +255,13 @@ TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
         {"drawTexture(f.ptr)", "drawTexture: argument 1 '0x"},
         {"drawTexture(old.ptr)", "drawTexture: argument 1 '0x"},
         {"setTexturePosition(undefined, 1, 2, 3)", "setTexturePosition: argument 1 'undefined'"},
-        {"setTextureUnitTexture(t.ptr, 4, t.ptr)", "setTextureUnitTexture: argument 2 '4' is not a texture unit"},
-        {"setTextureUnitTexture(t.ptr, -1, t.ptr)", "setTextureUnitTexture: argument 2 '-1' is not a texture unit"},
+        {"setTextureUnitTexture(t.ptr, 4, t.ptr)", "setTextureUnitTexture: argument 2 '4' is not a number from 0 to 3"},
+        {"setTextureUnitTexture(t.ptr, -1, t.ptr)", "setTextureUnitTexture: argument 2 '-1' is not a number from 0 to 3"},
         {"setTextureUnitTexture(t.ptr, 'one', t.ptr)", "setTextureUnitTexture: argument 2 'one'"},
         {"setTextureUnitTexture(t.ptr, 1, null)", "setTextureUnitTexture: argument 3 'null'"},
         {"fboSetRenderDimensions(f.ptr, 0, 1)", "fboSetRenderDimensions: fractions 0, 1 are outside (0, 1]"},
         {"fboSetRenderDimensions(f.ptr, 1, 1.5)", "fboSetRenderDimensions: fractions 1, 1.5 are outside (0, 1]"},
-        {"fboSetRenderDimensions(f.ptr, 'half', 1)", "fboSetRenderDimensions: fractions nan, 1 are outside (0, 1]"},
+        {"fboSetRenderDimensions(f.ptr, 'half', 1)", "fboSetRenderDimensions: argument 2 'half' is not a finite number"},
         {"fboSetDimensions(f.ptr, 0, 16)", "fboSetDimensions: size 0x16 is outside 1.."},
         {"fboBind(t.ptr)", "fboBind: argument 1 '0x"},
         {"fboUpdateViewport(f)", "fboUpdateViewport: argument 1 '[object Object]' is not a live frame buffer"},
@@ -269,7 +269,7 @@ TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
         {"fboGenerateFramebuffer(gone.ptr)", "fboGenerateFramebuffer: argument 1 '0x"},
         {"fboDeinit(null)", "fboDeinit: argument 1 'null'"},
         {"fboGetWidth()", "fboGetWidth: argument 1 'undefined'"},
-        {"drawObject()", "drawObject: called without an object, call ignored!"},
+        {"drawObject()", "drawObject: argument 1 'undefined' is not a live 3D object pointer"},
         {"drawObject(123)", "drawObject: argument 1 '123' is not a live 3D object pointer"},
         {"drawObject(t.ptr)", "drawObject: argument 1 '0x"},
         {"setObjectPosition(null, 1, 2, 3)", "setObjectPosition: argument 1 'null'"},
@@ -291,7 +291,9 @@ TEST_F(GraphicsBindingsTest, BadArgumentsAreRefusedWithOneLine)
     EXPECT_EQ(getCamera()->positionObject, 0u);
     // A refused fraction leaves the frame buffer as it was.
     EXPECT_EQ(getFboFromMemory("scene")->widthPercent, 1.0);
-    EXPECT_EQ(run("imageLoadImage(42)").rfind("error: TypeError: imageLoadImage: argument 1 must be a string", 0), 0u);
+    logCaptureStart();
+    EXPECT_EQ(run("imageLoadImage(42)"), "undefined");
+    EXPECT_EQ(countOccurrences(logCaptureStop(), "ERROR: imageLoadImage: argument 1 '42' is not a string"), 1);
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ TEST_F(Model3dsTest, ScriptFunctionsLoadDrawAndReplace)
         EXPECT_EQ(runScript(ctx, c.code), c.result) << c.code;
     }
     std::string log = logCaptureStop();
-    EXPECT_EQ(countOccurrences(log, "replaceObjectTexture: argument 3 '42' is not a texture name"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "replaceObjectTexture: argument 3 '42' is not a string"), 1) << log;
     EXPECT_EQ(countOccurrences(log, "Loading of 3DS file '" + dataPath("broken.3ds") + "' failed."), 1) << log;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);

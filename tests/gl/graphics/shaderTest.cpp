@@ -94,13 +94,13 @@ TEST_F(ShaderTest, UniformSettersByArgumentCount)
     std::string invalid = run("glUniformf(getUniformLocation('colour')); glUniformi(1, 2, 3, 4, 5, 6);");
     EXPECT_NE(invalid.find("ERROR: Argument count invalid! count:'1'"), std::string::npos) << invalid;
     EXPECT_NE(invalid.find("ERROR: Argument count invalid! count:'6'"), std::string::npos);
-    EXPECT_NE(invalid.find("duk_glUniformi()"), std::string::npos);
+    EXPECT_NE(invalid.find("glUniformi()"), std::string::npos);
     run("glUniformf(getUniformLocation('colour'), 0, 0, 1, 1);");
     EXPECT_EQ(drawQuad(), rgba(0, 0, 255));
     run("glUniformf(getUniformLocation('missing'), 1);");
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "a missing uniform through the unsigned location is ignored";
     run("glUniform1f(getUniformLocation('missing'), 1);");
-    EXPECT_NE(glGetError(), (GLenum)GL_NO_ERROR) << "the signed location reaches GL as an invalid one";
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "the fixed-count setters read the location the same way";
     EXPECT_NE(run("debugPrint(GL_TEXTURE5 + ' ' + GL_REFLECTION_MAP);").find("33989 34066"), std::string::npos);
     run("disableShaderProgram();");
 }

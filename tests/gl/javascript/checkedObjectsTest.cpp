@@ -1,13 +1,17 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "scriptEval.h"
 #include "glContext.h"
 #include "logCapture.h"
+#include "system/datatypes/handle.h"
 #include "system/debug/debug.h"
 #include "scriptedDemo.h"
 #include "system/graphics/object/object3d.h"
@@ -27,12 +31,56 @@ std::string run(const std::string &code)
     return scriptEval(jsGetContext(), code);
 }
 
-// A demo with one live object of every kind in t, f, s and tr, and released ones in gt, gf, gs and gtr.
+// A spline file of one record of two points.
+std::string splineFile()
+{
+    std::string bytes(8, '\0');
+    int32_t header[2] = {2, 0};
+    memcpy(&bytes[0], header, sizeof(header));
+    float points[4] = {0, 0, 1, 1};
+    bytes.append((const char *)points, sizeof(points));
+    return bytes;
+}
+
+// Makes (again) one real live object of each kind a script can make: t, f, s, tr, sp and pc.
+const char *const LIVE_OBJECTS =
+    "var f = fboInit('f'), s = loadObjectBasicShape('s', 'CUBE'), tr = syncEditorGetTrack('tr');"
+    "var sp = loadSplineContainerFromFile('spline.dat'), pc = initParticleContainer();";
+
+// The script variable of the real live object of each handle kind (none for kinds that only the
+// engine makes, such as particles).
+const char *realObject(unsigned kind)
+{
+    switch (kind) {
+    case KIND_TEXTURE:
+        return "t";
+    case KIND_FBO:
+        return "f";
+    case KIND_OBJECT:
+        return "s";
+    case KIND_SYNC_TRACK:
+        return "tr";
+    case KIND_SPLINE_CONTAINER:
+        return "sp";
+    case KIND_PARTICLE_CONTAINER:
+        return "pc";
+    default:
+        return nullptr;
+    }
+}
+
+// A demo with one real live object of most kinds (t, f, s, tr, sp, pc), the released ones of the
+// first four (gt, gf, gs, gtr), and for every handle kind k a handle that stands for a live object
+// (live<k>) and one of a released object (gone<k>): they look up like the real ones, and a call
+// whose argument is refused never reaches them.
 class CheckedObjects : public testing::Test {
 protected:
     ScriptedDemo demo;
+    int stand[KIND_COUNT] = {};
+    std::vector<Handle> handles;
     void SetUp() override
     {
+        demo.write("data/spline.dat", splineFile());
         demo.writeDemo("", "");
         ASSERT_EQ(setStartPath(demo.path("demoengine").c_str()), 0);
         ASSERT_EQ(syncEditorInit(), 1);
@@ -41,72 +89,103 @@ protected:
         ASSERT_EQ(syncEditorInit(), 1);  // a new device: the first one's tracks are gone
         run("var t = imageLoadImage('" + IMAGE + "'), gt = imageLoadImage('" + OTHER_IMAGE +
             "');"
-            "var f = fboInit('f'), gf = fboInit('gone'); fboDeinit(gf.ptr);"
-            "var s = loadObjectBasicShape('s', 'CUBE'), gs = loadObjectBasicShape('gone', 'CUBE');"
-            "var tr = syncEditorGetTrack('tr');");
+            "var gf = fboInit('gone'); fboDeinit(gf.ptr); var gs = loadObjectBasicShape('gone', 'CUBE');" +
+            LIVE_OBJECTS);
         textureDeinit(getTextureFromMemory(OTHER_IMAGE.c_str()));
         objectDeinit(getObjectFromMemory("gone"));
-    }
-    void TearDown() override { syncEditorDeinit(); }
-};
-
-// A script function that takes an engine object: the call with X where the object goes.
-struct ObjectCall {
-    const char *call;
-    int argument;      // 1-based position of X
-    const char *kind;  // the script variable of a live object of the right kind
-    bool optional;     // null and undefined are accepted (they clear a setting)
-};
-
-const ObjectCall OBJECT_CALLS[] = {
-    {"drawTexture(X)", 1, "t", false},
-    {"setTextureCenterAlignment(X, 1)", 1, "t", false},
-    {"setTexturePerspective3d(X, 1)", 1, "t", false},
-    {"setTextureDefaults(X)", 1, "t", false},
-    {"setTextureSizeToScreenSize(X)", 1, "t", false},
-    {"setTextureBlendFunc(X, 1, 1)", 1, "t", false},
-    {"setCustomDimensionToTexture(X, 1, 1)", 1, "t", false},
-    {"setTextureCanvasDimensions(X, 1, 1)", 1, "t", false},
-    {"setTextureUvDimensions(X, 0, 0, 1, 1)", 1, "t", false},
-    {"setTexturePivot(X, 1, 1, 1)", 1, "t", false},
-    {"setTexturePosition(X, 1, 1, 1)", 1, "t", false},
-    {"setTextureScale(X, 1, 1)", 1, "t", false},
-    {"setTextureRotation(X, 1, 1, 1, 1, 1, 1)", 1, "t", false},
-    {"setTextureUnitTexture(X, 1, t.ptr)", 1, "t", false},
-    {"setTextureUnitTexture(t.ptr, 1, X)", 3, "t", false},
-    {"fboBind(X)", 1, "f", true},
-    {"fboDeinit(X)", 1, "f", false},
-    {"fboStoreDepth(X, 1)", 1, "f", false},
-    {"fboSetDimensions(X, 8, 8)", 1, "f", false},
-    {"fboGenerateFramebuffer(X)", 1, "f", false},
-    {"fboSetRenderDimensions(X, 1, 1)", 1, "f", false},
-    {"fboGetWidth(X)", 1, "f", false},
-    {"fboGetHeight(X)", 1, "f", false},
-    {"fboUpdateViewport(X)", 1, "f", true},
-    {"fboBindTextures(X)", 1, "f", true},
-    {"useObjectLighting(X, 1)", 1, "s", false},
-    {"useObjectCamera(X, 1)", 1, "s", false},
-    {"setObjectScale(X, 1, 1, 1)", 1, "s", false},
-    {"setObjectPosition(X, 1, 1, 1)", 1, "s", false},
-    {"setObjectPivot(X, 1, 1, 1)", 1, "s", false},
-    {"setObjectRotation(X, 1, 1, 1, 1, 1, 1)", 1, "s", false},
-    {"setObjectColor(X, 1, 1, 1, 1)", 1, "s", false},
-    {"drawObject(X, 'Camera01', 0, 0)", 1, "s", false},
-    {"setCameraPositionObject(X)", 1, "s", true},
-    {"setCameraTargetObject(X)", 1, "s", true},
-    {"lightSetPositionObject(0, X)", 2, "s", true},
-    {"syncEditorGetTrackCurrentValue(X)", 1, "tr", false},
-};
-
-// Every wrong value for an object of kind: the pointers of the other kinds, the released object
-// of the kind, the script object instead of its pointer, and values that are no pointer at all.
-std::vector<std::string> wrongValues(const std::string &kind, bool optional)
-{
-    std::vector<std::string> values = {"g" + kind + ".ptr", kind, "42", "'text'", "{}"};
-    for (const char *other : {"t", "f", "s", "tr"}) {
-        if (kind != other) {
-            values.push_back(std::string(other) + ".ptr");
+        duk_context *ctx = jsGetContext();
+        for (unsigned kind = KIND_GENERAL + 1; kind < KIND_COUNT; kind++) {
+            Handle live = handleCreate(kind, &stand[kind]), gone = handleCreate(kind, &stand[kind]);
+            handleRelease(gone);
+            handles.push_back(live);
+            duk_push_pointer(ctx, (void *)live);
+            duk_put_global_string(ctx, ("live" + std::to_string(kind)).c_str());
+            duk_push_pointer(ctx, (void *)gone);
+            duk_put_global_string(ctx, ("gone" + std::to_string(kind)).c_str());
         }
+    }
+    void TearDown() override
+    {
+        for (Handle handle : handles) {
+            handleRelease(handle);
+        }
+        syncEditorDeinit();
+    }
+};
+
+// One engine-object argument of a registered function: the call with X where the object goes.
+struct ObjectCall {
+    std::string name;
+    std::string code;  // with X at the object, every other argument an accepted value
+    int argument;      // 1-based position of X
+    unsigned kind;     // its handle kind
+    bool optional;     // null and undefined are accepted (they clear a setting)
+    std::string real;  // the call with real live objects everywhere, or "" when a kind has none
+};
+
+// An accepted script value of a kind: a live object (stand-in or real), its example, or its minimum.
+std::string acceptedValue(const JsKind &kind, bool real)
+{
+    if (kind.objectKind != KIND_GENERAL) {
+        const char *object = realObject(kind.objectKind);
+        return real ? (object ? std::string(object) + ".ptr" : "") : "live" + std::to_string(kind.objectKind);
+    }
+    return kind.example ? kind.example : std::to_string(kind.minimum);
+}
+
+// Every engine-object argument of every function registered, read from the binding tables.
+std::vector<ObjectCall> objectCalls()
+{
+    std::vector<ObjectCall> calls;
+    duk_context *ctx = jsGetContext();
+    duk_push_global_object(ctx);
+    duk_enum(ctx, -1, DUK_ENUM_OWN_PROPERTIES_ONLY | DUK_ENUM_INCLUDE_NONENUMERABLE);
+    while (duk_next(ctx, -1, 1)) {
+        const JsFunction *function = jsFunctionAt(ctx, -1);
+        std::string name = duk_safe_to_string(ctx, -2);
+        duk_pop_2(ctx);
+        if (!function || name != function->name || !function->kinds) {
+            continue;
+        }
+        int position = 1;
+        for (unsigned k = 0; k < function->kindCount; k++) {
+            const JsKind &object = *function->kinds[k];
+            if (object.objectKind != KIND_GENERAL) {
+                ObjectCall call{name, name + "(", position, object.objectKind, object.optional, name + "("};
+                int at = 1;
+                for (unsigned a = 0; a < function->kindCount; a++) {
+                    const JsKind &kind = *function->kinds[a];
+                    for (unsigned w = 0; w < (kind.width ? kind.width : 1); w++, at++) {
+                        std::string separator = at > 1 ? ", " : "";
+                        std::string real = acceptedValue(kind, true);
+                        call.code += separator + (a == k ? "X" : acceptedValue(kind, false));
+                        call.real = real.empty() || call.real.empty() ? "" : call.real + separator + real;
+                    }
+                }
+                call.code += ")";
+                call.real += call.real.empty() ? "" : ")";
+                calls.push_back(call);
+            }
+            position += (int)object.width;
+        }
+    }
+    duk_pop_2(ctx);
+    return calls;
+}
+
+// Every wrong value for an object of kind: a released object of the kind, live objects of every
+// other kind, the script object instead of its pointer, and values that are no pointer at all.
+std::vector<std::string> wrongValues(unsigned kind, bool optional)
+{
+    std::vector<std::string> values = {"gone" + std::to_string(kind), "{ptr: live" + std::to_string(kind) + "}",
+                                       "42", "'text'", "{}"};
+    for (unsigned other = KIND_GENERAL + 1; other < KIND_COUNT; other++) {
+        if (other != kind) {
+            values.push_back("live" + std::to_string(other));
+        }
+    }
+    if (kind <= KIND_SYNC_TRACK) {
+        values.push_back(std::string("g") + realObject(kind) + ".ptr");  // a real released one: gt, gf, gs, gtr
     }
     if (!optional) {
         values.insert(values.end(), {"null", "undefined"});
@@ -114,13 +193,26 @@ std::vector<std::string> wrongValues(const std::string &kind, bool optional)
     return values;
 }
 
+TEST_F(CheckedObjects, EveryObjectArgumentOfEveryTableIsChecked)
+{
+    std::vector<ObjectCall> calls = objectCalls();
+    std::set<unsigned> kinds;
+    for (const ObjectCall &c : calls) {
+        kinds.insert(c.kind);
+    }
+    // The particle and spline kinds are among those the tables take, with the older ones.
+    for (unsigned kind : {KIND_TEXTURE, KIND_FBO, KIND_OBJECT, KIND_SYNC_TRACK,
+                          KIND_PARTICLE_CONTAINER, KIND_PARTICLE, KIND_SPLINE_CONTAINER}) {
+        EXPECT_TRUE(kinds.count(kind)) << kindName(kind);
+    }
+    EXPECT_GT(calls.size(), 60u);
+}
+
 TEST_F(CheckedObjects, EveryWrongObjectIsRefusedWithOneLine)
 {
-    for (const ObjectCall &c : OBJECT_CALLS) {
-        std::string call = c.call;
-        std::string name = call.substr(0, call.find('('));
+    for (const ObjectCall &c : objectCalls()) {
         for (const std::string &value : wrongValues(c.kind, c.optional)) {
-            std::string code = call;
+            std::string code = c.code;
             code.replace(code.find('X'), 1, value);
             debugFlushRepeats();  // each case's refusal is a first one, not a repeat of the case before
             logCaptureStart();
@@ -128,20 +220,27 @@ TEST_F(CheckedObjects, EveryWrongObjectIsRefusedWithOneLine)
             std::string log = logCaptureStop();
             EXPECT_EQ(result.find("error"), std::string::npos) << code << ": " << result;
             EXPECT_EQ(countOccurrences(log, "ERROR: "), 1) << code << "\n" << log;
-            EXPECT_NE(log.find(name + ": argument " + std::to_string(c.argument) + " '"), std::string::npos)
+            EXPECT_NE(log.find(c.name + ": argument " + std::to_string(c.argument) + " '"), std::string::npos)
                 << code << "\n" << log;
         }
     }
-    // The right objects still work after all the refusals.
-    logCaptureStart();
-    for (const ObjectCall &c : OBJECT_CALLS) {
-        std::string code = c.call;
-        code.replace(code.find('X'), 1, std::string(c.kind) + ".ptr");
-        if (code.rfind("fboDeinit", 0) != 0) {
-            run(code);
+}
+
+TEST_F(CheckedObjects, RealObjectsOfTheRightKindAreTaken)
+{
+    int called = 0;
+    for (const ObjectCall &c : objectCalls()) {
+        if (c.real.empty()) {
+            continue;
         }
+        run(LIVE_OBJECTS);  // a call before may have released its object (fboDeinit)
+        logCaptureStart();
+        run(c.real);
+        std::string log = logCaptureStop();
+        EXPECT_EQ(countOccurrences(log, ": argument "), 0) << c.real << "\n" << log;
+        called++;
     }
-    EXPECT_EQ(countOccurrences(logCaptureStop(), "ERROR: "), 0);
+    EXPECT_GT(called, 50);
 }
 
 TEST_F(CheckedObjects, ObjectsThatFollowAReleasedObjectLetGo)

@@ -51,11 +51,12 @@ TEST_F(ScriptFunctions, Interpolations)
     } cases[] = {
         {"interpolateLinear(0.5, 10, 20)", 15},   {"interpolateLinear(2, 10, 20)", 30},
         {"interpolate(2, 10, 20)", 20},           {"interpolate(-1, 10, 20)", 10},
-        {"interpolate('x', 10, 20)", 10},         {"interpolate(0.5, 10, 20, 1)", 0.5},
+        {"interpolate('x', 10, 20)", 0},          {"interpolate(0.5, 10, 20, 1)", 0.5},
         {"interpolateSmoothStep(0.25, 0, 1)", 0.15625},
         {"interpolateSmootherStep(0.25, 0, 1)", 0.103515625},
         {"interpolateSmoothStep(0.5, 3, 3)", 0},  {"interpolateSmootherStep(7, 0, 1)", 1},
-        {"convertTimeToSeconds('1:30')", 90},     {"convertTimeToSeconds(5)", -1},
+        {"convertTimeToSeconds('1:30')", 90},     {"convertTimeToSeconds('N/A')", -1},
+        {"convertTimeToSeconds(5)", 0},  // refused: a number result is then 0
     };
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(evalNumber(c.expression), c.value) << c.expression;
@@ -87,15 +88,18 @@ TEST_F(ScriptFunctions, FilesAndPrinting)
     EXPECT_NE(log.find("\n2\n"), std::string::npos);
 }
 
-TEST_F(ScriptFunctions, NonStringWhereAStringIsNeededIsAScriptError)
+TEST_F(ScriptFunctions, NonStringWhereAStringIsNeededIsRefusedInOneLine)
 {
     logCaptureStart();
     jsEvalString("addPlayerEffect(5, 'x.js');");
     jsEvalString("evalFile();");
     std::string log = logCaptureStop();
-    EXPECT_NE(log.find("TypeError: addPlayerEffect: argument 1 must be a string"), std::string::npos) << log;
-    EXPECT_NE(log.find("TypeError: evalFile: argument 1 must be a string"), std::string::npos);
-    EXPECT_STREQ(windowGetCaption(), "JS ERROR");
+    EXPECT_NE(log.find("ERROR: addPlayerEffect: argument 1 '5' is not a string, call ignored!"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR: evalFile: argument 1 'undefined' is not a string, call ignored!"), std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "ERROR: "), 2) << log;
+    EXPECT_STRNE(windowGetCaption(), "JS ERROR") << "a refused call is no script error";
 }
 
 TEST_F(ScriptFunctions, MissingClassOrMethodIsReported)
@@ -108,11 +112,17 @@ TEST_F(ScriptFunctions, MissingClassOrMethodIsReported)
     EXPECT_NE(log.find("ERROR: eval failed for 'Nobody.run(\"x\")': TypeError"), std::string::npos);
 }
 
-TEST_F(ScriptFunctions, FixedCountPadsMissingArgumentsWithUndefined)
+TEST_F(ScriptFunctions, MissingArgumentsAreRefused)
 {
-    EXPECT_TRUE(std::isnan(evalNumber("interpolateLinear(0.5)")));
+    evalText("setScreenDimensions(320, 200)");
+    logCaptureStart();
+    EXPECT_EQ(evalNumber("interpolateLinear(0.5)"), 0);
     evalText("setScreenDimensions()");
-    EXPECT_EQ(evalNumber("getScreenWidth()"), 0);
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "ERROR: interpolateLinear: argument 2 'undefined' is not a finite number"), 1)
+        << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: setScreenDimensions: argument 1 'undefined' is not"), 1) << log;
+    EXPECT_EQ(evalNumber("getScreenWidth()"), 320);
 }
 
 // An empty effect file is empty code: nothing to report.
@@ -131,13 +141,13 @@ TEST(ScriptHost, EmptyFileEvaluatesAsEmptyCode)
 
 // Every script error names the script's file and line first, then the script's own stack, wherever
 // the script ran: an effect's file, its Effect.init or run, the settings script, a particle callback,
-// a binding that raised the error; a refused argument names the line that made the call.
+// a script that threw; a refused argument names the line that made the call.
 TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
 {
     ScriptedDemo demo;
     demo.write("data/js/effects/syntax.js", "var a = 1;\nvar b = ;\n");
     demo.write("data/js/effects/init.js", "Effect.define({\n init: function (n) {\n  var x = 1;\n"
-                                          "  addPlayerEffect(5, 'x.js');\n }\n});\n");
+                                          "  throw new TypeError('no init');\n }\n});\n");
     demo.write("data/js/effects/run.js", "Effect.define({\n run: function (n) {\n  var x = 1;\n  missing.call();\n"
                                          " }\n});\n");
     demo.write("data/js/effects/particles.js",
@@ -169,7 +179,7 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
     const std::string expected[] = {
         "ERROR: Error in '" + syntax + "': " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
         "ERROR: eval failed for 'Effect.init(\"init\")': " + init +
-            ":4: TypeError: addPlayerEffect: argument 1 must be a string\n    at [anon] (" + init + ":4)\n",
+            ":4: TypeError: no init\n    at [anon] (" + init + ":4)\n",
         "ERROR: eval failed for 'Effect.run(\"run\")': " + run + ":4: ReferenceError: identifier 'missing' undefined\n"
             "    at [anon] (" + run + ":4)\n",
         "jsFunction:'hurt', error: " + particles + ":2: TypeError: cannot read property 'x' of null\n    at hurt (" +

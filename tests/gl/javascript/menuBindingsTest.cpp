@@ -52,7 +52,7 @@ TEST_F(MenuScripts, WrongArgumentsAreRefusedInOneLine)
         {"setMenuComponentSelected()", "setMenuComponentSelected: argument 1 'undefined' is not a number from 0 to 3"},
         {"setMenuResolution(7, '800x600')", "setMenuResolution: argument 1 '7' is not a number from 0 to 3"},
         {"setMenuResolution('one', '800x600')", "setMenuResolution: argument 1 'one' is not a number from 0 to 3"},
-        {"setMenuResolution(1, null)", "setMenuResolution: argument 2 'null' is not a string such as \"1280x720\""},
+        {"setMenuResolution(1, null)", "setMenuResolution: argument 2 'null' is not a string"},
         {"setMenuResolution(1, 'wide')", "Menu resolution 'wide' refused"},
         {"addTwVariable('scene', 'speed', 'float')", "addTwVariable: argument 4 'undefined' is not a string"},
     };
@@ -73,7 +73,7 @@ TEST_F(MenuScripts, TweakVariablesAreOnlyReportedInToolMode)
     EXPECT_EQ(log, "") << "outside tool mode nothing is printed";
     setToolMode(1);
     log = run(statement);
-    EXPECT_NE(log.find("anttweakbar.cpp:duk_addTwVariable():"), std::string::npos) << log;
+    EXPECT_NE(log.find("anttweakbar.cpp:addTwVariable():"), std::string::npos) << log;
     EXPECT_NE(log.find("\nTweak variable adding not supported! scene:'intro', variable:'speed', "
                        "type:'TW_TYPE_FLOAT', definition:'min=0 max=10'\n"),
               std::string::npos)

@@ -93,9 +93,11 @@ TEST_F(SoundAndSyncScripts, NamesMustBeStrings)
     jsEvalString("soundAddSongToPlaylist();");
     jsEvalString("syncEditorGetTrack({});");
     std::string log = logCaptureStop();
-    EXPECT_NE(log.find("TypeError: soundLoadPlaylist: argument 1 must be a string"), std::string::npos) << log;
-    EXPECT_NE(log.find("TypeError: soundAddSongToPlaylist: argument 1 must be a string"), std::string::npos);
-    EXPECT_NE(log.find("TypeError: syncEditorGetTrack: argument 1 must be a string"), std::string::npos);
+    EXPECT_NE(log.find("ERROR: soundLoadPlaylist: argument 1 '5' is not a string, call ignored!"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR: soundAddSongToPlaylist: argument 1 'undefined' is not a string"), std::string::npos);
+    EXPECT_NE(log.find("ERROR: syncEditorGetTrack: argument 1 '[object Object]' is not a string"), std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "ERROR: "), 3) << "one line each, and no script error";
 }
 
 }  // namespace
