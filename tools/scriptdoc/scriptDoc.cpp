@@ -8,6 +8,7 @@
 
 #include "system/javascript/bindings/bindings.h"
 #include "system/javascript/javascript.h"
+#include "system/main.h"
 
 constexpr const char *OPENGL_GROUP = "OpenGL";  // its functions are listed as one table
 constexpr const char *NO_ARGUMENTS = "none";
@@ -95,6 +96,7 @@ static std::vector<std::string> globalNames(duk_context *ctx)
 // Registers the groups one at a time into a scratch interpreter and sorts what each one adds.
 static std::vector<GroupNames> collectGroups()
 {
+    systemConnectLayers();  // the kinds' names are part of the reference texts
     std::vector<GroupNames> groups;
     duk_context *ctx = duk_create_heap_default();
     if (!ctx) {
