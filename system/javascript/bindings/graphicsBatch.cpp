@@ -7,17 +7,17 @@ constexpr duk_idx_t BATCH_COUNT_ARGUMENT = 1;      // the quad count the arrays 
 
 // An array of PER_QUAD numbers per quad (a Float32Array, Float64Array or array), as many quads as
 // the count argument says, read into a buffer on the value stack (freed with the call, even when
-// an element getter throws). OPTIONAL: null or missing gives null (the texture's own values).
-template <int PER_QUAD, bool OPTIONAL, const char *TEXT>
+// an element getter throws). IS_OPTIONAL: null or missing gives null (the texture's own values).
+template <int PER_QUAD, bool IS_OPTIONAL, const char *TEXT>
 struct QuadValues : JsKindBase {
     static constexpr bool RUNS_SCRIPT = true;  // element getters
     static constexpr JsKind KIND = {
         TEXT, "an array at {at} that is not a Float32Array, Float64Array or array of count times its values per quad",
-        1, KIND_GENERAL, OPTIONAL, 0, 0, "[]"};
+        1, KIND_GENERAL, IS_OPTIONAL, 0, 0, "[]"};
     static bool read(duk_context *ctx, duk_idx_t index, const char *function, const float **value)
     {
         *value = nullptr;
-        if (OPTIONAL && jsArgumentAbsent(ctx, index)) {
+        if (IS_OPTIONAL && jsArgumentAbsent(ctx, index)) {
             return true;
         }
         size_t count = (size_t)jsGetInt(ctx, BATCH_COUNT_ARGUMENT) * PER_QUAD;
