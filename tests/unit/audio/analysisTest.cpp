@@ -70,10 +70,18 @@ std::vector<float> testMusic()
     return samples;
 }
 
+// A temporary file's path, named after the running test: tests run side by side.
+std::string testFilePath(const std::string &name)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix = test ? std::string(test->name()) + "-" : std::string();
+    return (fs::temp_directory_path() / (prefix + name)).generic_string();
+}
+
 // Writes samples as a 16-bit WAV of some channels (each the same); the file's path.
 std::string writeWav(const std::vector<float> &samples, const std::string &name, int channels = 1)
 {
-    std::string path = (fs::temp_directory_path() / name).generic_string();
+    std::string path = testFilePath(name);
     FILE *file = fopen(path.c_str(), "wb");
     WavFormat format = {WAV_FORMAT_PCM, channels, RATE, 16, 2 * channels, 0, 0};
     wavWriteHeader(file, &format, samples.size() * 2 * (size_t)channels);
@@ -197,10 +205,10 @@ TEST_F(AnalysisTest, ValuesAtATimeAreTheSameWhateverWasAskedBefore)
 
 TEST_F(AnalysisTest, StereoIsMixedToTheSameValues)
 {
-    MusicAnalysis mono = analyse(writeWav(testMusic(), "analysis-test-mono.wav", 1));
-    MusicAnalysis stereo = analyse(writeWav(testMusic(), "analysis-test-stereo.wav", 2));
-    written = {(fs::temp_directory_path() / "analysis-test-mono.wav").generic_string(),
-               (fs::temp_directory_path() / "analysis-test-stereo.wav").generic_string()};
+    written = {writeWav(testMusic(), "analysis-test-mono.wav", 1),
+               writeWav(testMusic(), "analysis-test-stereo.wav", 2)};
+    MusicAnalysis mono = analyse(written[0]);
+    MusicAnalysis stereo = analyse(written[1]);
     EXPECT_EQ(mono.frameCount, stereo.frameCount);
     EXPECT_EQ(mono.onsets, stereo.onsets);
     EXPECT_EQ(mono.bands, stereo.bands);
@@ -258,7 +266,7 @@ TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
     for (const Case &entry : cases) {
         SCOPED_TRACE(entry.name);
         analysisReset();
-        std::string path = (fs::temp_directory_path() / "analysis-test-bad.bin").generic_string();
+        std::string path = testFilePath("analysis-test-bad.bin");
         FILE *file = fopen(path.c_str(), "wb");
         fwrite(entry.bytes.data(), 1, entry.bytes.size(), file);
         fclose(file);
