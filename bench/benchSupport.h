@@ -46,10 +46,11 @@ public:
                 name += "/" + run.run_name.args;
             }
             // NOTE: the rate counts items over the time the benchmark is timed by (wall clock with
-            // UseRealTime); the items per iteration follow from it, and each time divides by them.
+            // UseRealTime or UseManualTime); the items per iteration follow from it, and each time
+            // divides by them.
             double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
             double cpu = run.GetAdjustedCPUTime() / multiplier, wall = run.GetAdjustedRealTime() / multiplier;
-            double items = found->second * (run.run_name.time_type == "real_time" ? wall : cpu);
+            double items = found->second * (run.run_name.time_type.empty() ? cpu : wall);
             if ((median || !benchCosts().count(name)) && items > 0) {
                 benchCosts()[name] = {1e9 * cpu / items, 1e9 * wall / items};
             }

@@ -223,6 +223,7 @@ int handleCommandLineArguments(int argc, char **argv)
 // Ends start-up with status 1.
 [[noreturn]] static void startupFailed()
 {
+    analysisReset();
     fflush(stdout);
     exit(1);
 }
@@ -286,6 +287,7 @@ void systemInit(int argc, char **argv)
     if (!captureCheckRange(startup.startPosition, getPlaylistLength()) || !loopCheckRange(getPlaylistLength())) {
         startupFailed();
     }
+    playerStartMusicAnalysis();
     if (startup.showMenu && !captureIsRequested()) {
         menuDraw();
     }

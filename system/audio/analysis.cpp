@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
 
@@ -22,7 +25,12 @@ static struct {
     std::atomic<MusicAnalysis *> finished{nullptr};     // handed over by the job, taken by the main thread
     std::string requestedPath;                          // main thread: the file last asked for
     int64_t requestedTime = 0;                          // its modification time then
+    std::thread beside;                                 // main thread: the analysis run without workers
+    std::atomic<int> besideRunning{0};                  // set until that analysis has handed over
+    AnalysisDone besideDone = nullptr;                  // told on the main thread once it is joined
 } analysis;
+
+constexpr std::chrono::milliseconds WAIT_POLL(1);       // the main thread's sleep while it waits
 
 // Runs one analysis and hands the result over; logs one line about the file.
 static void analyseJob(void *argument)
@@ -50,6 +58,60 @@ static void analyseJob(void *argument)
     delete job;
 }
 
+// Runs one analysis on the thread of its own and says when it has handed over.
+static void analyseBeside(AnalysisJob *job)
+{
+    analyseJob(job);
+    analysis.besideRunning = 0;
+}
+
+// Joins the analysis that ran beside the loading, if any, and tells its caller when asked to.
+static void joinBeside(int tell)
+{
+    if (!analysis.beside.joinable()) {
+        return;
+    }
+    analysis.beside.join();
+    AnalysisDone done = analysis.besideDone;
+    analysis.besideDone = nullptr;
+    if (done && tell) {
+        done();
+    }
+}
+
+// Runs one analysis beside the loading: on a worker when there are workers, else on a thread of
+// its own (the analysis uses no GL), or at once when no thread can be started.
+static void startJob(MusicAnalysis *result, AnalysisDone done)
+{
+    if (threadIsAsyncActive()) {
+        threadAsyncCall(analyseJob, new AnalysisJob{result, done});
+        return;
+    }
+    joinBeside(1);
+    AnalysisJob *job = new AnalysisJob{result, nullptr};
+    analysis.besideRunning = 1;
+    analysis.besideDone = done;
+    try {
+        analysis.beside = std::thread(analyseBeside, job);
+    } catch (const std::system_error &error) {
+        debugLog(LOG_WARNING, "No thread for the music's analysis (%s): it runs before the loading goes on",
+                 error.what());
+        analysis.besideDone = nullptr;
+        job->done = done;
+        analyseJob(job);
+        analysis.besideRunning = 0;
+    }
+}
+
+void analysisWait()
+{
+    while (analysis.besideRunning) {
+        hookLoadingWait();
+        std::this_thread::sleep_for(WAIT_POLL);
+    }
+    joinBeside(1);
+}
+
 // Takes over an analysis the job has finished (main thread).
 static const MusicAnalysis *adoptFinished()
 {
@@ -63,6 +125,7 @@ static const MusicAnalysis *adoptFinished()
 
 void analysisReset()
 {
+    joinBeside(0);
     adoptFinished();
     delete analysis.current;
     analysis.current = nullptr;
@@ -79,7 +142,15 @@ int analysisIsCurrent(const char *path)
 
 int analysisStart(const char *path, AnalysisDone done)
 {
-    if (!path || analysisIsCurrent(path)) {
+    if (!path) {
+        return 0;
+    }
+    if (analysisIsCurrent(path)) {
+        // NOTE: an analysis started early, with nobody to tell, tells this caller when it is joined.
+        if (done && analysis.beside.joinable() && !analysis.besideDone) {
+            analysis.besideDone = done;
+            return 1;
+        }
         return 0;
     }
     int64_t time = 0;
@@ -94,7 +165,7 @@ int analysisStart(const char *path, AnalysisDone done)
         delete analysis.finished.exchange(result);
         return 0;
     }
-    threadAsyncCall(analyseJob, new AnalysisJob{result, done});
+    startJob(result, done);
     return 1;
 }
 

@@ -1,19 +1,25 @@
-// The demo's music, analysed once while the demo loads (on a worker when there are workers)
-// and looked up by demo time: loudness, a spectrum of bands, onsets, beats and tempo. Every value
-// is a function of the time asked for, whatever the audio device plays.
+// The demo's music, analysed once while the demo loads, beside the loading (on a worker when there
+// are workers, else on a thread of its own), and looked up by demo time: loudness, a spectrum of
+// bands, onsets, beats and tempo. Every value is a function of the time asked for, whatever the
+// audio device plays.
 #pragma once
 
 #include "system/audio/analysisCompute.h"
 
-typedef void (*AnalysisDone)();  // told once an analysis has finished, on the thread that ran it
+typedef void (*AnalysisDone)();  // told once an analysis has finished: on the worker that ran it, or
+                                 // on the main thread when analysisWait joins the analysis
 
 // Forgets every analysis (the values read 0 until a new one finishes).
 void analysisReset();
 // Returns 1 when path (resolved) is analysed or being analysed as it is now on disk.
 int analysisIsCurrent(const char *path);
 // Analyses the music file at path (resolved) unless it is current; done runs when it has finished.
-// Returns 1 when an analysis was started.
+// Returns 1 when done will be told: an analysis was started, or one started with no done still
+// runs on its own thread and tells this done when analysisWait joins it.
 int analysisStart(const char *path, AnalysisDone done);
+// Waits for an analysis running on a thread of its own, drawing the loading bar meanwhile, and tells
+// its caller (main thread); analyses on workers finish with the workers' queues.
+void analysisWait();
 // Returns the finished analysis (main thread), or null before one has finished.
 const MusicAnalysis *analysisGet();
 // Returns the loudness (RMS, 0..1) at a music time.

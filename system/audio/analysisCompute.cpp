@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <kiss_fftr.h>
 
 #include "system/audio/musicDecode.h"
+#include "system/debug/debug.h"
 
 constexpr int READ_CHUNK_FRAMES = 16384;       // samples fetched from the source at a time
+constexpr size_t AHEAD_CHUNKS = 8;             // decoded chunks waiting for the transforms at most
 constexpr long long DROP_SLACK = 1 << 16;      // samples kept before the window before the buffer shrinks
 constexpr double BAND_NYQUIST_FRACTION = 0.95; // the last band stops short of the Nyquist frequency
 constexpr double ONSET_COMPRESSION = 100;      // log(1 + c * magnitude): quiet detail counts in the flux
@@ -21,12 +28,85 @@ constexpr double SILENT_POWER = 1e-30;         // added before a logarithm of a 
 constexpr float BAND_SNAP = 1.0f / 1024;       // smaller band values are 0
 constexpr double TWO_PI = 6.283185307179586;
 
-// Where the samples come from: a decoder, or an array in memory.
+// Decodes a file ahead of the transforms on a thread of its own, so that the two run side by side;
+// the chunks, and so the samples, are those the decoder would give the transforms itself.
+struct DecodeAhead {
+    MusicDecoder *decoder = nullptr;
+    std::mutex mutex;                          // guards the fields below
+    std::condition_variable changed;
+    std::deque<std::vector<float>> chunks;     // decoded, not yet fetched; at most AHEAD_CHUNKS
+    int ended = 0;                             // the last chunk (shorter than a whole one) is queued
+    int stopped = 0;                           // the transforms want no more
+    std::thread thread;
+};
+
+// Where the samples come from: a decoder (maybe decoding ahead), or an array in memory.
 struct SampleSource {
     MusicDecoder *decoder;
     const float *samples;
     long long count, position;
+    DecodeAhead *ahead;
 };
+
+// The decoding thread: queues whole chunks until the file ends or the transforms stop it.
+static void decodeAheadRun(DecodeAhead *ahead)
+{
+    for (;;) {
+        std::vector<float> chunk((size_t)READ_CHUNK_FRAMES);
+        int got = musicDecodeRead(ahead->decoder, chunk.data(), READ_CHUNK_FRAMES);
+        chunk.resize((size_t)got);
+        std::unique_lock<std::mutex> lock(ahead->mutex);
+        ahead->changed.wait(lock, [ahead] { return ahead->stopped || ahead->chunks.size() < AHEAD_CHUNKS; });
+        if (ahead->stopped) {
+            return;
+        }
+        ahead->chunks.push_back(std::move(chunk));
+        ahead->ended = got < READ_CHUNK_FRAMES;
+        ahead->changed.notify_all();
+        if (ahead->ended) {
+            return;
+        }
+    }
+}
+
+// Starts decoding ahead; 0 when no thread could be started (the transforms then decode themselves).
+static int decodeAheadStart(DecodeAhead *ahead, MusicDecoder *decoder)
+{
+    ahead->decoder = decoder;
+    try {
+        ahead->thread = std::thread(decodeAheadRun, ahead);
+    } catch (const std::system_error &) {
+        return 0;
+    }
+    return 1;
+}
+
+// Stops the decoding thread and waits for it.
+static void decodeAheadStop(DecodeAhead *ahead)
+{
+    {
+        std::lock_guard<std::mutex> lock(ahead->mutex);
+        ahead->stopped = 1;
+    }
+    ahead->changed.notify_all();
+    ahead->thread.join();
+}
+
+// Takes the next decoded chunk (a whole one but for the last) into into; its length.
+static int decodeAheadFetch(DecodeAhead *ahead, float *into)
+{
+    std::unique_lock<std::mutex> lock(ahead->mutex);
+    if (ahead->chunks.empty() && ahead->ended) {
+        return 0;
+    }
+    ahead->changed.wait(lock, [ahead] { return !ahead->chunks.empty(); });
+    std::vector<float> chunk = std::move(ahead->chunks.front());
+    ahead->chunks.pop_front();
+    lock.unlock();
+    ahead->changed.notify_all();
+    std::copy(chunk.begin(), chunk.end(), into);
+    return (int)chunk.size();
+}
 
 // The running state of one analysis: the transforms, the window of samples, the raw frame values.
 struct FrameAnalyser {
@@ -55,6 +135,10 @@ static int powerOfTwoAbove(int n)
 // Fetches up to count samples from the source; the number fetched.
 static int fetchSamples(SampleSource *source, float *into, int count)
 {
+    if (source->ahead) {
+        engineAssert(count == READ_CHUNK_FRAMES);
+        return decodeAheadFetch(source->ahead, into);
+    }
     if (source->decoder) {
         return musicDecodeRead(source->decoder, into, count);
     }
@@ -387,7 +471,7 @@ static void computeFromSource(SampleSource *source, int sampleRate, MusicAnalysi
 
 void analysisComputeSamples(const float *samples, long long count, int sampleRate, MusicAnalysis *analysis)
 {
-    SampleSource source = {nullptr, samples, count, 0};
+    SampleSource source = {nullptr, samples, count, 0, nullptr};
     computeFromSource(&source, sampleRate, analysis);
 }
 
@@ -397,8 +481,13 @@ int analysisComputeFile(const char *path, MusicAnalysis *analysis, const char **
     if (!musicDecodeOpen(&decoder, path, reason)) {
         return 0;
     }
-    SampleSource source = {&decoder, nullptr, 0, 0};
+    DecodeAhead ahead;
+    int aheadRuns = decodeAheadStart(&ahead, &decoder);
+    SampleSource source = {&decoder, nullptr, 0, 0, aheadRuns ? &ahead : nullptr};
     computeFromSource(&source, musicDecodeRate(&decoder), analysis);
+    if (aheadRuns) {
+        decodeAheadStop(&ahead);
+    }
     int failed = decoder.failed;
     musicDecodeClose(&decoder);
     if (failed) {

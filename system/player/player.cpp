@@ -636,13 +636,24 @@ static void setBaseOpenGlState()
     reportOpenGlErrors("OpenGL initialization problems in initialization");
 }
 
-// Analyses the music the settings named, unless it is analysed as it is on disk; the loading
-// bar counts it as one resource (on a worker it runs beside the effects' initialisation).
-static void startMusicAnalysis()
+// Returns the resolved path of the music the settings named, or null.
+static const char *musicPath()
 {
     const char *music = getPlaylistMusic();
-    const char *path = music ? getFilePath(music) : nullptr;
-    if (!path || analysisIsCurrent(path)) {
+    return music ? getFilePath(music) : nullptr;
+}
+
+void playerStartMusicAnalysis()
+{
+    analysisStart(musicPath(), nullptr);
+}
+
+// Analyses the music the settings named, unless it is analysed as it is on disk; the loading bar
+// counts it as one resource. It runs beside the effects' initialisation, and playerInit waits for it.
+static void startMusicAnalysis()
+{
+    const char *path = musicPath();
+    if (!path) {
         return;
     }
     setResourceCount(1);
@@ -688,6 +699,7 @@ void playerInit()
         initSceneEffects(scene);
         scene = scene->next;
     }
+    analysisWait();
     if (hookUserExitWanted()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }

@@ -62,6 +62,9 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene);
 void deinitEffect(PlayerEffect *effect);
 // Declares the effects and scenes and initialises every effect.
 void playerInit();
+// Starts analysing the music the settings named, so that it goes on beside the start-up menu and the
+// window's opening; playerInit waits for it.
+void playerStartMusicAnalysis();
 // Runs the effects of the active scenes.
 void playerRun();
 // Draws one frame of the demo loop.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logCapture.h"
@@ -125,6 +126,7 @@ protected:
         std::string path = writeWav(testMusic(), "analysis-test-music.wav", channels);
         written.push_back(path);
         EXPECT_EQ(analysisStart(path.c_str(), nullptr), 1);
+        analysisWait();
         return path;
     }
     std::vector<std::string> written;
@@ -272,6 +274,7 @@ TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
         fclose(file);
         logCaptureStart();
         analysisStart(path.c_str(), nullptr);
+        analysisWait();
         float bands[ANALYSIS_BAND_COUNT];
         analysisGetSpectrum(1.0f, bands);
         std::string log = logCaptureStop();
@@ -285,6 +288,28 @@ TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
         }
         remove(path.c_str());
     }
+}
+
+// Without workers the song is analysed on a thread of its own; the wait joins it and tells the
+// caller once, on the calling thread.
+TEST_F(AnalysisTest, WithoutWorkersTheWaitJoinsTheAnalysisAndTellsOnce)
+{
+    static int told;
+    static std::thread::id toldOn;
+    told = 0;
+    std::string path = writeWav(testMusic(), "analysis-test-music.wav");
+    written.push_back(path);
+    ASSERT_EQ(analysisStart(path.c_str(), [] {
+        told++;
+        toldOn = std::this_thread::get_id();
+    }), 1);
+    EXPECT_EQ(told, 0);
+    analysisWait();
+    analysisWait();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldOn, std::this_thread::get_id());
+    ASSERT_NE(analysisGet(), nullptr);
+    EXPECT_GT(analysisGet()->frameCount, 0);
 }
 
 TEST_F(AnalysisTest, AnUnchangedFileIsNotAnalysedAgain)
