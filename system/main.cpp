@@ -1,5 +1,6 @@
 #include "system/main.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,44 @@ void systemInit(int argc, char **argv)
     }
 }
 
+// The frames drawn in each whole second of demo time, for the slowest second a released demo's run
+// logs at its end (tool mode pauses and seeks, so its seconds are not counted).
+static struct {
+    int begun = 0;         // a frame has been counted
+    int whole = 0;         // the second being counted began during the run
+    long long second = 0;  // the second being counted
+    int frames = 0;
+    long long slowest = -1;  // the slowest whole second so far, -1 before one has ended
+    int slowestFrames = 0;
+} secondCounts;
+
+constexpr float WHOLE_SECOND_START = 0.1f;  // a run starting this close after a second counts it whole
+
+// Counts a turn of the demo loop that drew drawn frames, at the demo time it ended.
+static void countSecond(int drawn)
+{
+    float time = timerGetTime();
+    long long second = (long long)floor(time);
+    if (!secondCounts.begun) {
+        secondCounts.begun = 1;
+        secondCounts.whole = time - (float)second < WHOLE_SECOND_START;
+        secondCounts.second = second;
+    } else if (second != secondCounts.second) {
+        // NOTE: a second a slow frame stepped over drew no frame.
+        long long ended = second == secondCounts.second + 1 ? secondCounts.second : secondCounts.second + 1;
+        int frames = ended == secondCounts.second ? secondCounts.frames : 0;
+        if ((secondCounts.whole || ended != secondCounts.second) &&
+            (secondCounts.slowest < 0 || frames < secondCounts.slowestFrames)) {
+            secondCounts.slowest = ended;
+            secondCounts.slowestFrames = frames;
+        }
+        secondCounts.whole = 1;
+        secondCounts.second = second;
+        secondCounts.frames = 0;
+    }
+    secondCounts.frames += drawn;
+}
+
 // Runs the demo until it ends or the user quits.
 static void runDemoLoop()
 {
@@ -324,6 +363,7 @@ static void runDemoLoop()
     double seconds[FRAME_PHASE_COUNT];
     int framesBefore = 0, framesAfter = 0;
     frameTimesTotals(seconds, &framesBefore);
+    framesAfter = framesBefore;
     double started = frameTimesNow();
     while ((timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) && !isUserExit()) {
         frameTimesBegin();
@@ -337,11 +377,20 @@ static void runDemoLoop()
         playerRefresh();
         debugCheckRepeats();
         timerFrameDelay();
+        if (!isToolMode()) {
+            int drawnBefore = framesAfter;
+            frameTimesTotals(seconds, &framesAfter);
+            countSecond(framesAfter - drawnBefore);
+        }
     }
     frameTimesTotals(seconds, &framesAfter);
     double elapsed = frameTimesNow() - started;
     debugLog(LOG_PLAIN, "Drew %d frames in %.1f s: %.1f frames per second", framesAfter - framesBefore, elapsed,
              elapsed > 0 ? (framesAfter - framesBefore) / elapsed : 0.0);
+    if (secondCounts.slowest >= 0) {
+        debugLog(LOG_PLAIN, "Slowest second: %lld:%02lld, %d frames", secondCounts.slowest / 60,
+                 secondCounts.slowest % 60, secondCounts.slowestFrames);
+    }
 }
 
 // Runs the spline editor until the user quits.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 #include <string>
 
@@ -186,6 +187,13 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
     log = tree.output();
     EXPECT_EQ(countOccurrences(log, "ERROR:"), 0) << log;
     EXPECT_NE(log.find("Demo ended, deinitialization started."), std::string::npos);
+    // The run names its slowest whole second, one of those it played.
+    std::smatch slowest;
+    ASSERT_TRUE(std::regex_search(log, slowest, std::regex("Slowest second: ([0-9]+):([0-9]{2}), [0-9]+ frames")))
+        << log;
+    int second = 60 * std::stoi(slowest[1]) + std::stoi(slowest[2]);
+    EXPECT_GE(second, 36);
+    EXPECT_LT(second, 64);
 }
 
 }  // namespace

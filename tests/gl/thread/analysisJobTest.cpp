@@ -1,5 +1,6 @@
-// The music analysis as a worker job: it runs on a worker thread when there are workers, and the
-// main thread takes its result over once it has finished (also under ThreadSanitizer).
+// The music analysis beside the loading: on a worker thread when there are workers, else on a
+// thread of its own; the main thread takes its result over once it has finished (also under
+// ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,32 +32,37 @@ std::string toneWav()
     return monoWavBytes(samples, RATE);
 }
 
-TEST(AnalysisOnWorkers, TheSongIsAnalysedOnAWorkerWhenThereAreWorkers)
+TEST(AnalysisBesideTheLoading, TheSongIsAnalysedOffTheMainThreadWithOrWithoutWorkers)
 {
     ScriptedDemo demo;
     demo.write("data/music/song.wav", toneWav());
     demo.writeDemo("", "");
     demo.start();
-    analysisReset();
     ASSERT_EQ(loadOpenGlMainContext(), 1);
-    threadInit(2);
-    threadQueueInit();
-    logCaptureStart();
-    finished = 0;
-    EXPECT_EQ(analysisStart(demo.path("data/music/song.wav").c_str(), [] { finished++; }), 1);
-    threadWaitAsyncCalls();
-    threadQueueDeinit();
-    std::string log = logCaptureStop();
-    threadDeinit();
-    size_t line = log.find("analysed in");
-    ASSERT_NE(line, std::string::npos) << log;
-    size_t prefix = log.rfind('[', line);
-    char mainThread[32];
-    snprintf(mainThread, sizeof(mainThread), "] %X ", (unsigned)threadGetId());
-    EXPECT_EQ(log.substr(prefix, line - prefix).find(mainThread), std::string::npos) << log;
-    EXPECT_EQ(finished, 1);
-    ASSERT_NE(analysisGet(), nullptr);
-    EXPECT_NEAR(analysisGetLoudness(1.0f), 0.5 / sqrt(2.0), 0.01);
+    for (unsigned workers : {2u, 0u}) {
+        SCOPED_TRACE(workers);
+        analysisReset();
+        threadInit(workers);
+        threadQueueInit();
+        logCaptureStart();
+        finished = 0;
+        EXPECT_EQ(analysisStart(demo.path("data/music/song.wav").c_str(), [] { finished++; }), 1);
+        threadWaitAsyncCalls();
+        threadQueueDeinit();
+        analysisWait();
+        std::string log = logCaptureStop();
+        threadDeinit();
+        size_t line = log.find("analysed in");
+        ASSERT_NE(line, std::string::npos) << log;
+        size_t prefix = log.rfind('[', line);
+        char mainThread[32];
+        snprintf(mainThread, sizeof(mainThread), "] %X ", (unsigned)threadGetId());
+        EXPECT_EQ(log.substr(prefix, line - prefix).find(mainThread), std::string::npos) << log;
+        EXPECT_EQ(finished, 1);
+        ASSERT_NE(analysisGet(), nullptr);
+        EXPECT_NEAR(analysisGetLoudness(1.0f), 0.5 / sqrt(2.0), 0.01);
+    }
+    analysisReset();
 }
 
 }  // namespace

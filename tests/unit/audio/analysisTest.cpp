@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "logCapture.h"
@@ -290,26 +289,24 @@ TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
     }
 }
 
-// Without workers the song is analysed on a thread of its own; the wait joins it and tells the
-// caller once, on the calling thread.
-TEST_F(AnalysisTest, WithoutWorkersTheWaitJoinsTheAnalysisAndTellsOnce)
+// An analysis started early with nobody to tell (as at start-up) tells the loading, which asks for
+// the same file later, once, when the wait joins it.
+TEST_F(AnalysisTest, AnEarlyAnalysisTellsTheLoadingThatAsksLater)
 {
     static int told;
-    static std::thread::id toldOn;
     told = 0;
     std::string path = writeWav(testMusic(), "analysis-test-music.wav");
     written.push_back(path);
-    ASSERT_EQ(analysisStart(path.c_str(), [] {
-        told++;
-        toldOn = std::this_thread::get_id();
-    }), 1);
+    ASSERT_EQ(analysisStart(path.c_str(), nullptr), 1);
+    EXPECT_EQ(analysisStart(path.c_str(), [] { told++; }), 1);
+    EXPECT_EQ(analysisStart(path.c_str(), [] { told++; }), 0) << "one is told";
     EXPECT_EQ(told, 0);
     analysisWait();
     analysisWait();
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(toldOn, std::this_thread::get_id());
     ASSERT_NE(analysisGet(), nullptr);
     EXPECT_GT(analysisGet()->frameCount, 0);
+    EXPECT_EQ(analysisStart(path.c_str(), [] { told++; }), 0) << "joined: nothing more to tell";
 }
 
 TEST_F(AnalysisTest, AnUnchangedFileIsNotAnalysedAgain)
