@@ -289,8 +289,10 @@ void systemInit(int argc, char **argv)
         startupFailed();
     }
     playerStartMusicAnalysis();
-    if (startup.showMenu && !captureIsRequested()) {
-        menuDraw();
+    if (startup.showMenu && !captureIsRequested() && !menuDraw()) {
+        analysisReset();
+        fflush(stdout);
+        exit(0);
     }
     if (windowInit() == -1 || windowOpen() == -1) {
         startupFailed();

@@ -4,8 +4,10 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demoRun.h"
+#include "fileBytes.h"
 #include "glContext.h"
 #include "xInput.h"
 
@@ -45,10 +47,12 @@ bool menuShown(int timeoutSeconds = 30)
     return false;
 }
 
+// The song (five minutes at 4 kHz) is still being analysed when the viewer quits from the menu.
 TEST(StartupMenu, EscapeQuitsWithStatusZero)
 {
     DemoTree tree;
-    tree.write("data/js/engine.js", engineScript(""));
+    tree.write("data/js/engine.js", engineScript("setPlaylistMusic('data/music/long.wav');"));
+    tree.write("data/music/long.wav", monoWavBytes(std::vector<short>(300 * 4000, 0), 4000));
     tree.start({"--verbose"});
     ASSERT_TRUE(menuShown()) << tree.output();
     int width = 0, height = 0;

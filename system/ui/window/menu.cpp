@@ -618,19 +618,18 @@ void menuApplyChoices()
              windowGetHeight());
 }
 
-void menuDraw()
+int menuDraw()
 {
     debugLog(LOG_PLAIN, "SDL menu initialization...");
     if (menuOpenWindow() != 0) {
         debugLog(LOG_ERROR, "The menu can't open its window: the demo starts with the current settings");
-        return;
+        return 1;
     }
     int start = menuRun();
     menuCloseWindow();
     if (!start) {
         SDL_Quit();
-        fflush(stdout);
-        exit(0);
+        return 0;
     }
     menuApplyChoices();
     for (MenuComponent &c : menu.components) {
@@ -638,4 +637,5 @@ void menuDraw()
         c.text = nullptr;
     }
     glColor3f(1, 1, 1);
+    return 1;
 }

@@ -34,8 +34,9 @@ struct MenuComponent {
 
 // Sets the components to their defaults and clears the menu state.
 void menuInit();
-// Runs the menu until the viewer decides; hands the choices over, or ends the process with status 0 on quit.
-void menuDraw();
+// Runs the menu until the viewer decides; hands the choices over and returns 1, or returns 0 when the
+// viewer quit (SDL is shut down; the caller ends the process).
+int menuDraw();
 // Returns component i (0 to 7), or null outside that range.
 MenuComponent *menuGetComponent(int i);
 // Toggles a check box; selects anything else, a radio button deselecting the others of its group.
