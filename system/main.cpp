@@ -221,12 +221,18 @@ int handleCommandLineArguments(int argc, char **argv)
     return 1;
 }
 
-// Ends start-up with status 1.
-[[noreturn]] static void startupFailed()
+// Ends the process during start-up, once the music's analysis has stopped.
+[[noreturn]] static void startupEnd(int status)
 {
     analysisReset();
     fflush(stdout);
-    exit(1);
+    exit(status);
+}
+
+// Ends start-up with status 1.
+[[noreturn]] static void startupFailed()
+{
+    startupEnd(1);
 }
 
 // Who answers the calls that go up the layers (system/debug/hooks.h): each lower module's notice is
@@ -290,9 +296,7 @@ void systemInit(int argc, char **argv)
     }
     playerStartMusicAnalysis();
     if (startup.showMenu && !captureIsRequested() && !menuDraw()) {
-        analysisReset();
-        fflush(stdout);
-        exit(0);
+        startupEnd(0);
     }
     if (windowInit() == -1 || windowOpen() == -1) {
         startupFailed();
