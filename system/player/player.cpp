@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <GL/gl.h>
 
@@ -636,28 +637,46 @@ static void setBaseOpenGlState()
     reportOpenGlErrors("OpenGL initialization problems in initialization");
 }
 
-// Returns the resolved path of the music the settings named, or null.
-static const char *musicPath()
+// The song the start-up resolved for its early analysis, until the first load takes it over (so
+// that a missing file is reported once).
+static struct {
+    int held = 0;
+    std::string name, path;
+} earlyMusic;
+
+// Returns the resolved path of the music the settings named, or an empty string.
+static std::string musicPath()
 {
     const char *music = getPlaylistMusic();
-    return music ? getFilePath(music) : nullptr;
+    if (!music) {
+        return std::string();
+    }
+    if (earlyMusic.held && earlyMusic.name == music) {
+        return earlyMusic.path;
+    }
+    const char *path = getFilePath(music);
+    return path ? path : "";
 }
 
 void playerStartMusicAnalysis()
 {
-    analysisStart(musicPath(), nullptr);
+    std::string path = musicPath();
+    const char *music = getPlaylistMusic();
+    earlyMusic = {music != nullptr, music ? music : "", path};
+    analysisStart(path.empty() ? nullptr : path.c_str(), nullptr);
 }
 
 // Analyses the music the settings named, unless it is analysed as it is on disk; the loading bar
 // counts it as one resource. It runs beside the effects' initialisation, and playerInit waits for it.
 static void startMusicAnalysis()
 {
-    const char *path = musicPath();
-    if (!path) {
+    std::string path = musicPath();
+    earlyMusic.held = 0;
+    if (path.empty()) {
         return;
     }
     setResourceCount(1);
-    if (!analysisStart(path, notifyResourceLoaded)) {
+    if (!analysisStart(path.c_str(), notifyResourceLoaded)) {
         notifyResourceLoaded();
     }
 }

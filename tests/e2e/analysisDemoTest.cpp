@@ -2,11 +2,13 @@
 // time the capture started from, and whether the song was analysed on a worker or not.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "demoRun.h"
 #include "fileBytes.h"
+#include "logCapture.h"
 
 namespace {
 
@@ -44,6 +46,19 @@ TEST(AnalysisDemo, AFrameIsTheSameFromAnyStartAndOnWorkersOrNot)
     }
     EXPECT_NE(readFileBytes(tree.path("fromOne/frame_00000.png")), readFileBytes(tree.path("fromOne/frame_00001.png")))
         << "the picture follows the music";
+}
+
+// The song is resolved once for the analysis that starts with the start-up and the load that waits
+// for it: a missing song is one warning, and the demo plays without its values.
+TEST(AnalysisDemo, AMissingSongIsReportedOnceAndTheDemoPlays)
+{
+    DemoTree tree;
+    tree.addDocsExample("music");
+    std::filesystem::remove(tree.path("data/music/harbor.ogg"));
+    DemoResult run = tree.run({"--noMenu", "--muteSound", "--verbose", "--resolution", "128x72", "--changePosition", "0:03.5"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(countOccurrences(run.output, "Couldn't find file 'data/music/harbor.ogg'"), 1) << run.output;
+    EXPECT_EQ(countOccurrences(run.output, "ERROR:"), 0) << run.output;
 }
 
 }  // namespace
