@@ -70,7 +70,11 @@ var Glow = {
 
     // Adds the glow over the screen at gain (0 to 1) of its brightness.
     add: function (name, gain) {
-        var texture = Glow.buffers[name].sharp.color.ptr;
+        Glow.addTexture(Glow.buffers[name].sharp.color.ptr, gain);
+    },
+
+    // Adds a texture's picture over the whole screen at gain (0 to 1) of its brightness.
+    addTexture: function (texture, gain) {
         setTextureDefaults(texture);
         setTextureSizeToScreenSize(texture);
         setTextureBlendFunc(texture, GL_ONE, GL_ONE);

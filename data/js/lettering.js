@@ -75,13 +75,7 @@ var Lettering = {
         if (alpha <= 0.002 || !page.fbo || !page.fbo.color) {
             return;
         }
-        var texture = page.fbo.color.ptr;
-        setTextureDefaults(texture);
-        setTextureSizeToScreenSize(texture);
-        setTextureBlendFunc(texture, GL_ONE, GL_ONE);
-        glColor4f(alpha, alpha, alpha, 1);
-        drawTexture(texture);
-        glColor4f(1, 1, 1, 1);
+        Glow.addTexture(page.fbo.color.ptr, alpha);
     },
 
     // Releases a page (in the effect's deinit).
