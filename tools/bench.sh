@@ -10,7 +10,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   shift
 done
 [ "${1:-}" = "--" ] && shift
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_BENCH=ON -DDEMOENGINE_TESTS=ON >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_BENCH=ON >/dev/null
 if [ ${#names[@]} -eq 0 ]; then
   for source in bench/*Bench.cpp; do
     names+=("$(basename "$source" .cpp)")

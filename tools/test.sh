@@ -8,6 +8,9 @@ tools/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEMOENGINE_SANITIZE=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/test
 tools/with-display.sh ctest --test-dir build/test --parallel 2 --output-on-failure --timeout 300 "$@"
+# The benchmarks build optimised in their own build, so that they cannot rot (tools/bench.sh runs them).
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_BENCH=ON >/dev/null
+cmake --build build/bench
 # A short run of every fuzz target (clang build in build/fuzz).
 fuzz/run.sh all 2000
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMOENGINE_TSAN=ON -DDEMOENGINE_TESTS=ON
