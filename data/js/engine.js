@@ -1,7 +1,9 @@
 // The engine's script library. The engine calls Settings.processDemoScript()
 // at start-up and at every player initialisation, Settings.processPlayer() to
 // declare the timeline, and Effect.init/run/deinit(name) for every script effect.
-// Script errors are logged by the engine with their file, line and stack.
+// Script errors are logged by the engine with their file, line and stack; after the first
+// error of a run it also calls Utils.debugPrintStackTrace() once, for libraries that print
+// a trace of their own.
 //
 // An effect file ends with Effect.define({ init, run, deinit }); the engine
 // evaluates the file right before Effect.init(name), so the definition is
@@ -96,4 +98,10 @@ var Settings = {
     processPlayer: function () {
         Demo.timeline();
     }
+};
+
+// Called by the engine once, after the first script error of a run. The engine has logged the
+// failing code's file, line and stack already, so this library adds nothing.
+var Utils = {
+    debugPrintStackTrace: function () {}
 };

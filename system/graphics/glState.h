@@ -1,7 +1,13 @@
 // The engine's GL state on the main context: the one way engine code changes enables, blending,
 // depth, texture units and bindings, the program, the matrix mode, line and point sizes. It
 // remembers what it set and issues only what differs; anything that may have changed the state
-// behind it (script GL calls, attribute pops, display lists) makes it forget.
+// behind it (script GL calls, display lists) makes it forget.
+//
+// One table in glState.cpp lists every state the engine knows: how to read it back, the value a
+// top-level scene starts from, and whether the layer caches it. The scene boundary is the
+// contract: each top-level scene's init, run and deinit, and every tool drawing (loading bar,
+// timeline, frame-time strip, overlays), run between glStateBegin and glStateEnd, which put the
+// base state and then put back what was there, through that table alone (no attribute stacks).
 //
 // Rules for engine code that draws:
 // - change these states only through the functions below; set what you rely on, never assume it;
@@ -45,10 +51,6 @@ void glStateLineWidth(GLfloat width);
 void glStatePointSize(GLfloat size);
 // Sets the current colour (always issued: vertices change it too).
 void glStateColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
-// Pushes attribute groups (as glPushAttrib).
-void glStatePushAttrib(GLbitfield mask);
-// Pops attribute groups; the state is unknown afterwards.
-void glStatePopAttrib();
 // Runs a display list; the state it holds is unknown afterwards.
 void glStateCallList(GLuint list);
 // Starts recording a display list: until glStateEndList every change is issued, so the list
@@ -57,26 +59,37 @@ void glStateNewList(GLuint list, GLenum mode);
 // Ends the recording; the state is unknown afterwards.
 void glStateEndList();
 
-// Records the modelview and projection matrices every top-level scene starts from.
-void glStateSaveSceneMatrices();
-// Puts the state every top-level scene starts from: opaque white, unit 0 active, no texture on
-// any unit, no program, blending off with alpha factors, depth test on with LEQUAL and writes
-// on, no culling, lighting, fog or texturing, smooth lines and points of width and size 1, the
-// saved matrices with identity texture matrices, and the modelview stack selected.
+// Records the modelview and projection matrices and the viewport every top-level scene starts from.
+void glStateSaveSceneBase();
+// Puts the state every top-level scene starts from: each state of the table at its base value
+// (opaque white, unit 0 active, no texture, program, buffer or frame buffer bound, blending off
+// with alpha factors, depth test on with LEQUAL and writes on, smooth lines and points of width
+// and size 1, filled smooth-shaded polygons, every colour channel written, no lighting, fog,
+// culling or client array, the driver's default lights, materials and texture environment), the
+// saved matrices and viewport with identity texture matrices, and the modelview stack selected.
 void glStateSetSceneBase();
 
-// The GL state as read back from the driver, for comparisons.
+// The GL state as read back from the driver, for comparisons and to put it back.
 struct GlStateSnapshot {
-    static constexpr int VALUE_MAX = 160;
+    static constexpr int VALUE_MAX = 512;
     double values[VALUE_MAX];
 };
+// Opens a scene boundary: saves the current state into saved (null: the state is known to be the
+// base already, as between top-level scenes) and puts the base.
+void glStateBegin(GlStateSnapshot *saved);
+// Closes a scene boundary: pops what was left pushed on the attribute and matrix stacks and puts
+// back saved (null: the base).
+void glStateEnd(const GlStateSnapshot *saved);
 // Reads the tracked state back from the driver (main thread, outside glBegin/glEnd).
 void glStateCapture(GlStateSnapshot *snapshot);
+// Which states a comparison looks at.
+enum GlStateRows {
+    GL_STATE_ALL_ROWS,         // every state of the table
+    GL_STATE_GIVEN_BACK_ROWS,  // those every engine function that draws gives back as it found them:
+                               // the attribute and matrix stack depths, the client arrays, the bound
+                               // buffers, frame buffer and program, the active units
+};
 // Writes the states that differ between before and after as "NAME value (was value)" items
-// separated by ", " into text; returns how many differ. names, a list ending with null, limits the
-// comparison to the states of those names (null: every state).
+// separated by ", " into text; returns how many differ.
 int glStateDescribeDifferences(const GlStateSnapshot *before, const GlStateSnapshot *after, char *text,
-                               size_t size, const char *const *names = nullptr);
-// The states every engine function that draws gives back as it found them: the attribute and
-// matrix stacks, the client arrays, the bound buffer, frame buffer and program, the active units.
-extern const char *const GL_STATE_GIVEN_BACK[];
+                               size_t size, GlStateRows rows = GL_STATE_ALL_ROWS);

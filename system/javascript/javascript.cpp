@@ -26,12 +26,19 @@ static struct {
 static struct {
     duk_context *jsContext = nullptr;
     int errorReported = 0;
+    int stackTracePrinted = 0;  // the script library's trace printer ran after the run's first error
 } host;
 
 void jsFlagError()
 {
     host.errorReported = 1;
     windowRaiseErrorFlag(WINDOW_ERROR_JS);
+    // NOTE: the flag goes up before the call, so a failing printer is logged like any other error
+    // without asking for another trace.
+    if (!host.stackTracePrinted && host.jsContext) {
+        host.stackTracePrinted = 1;
+        jsEvalString("Utils.debugPrintStackTrace();");
+    }
 }
 
 // Returns 1 for a stack frame's place inside the interpreter or the engine ("duk_js_var.c:1236",
@@ -77,7 +84,9 @@ static std::string scriptFrames(const std::string &stack, std::string *place)
     return frames;
 }
 
-std::string jsErrorText(duk_context *ctx, duk_idx_t index)
+// An error's message, and where it was thrown ("data/x.js:3") with the script frames of its stack.
+static void errorParts(duk_context *ctx, duk_idx_t index, std::string *message, std::string *place,
+                       std::string *frames)
 {
     index = duk_normalize_index(ctx, index);
     std::string stack;
@@ -89,11 +98,30 @@ std::string jsErrorText(duk_context *ctx, duk_idx_t index)
         duk_pop(ctx);
     }
     duk_dup(ctx, index);
-    std::string text = duk_safe_to_string(ctx, -1);
+    *message = duk_safe_to_string(ctx, -1);
     duk_pop(ctx);
-    std::string place;
-    std::string frames = scriptFrames(stack, &place);
+    *frames = scriptFrames(stack, place);
+}
+
+std::string jsErrorText(duk_context *ctx, duk_idx_t index)
+{
+    std::string text, place, frames;
+    errorParts(ctx, index, &text, &place, &frames);
     return place.empty() ? text + frames : place + ": " + text + frames;
+}
+
+std::string jsErrorMessage(duk_context *ctx, duk_idx_t index)
+{
+    std::string text, place, frames;
+    errorParts(ctx, index, &text, &place, &frames);
+    return text;
+}
+
+std::string jsErrorPlace(duk_context *ctx, duk_idx_t index)
+{
+    std::string text, place, frames;
+    errorParts(ctx, index, &text, &place, &frames);
+    return place + frames;
 }
 
 void jsSetFunctionGroups(const JsFunctionGroup *groups, size_t count)

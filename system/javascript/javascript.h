@@ -82,6 +82,10 @@ int jsCallClassMethod(const char *className, const char *methodName, const char 
 // Returns the error value at index as "file:line: Name: message" followed by the script frames of its
 // stack, one "    at function (file:line)" line each (the interpreter's and engine's own frames left out).
 std::string jsErrorText(duk_context *ctx, duk_idx_t index);
+// An error's message alone ("ReferenceError: identifier 'x' undefined").
+std::string jsErrorMessage(duk_context *ctx, duk_idx_t index);
+// Where an error was thrown ("data/x.js:3") and the script frames of its stack; empty when unknown.
+std::string jsErrorPlace(duk_context *ctx, duk_idx_t index);
 // Raises the caption's "JS ERROR" flag for the current error owner and records the error.
 // Runs the garbage collector twice.
 void jsCollectGarbage();

@@ -149,15 +149,10 @@ int frameTimesViewShown()
 }
 
 // Sets a pixel projection of the window from the scene's base state, with no depth test, through
-// the engine's state layer.
-static void beginStripState(int width, int height)
+// the engine's state layer; the boundary gives back what was there before.
+static void beginStripState(int width, int height, GlStateSnapshot *saved)
 {
-    glStatePushAttrib(GL_ALL_ATTRIB_BITS);
-    glStateMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glStateMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glStateSetSceneBase();
+    glStateBegin(saved);
     glStateEnable(GL_DEPTH_TEST, 0);
     glStateMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -167,22 +162,13 @@ static void beginStripState(int width, int height)
     glViewport(0, 0, width, height);
 }
 
-// Puts back what beginStripState changed.
-static void endStripState()
-{
-    glStateMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glStateMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glStatePopAttrib();
-}
-
 void frameTimesDraw(int width, int height)
 {
     if (width <= 0 || height <= 0) {
         return;
     }
-    beginStripState(width, height);
+    GlStateSnapshot saved;
+    beginStripState(width, height, &saved);
     double stripHeight = height * STRIP_HEIGHT_FRACTION;
     double pixelsPerSecond = stripHeight / (STRIP_BUDGETS * FRAME_BUDGET_SECONDS);
     double barWidth = (double)width / FRAME_TIME_HISTORY;
@@ -209,5 +195,5 @@ void frameTimesDraw(int width, int height)
     glVertex2d(0, budget);
     glVertex2d(width, budget);
     glEnd();
-    endStripState();
+    glStateEnd(&saved);
 }

@@ -32,7 +32,6 @@
 #include "system/ui/window/window.h"
 #include "system/ui/window/windowSdl.h"
 
-constexpr GLbitfield ALL_ATTRIB_BITS = 0xFFFFF;  // every attribute group a scene may change
 constexpr int LOADING_CANVAS_WIDTH = 800;        // the loading bar's layout space
 constexpr int LOADING_CANVAS_HEIGHT = 600;
 constexpr double LOADING_FADE_START = 0.95;      // the bar fades out over the last 5 percent
@@ -117,10 +116,8 @@ static int screenTextHeight(const char *text, int w)
 // picture (Tab), or over a band at the top just high enough for the text (errors shown by themselves).
 static void drawMessageOverlay(int wholeScreen)
 {
-    glPushMatrix();
-    glStatePushAttrib(ALL_ATTRIB_BITS);
-    // NOTE: the overlay must read whatever the failing effect left bound (a program, textures).
-    glStateSetSceneBase();
+    GlStateSnapshot saved;
+    glStateBegin(&saved);
     int w = getScreenWidth(), h = getScreenHeight();
     int bottom = wholeScreen ? 0 : h - screenTextHeight(getScreenText(), w);
     bottom = bottom < 0 ? 0 : bottom;
@@ -144,8 +141,7 @@ static void drawMessageOverlay(int wholeScreen)
     setTextDefaults();
     perspective2dEnd();
     textureFlushState();
-    glStatePopAttrib();
-    glPopMatrix();
+    glStateEnd(&saved);
 }
 
 // Returns 1 when the scene is active at demo time t.
@@ -386,23 +382,9 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
     }
 }
 
-// Pops what a scene left pushed on the attribute stacks above the given depths, so that the
-// player's own pops that follow restore the state from before the scene.
-static void unwindAttribStacks(GLint serverDepth, GLint clientDepth)
-{
-    GLint depth = 0;
-    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
-    for (; depth > serverDepth; depth--) {
-        glStatePopAttrib();
-    }
-    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
-    for (; depth > clientDepth; depth--) {
-        glPopClientAttrib();
-    }
-}
-
-// Compares the GL state after an effect with the state its scene started from and reports each
-// effect that left it different once (tool mode and tests).
+// Compares the GL state after a child effect with the state it started from and reports each
+// child that left it different once (tool mode and tests): the next child of its scene starts
+// from what it leaves.
 static void checkEffectState(const PlayerEffect *effect, const GlStateSnapshot *start)
 {
     if (!player.stateCheck || !effect || effect->stateReported) {
@@ -417,43 +399,44 @@ static void checkEffectState(const PlayerEffect *effect, const GlStateSnapshot *
     }
 }
 
-// Runs one active top-level scene, isolated between its own state push and pop: server and
-// client attributes (so client arrays a script enables end with its scene) and the matrix. Every
-// top-level scene starts from the same GL state whatever ran before it; children start from
-// what their parent set up.
+// The next child of a scene active at t after child (or the first when child is null).
+static PlayerScene *nextActiveChild(PlayerScene *scene, PlayerScene *child, float t)
+{
+    for (child = child ? child->next : scene->firstChild; child; child = child->next) {
+        if (sceneIsActive(child, t) && child->effect) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// Runs one active top-level scene inside its state boundary: it starts from the base state
+// whatever ran before it, and nothing it leaves reaches the next. Its children run one after
+// the other and each starts from what the one before it left.
 static void runScene(PlayerScene *scene, float t)
 {
-    glPushMatrix();
-    glStatePushAttrib(ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    GLint serverDepth = 0, clientDepth = 0;
-    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &serverDepth);
-    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
-    glStateSetSceneBase();
-    GlStateSnapshot start;
-    if (player.stateCheck) {
-        glStateCapture(&start);
-    }
+    glStateBegin(nullptr);
     updateSceneTiming(scene);
     if (scene->effect) {
         runEffect(scene->effect, scene);
-        textureFlushState();
-        checkEffectState(scene->effect, &start);
     } else {
-        for (PlayerScene *child = scene->firstChild; child; child = child->next) {
-            if (sceneIsActive(child, t) && child->effect) {
-                updateSceneTiming(child);
-                runEffect(child->effect, child);
-                textureFlushState();
+        GlStateSnapshot start;
+        for (PlayerScene *child = nextActiveChild(scene, nullptr, t); child;) {
+            PlayerScene *next = nextActiveChild(scene, child, t);
+            if (player.stateCheck && next) {
+                glStateCapture(&start);
+            }
+            updateSceneTiming(child);
+            runEffect(child->effect, child);
+            textureFlushState();
+            if (next) {
                 checkEffectState(child->effect, &start);
             }
+            child = next;
         }
     }
     textureFlushState();
-    unwindAttribStacks(serverDepth, clientDepth);
-    glPopClientAttrib();
-    glStatePopAttrib();
-    glPopMatrix();
+    glStateEnd(nullptr);
     // NOTE: a scene's OpenGL errors belong to the effect that ran last in it.
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
     windowSetErrorOwner(nullptr);
@@ -479,7 +462,7 @@ void playerRefresh()
     if (drawn) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
-        glStateSaveSceneMatrices();
+        glStateSaveSceneBase();
         analysisTextureUpdate(timerGetTime());
     }
     playerRun();
@@ -533,10 +516,12 @@ static void drawLoadingBar()
     }
     player.loadingProgress =
         player.loadingSliceStart + (player.loadingSliceEnd - player.loadingSliceStart) * fraction;
+    // NOTE: the bar may be drawn in the middle of an effect's init: it gives back what it found.
+    GlStateSnapshot saved;
+    glStateBegin(&saved);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
-    glStatePushAttrib(ALL_ATTRIB_BITS);
-    glStateSetSceneBase();  // whatever an effect's init left bound, the bar draws the same
+    glStateSetSceneBase();
     perspective2dBegin(LOADING_CANVAS_WIDTH, LOADING_CANVAS_HEIGHT);
     double alpha = 1;
     if (player.loadingProgress > LOADING_FADE_START) {
@@ -562,9 +547,9 @@ static void drawLoadingBar()
     glVertex3i(300, 302, 0);
     glEnd();
     glStateEnable(GL_BLEND, 0);
-    glColor4f(1, 1, 1, 1);
     perspective2dEnd();
-    glStatePopAttrib();
+    textureFlushState();
+    glStateEnd(&saved);
     windowSwapBuffers();
 }
 
@@ -681,9 +666,27 @@ static void startMusicAnalysis()
     }
 }
 
-// Initialises a scene's effect unless done, then the effects of its children.
+// Opens a top-level scene's state boundary outside the frame (init and deinit): the base state
+// from the camera's view, as a frame would give it.
+static void beginSceneOutsideFrame()
+{
+    viewReset();
+    glStateSaveSceneBase();
+    glStateBegin(nullptr);
+}
+
+// Closes what beginSceneOutsideFrame opened.
+static void endSceneOutsideFrame()
+{
+    textureFlushState();
+    glStateEnd(nullptr);
+}
+
+// Initialises a scene's effect unless done, then the effects of its children, inside the scene's
+// state boundary.
 static void initSceneEffects(PlayerScene *scene)
 {
+    beginSceneOutsideFrame();
     if (scene->effect && !scene->effect->initialized) {
         initEffect(scene->effect, scene);
     }
@@ -692,6 +695,7 @@ static void initSceneEffects(PlayerScene *scene)
             initEffect(child->effect, child);
         }
     }
+    endSceneOutsideFrame();
 }
 
 void playerInit()
@@ -726,9 +730,11 @@ void playerInit()
     timerCounterEnd(counter);
 }
 
-// Takes down a scene's initialised effects (its own, then its children's).
+// Takes down a scene's initialised effects (its own, then its children's), inside the scene's
+// state boundary.
 static void deinitSceneEffects(PlayerScene *scene)
 {
+    beginSceneOutsideFrame();
     if (scene->effect && scene->effect->initialized) {
         player.currentScene = scene;
         deinitEffect(scene->effect);
@@ -739,6 +745,7 @@ static void deinitSceneEffects(PlayerScene *scene)
             deinitEffect(child->effect);
         }
     }
+    endSceneOutsideFrame();
 }
 
 // Frees a scene record and its children.

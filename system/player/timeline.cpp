@@ -29,10 +29,6 @@ constexpr int TEXT_BUFFER_SIZE = 160;      // bytes of one line of text, termina
 constexpr int TIME_TEXT_SIZE = 16;         // bytes of a time string, terminator included
 constexpr float LABEL_STEPS[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600};  // seconds between tick labels
 constexpr float PANEL_ALPHA = 0.6f;
-constexpr GLenum MATRIX_STACKS[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};  // pushed in this order
-constexpr GLenum OFF[] = {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_STENCIL_TEST,
-                          GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_1D, GL_COLOR_MATERIAL, GL_LINE_SMOOTH,
-                          GL_POLYGON_SMOOTH, GL_CLIP_PLANE0};  // capabilities the timeline draws without
 
 // Colours of the panel's parts, r, g, b, a.
 constexpr float BACKGROUND[4] = {0, 0, 0, PANEL_ALPHA};
@@ -309,29 +305,14 @@ static void drawTexts(const TimelineLayout *layout)
     }
 }
 
-// Sets the state the timeline draws with: window pixels, no depth, lighting, textures or program.
-// Everything goes through the engine's state layer or is given back by the attribute pop.
-static void beginTimelineState(const TimelineLayout *layout)
+// Sets the state the timeline draws with from the scene base: window pixels, flat shading, no
+// depth, smoothing or texture, blending on. The boundary gives back what was there before.
+static void beginTimelineState(const TimelineLayout *layout, GlStateSnapshot *saved)
 {
-    glStatePushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glStateActiveTexture(0);
-    for (GLenum stack : MATRIX_STACKS) {
-        glStateMatrixMode(stack);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    glStateUseProgram(0);
-    for (unsigned unit = GL_STATE_TEXTURE_UNITS; unit-- > 0;) {
-        glStateBindTextureUnit(unit, 0);
-        glStateEnable(GL_TEXTURE_2D, 0);
-    }
-    for (GLenum capability : OFF) {
-        glStateEnable(capability, 0);
-    }
+    glStateBegin(saved);
+    glStateEnable(GL_DEPTH_TEST, 0);
+    glStateEnable(GL_LINE_SMOOTH, 0);
     glViewport(0, 0, layout->width, layout->height);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glShadeModel(GL_FLAT);
     glStateDepthMask(0);
     glStateEnable(GL_BLEND, 1);
@@ -346,19 +327,12 @@ static void beginTimelineState(const TimelineLayout *layout)
     glLoadIdentity();
 }
 
-// Gives back every state the timeline changed: the matrices, the program, the attributes.
-static void endTimelineState(GLint program)
+// Gives back every state the timeline changed.
+static void endTimelineState(const GlStateSnapshot *saved)
 {
     perspective2dEnd();
     textureFlushState();
-    glStateActiveTexture(0);
-    for (size_t i = sizeof(MATRIX_STACKS) / sizeof(MATRIX_STACKS[0]); i-- > 0;) {
-        glStateMatrixMode(MATRIX_STACKS[i]);
-        glPopMatrix();
-    }
-    glStateUseProgram((GLuint)program);
-    glPopClientAttrib();
-    glStatePopAttrib();
+    glStateEnd(saved);
 }
 
 void timelineDraw()
@@ -367,12 +341,11 @@ void timelineDraw()
         return;
     }
     TimelineLayout layout = computeLayout();
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    beginTimelineState(&layout);
+    GlStateSnapshot saved;
+    beginTimelineState(&layout, &saved);
     drawShapes(&layout);
     drawTexts(&layout);
-    endTimelineState(program);
+    endTimelineState(&saved);
 }
 
 void timelineReset()

@@ -45,7 +45,7 @@ void glTestExpectStateGivenBack()
     GlStateSnapshot now;
     glStateCapture(&now);
     char differences[2048];
-    if (glStateDescribeDifferences(&opened, &now, differences, sizeof(differences), GL_STATE_GIVEN_BACK) > 0) {
+    if (glStateDescribeDifferences(&opened, &now, differences, sizeof(differences), GL_STATE_GIVEN_BACK_ROWS) > 0) {
         ADD_FAILURE() << "GL state left behind: " << differences;
     }
 }

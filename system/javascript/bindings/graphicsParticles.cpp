@@ -73,6 +73,16 @@ static void pushCallbackObject(duk_context *ctx, Handle handle)
     jsPutHandle(ctx, handle);
 }
 
+// Logs a failed callback with the error value on top of the stack: the quoted message, then where
+// the script threw it.
+static void reportCallFailure(duk_context *ctx, const ParticleContainer *container, const char *name)
+{
+    std::string place = jsErrorPlace(ctx, -1);
+    debugLog(LOG_ERROR, "Call failure! particleContainer:'" LOG_POINTER "', jsFunction:'%s', error:'%s'%s%s",
+             (uintptr_t)container->handle, name, jsErrorMessage(ctx, -1).c_str(), place.empty() ? "" : " at ",
+             place.c_str());
+}
+
 // Calls the global script function name with the container and the particle.
 static void particleCallback(ParticleContainer *container, Particle *particle, const char *name)
 {
@@ -88,8 +98,7 @@ static void particleCallback(ParticleContainer *container, Particle *particle, c
     pushCallbackObject(ctx, particle->handle);
     if (duk_pcall(ctx, 2) != DUK_EXEC_SUCCESS) {
         // NOTE: the particle is not named, so that one failing callback is one message, counted as it repeats.
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'" LOG_POINTER "', jsFunction:'%s', error: %s",
-                 (uintptr_t)container->handle, name, jsErrorText(ctx, -1).c_str());
+        reportCallFailure(ctx, container, name);
         jsFlagError();
     }
     duk_pop(ctx);
@@ -118,8 +127,7 @@ static void updateParticleContainerCallback(ParticleContainer *container)
     duk_get_global_string(ctx, name);
     pushCallbackObject(ctx, container->handle);
     if (duk_pcall(ctx, 1) != DUK_EXEC_SUCCESS) {
-        debugLog(LOG_ERROR, "Call failure! particleContainer:'" LOG_POINTER "', jsFunction:'%s', error: %s",
-                 (uintptr_t)container->handle, name, jsErrorText(ctx, -1).c_str());
+        reportCallFailure(ctx, container, name);
         jsFlagError();
     }
     duk_pop(ctx);

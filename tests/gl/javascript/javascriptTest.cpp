@@ -182,8 +182,8 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
             ":4: TypeError: no init\n    at [anon] (" + init + ":4)\n",
         "ERROR: eval failed for 'Effect.run(\"run\")': " + run + ":4: ReferenceError: identifier 'missing' undefined\n"
             "    at [anon] (" + run + ":4)\n",
-        "jsFunction:'hurt', error: " + particles + ":2: TypeError: cannot read property 'x' of null\n    at hurt (" +
-            particles + ":2)\n",
+        "jsFunction:'hurt', error:'TypeError: cannot read property 'x' of null' at " + particles +
+            ":2\n    at hurt (" + particles + ":2)\n",
         "ERROR: Error in '" + settings + "': " + settings + ":3: Error: settings fail\n",
         "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored! (" + refuse + ":3)\n",
     };
@@ -198,6 +198,34 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
             EXPECT_EQ(line.find(".cpp:"), std::string::npos) << "no engine frames: " << line;
             EXPECT_EQ(line.find(") "), std::string::npos) << "no frame flags: " << line;
         }
+    }
+}
+
+// After the run's first script error the engine calls the library's trace printer once; a printer
+// that fails is logged like any other error and asks for no further trace.
+TEST(ScriptHost, TheTracePrinterRunsOnceAfterTheFirstError)
+{
+    struct Case {
+        const char *printer;
+        int printed, failures;
+    } cases[] = {
+        {"Utils.debugPrintStackTrace = function () { debugPrint('trace printed'); };", 1, 0},
+        {"Utils.debugPrintStackTrace = function () { debugPrint('trace printed'); null.x; };", 1, 1},
+        {"delete Utils;", 0, 1},
+    };
+    for (const Case &c : cases) {
+        ScriptedDemo demo;
+        demo.writeDemo("", "");
+        demo.start();
+        jsEvalString(c.printer);
+        logCaptureStart();
+        jsEvalString("null.first;");
+        jsEvalString("null.second;");
+        std::string log = logCaptureStop();
+        EXPECT_EQ(countOccurrences(log, "trace printed"), c.printed) << c.printer << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "eval failed for 'Utils.debugPrintStackTrace();'"), c.failures)
+            << c.printer << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "eval failed for 'null."), 2) << log;
     }
 }
 

@@ -210,10 +210,10 @@ TEST_F(ParticleBindingsTest, FailingCallbacksAreReportedAndDrawingGoesOn)
     // The two particles' failures are one message: logged once, then counted.
     EXPECT_EQ(countOccurrences(log, "ERROR: Call failure! particleContainer:'0x"), 2) << log;
     // A missing function fails where the script called the drawing; a throwing one at its own line.
-    EXPECT_EQ(countOccurrences(log, "jsFunction:'nothingHere', error: eval:1: TypeError: undefined not callable"), 2)
+    EXPECT_EQ(countOccurrences(log, "jsFunction:'nothingHere', error:'TypeError: undefined not callable' at eval:1"), 2)
         << log;
     EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: Call failure! particleContainer:'0x"), 1) << log;
-    EXPECT_EQ(countOccurrences(log, "jsFunction:'broken', error: eval:1: Error: boom\n    at broken (eval:1)\n"), 1)
+    EXPECT_EQ(countOccurrences(log, "jsFunction:'broken', error:'Error: boom' at eval:1\n    at broken (eval:1)\n"), 1)
         << log;
     EXPECT_EQ(countOccurrences(log, "particle:'"), 0) << log;
     EXPECT_STREQ(windowGetCaption(), "Quiet Harbor JS ERROR");

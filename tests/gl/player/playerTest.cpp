@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,88 @@ TEST(Player, ScenesLayerInOrderAndLeaveNoStateBehind)
     constexpr uint32_t RED_GREEN = 0xffff0000u;
     EXPECT_EQ(glTestPixel(10, 32) & RED_GREEN, rgba(255, 255, 0, 0)) << "white over red on the left";
     EXPECT_EQ(glTestPixel(54, 32) & RED_GREEN, rgba(255, 0, 0, 0)) << "red alone on the right";
+}
+
+// An effect that draws a white square over the middle half of the screen with identity matrices.
+const char WHITE_SQUARE[] = R"(Effect.define({
+    init: function (name) {},
+    run: function (name) {
+        glMatrixMode(GL_PROJECTION); glLoadIdentity(); glMatrixMode(GL_MODELVIEW); glLoadIdentity();
+        glBegin(GL_QUADS); glVertex2f(-0.5, -0.5); glVertex2f(0.5, -0.5); glVertex2f(0.5, 0.5); glVertex2f(-0.5, 0.5); glEnd();
+    },
+    deinit: function (name) {}
+});)";
+
+// The white pixels of a 64x64 back buffer.
+int whitePixels()
+{
+    std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
+    int white = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        white += pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255;
+    }
+    return white;
+}
+
+TEST(Player, NothingAnEffectSetsReachesTheNextTopLevelScene)
+{
+    struct Case {
+        const char *where;
+        const char *code;
+    } cases[] = {
+        {"init", "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);"},
+        {"run", "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);"},
+        {"init", "glColorMask(false, false, false, false);"},
+        {"run", "glEnable(GL_CULL_FACE); glCullFace(GL_FRONT_AND_BACK);"},
+        {"init", "glEnable(GL_LIGHTING); glLightModelfv(GL_LIGHT_MODEL_AMBIENT, [0, 0, 0, 1]);"},
+        {"run", "glEnable(GL_FOG); glFogi(GL_FOG_MODE, GL_LINEAR); glFogf(GL_FOG_END, 0);"},
+        {"run", "glPushAttrib(GL_ALL_ATTRIB_BITS); glEnable(GL_SCISSOR_TEST); glScissor(0, 0, 1, 1);"},
+        {"init", "glMatrixMode(GL_TEXTURE); glPushMatrix(); glMatrixMode(GL_MODELVIEW); glPushMatrix();"},
+        {"run", "glEnable(GL_STENCIL_TEST); glStencilFunc(GL_NEVER, 0, 0);"},
+    };
+    for (const Case &c : cases) {
+        ScriptedDemo demo;
+        std::string leak = std::string("Effect.define({ init: function (name) {") +
+                           (strcmp(c.where, "init") == 0 ? c.code : "") + "}, run: function (name) {" +
+                           (strcmp(c.where, "run") == 0 ? c.code : "") + "}, deinit: function (name) {} });";
+        demo.write("data/js/effects/leak.js", leak);
+        demo.write("data/js/effects/square.js", WHITE_SQUARE);
+        demo.writeDemo("", R"(
+            addPlayerEffect("leak", "data/js/effects/leak.js");
+            addPlayerEffect("square", "data/js/effects/square.js");
+            addPlayerScene("", "first", "leak", "0:00", "0:10");
+            addPlayerScene("", "second", "square", "0:00", "0:10");)");
+        demo.start();
+        demo.frameAt(1.0f);
+        demo.frameAt(2.0f);
+        EXPECT_EQ(whitePixels(), 32 * 32) << c.where << ": " << c.code;
+    }
+}
+
+TEST(Player, ToolModeNamesOnlyChildrenThatLeaveStateToTheirSiblings)
+{
+    ScriptedDemo demo;
+    setToolMode(1);
+    demo.write("data/js/effects/leak.js",
+               "Effect.define({ init: function (name) {}, run: function (name) { glEnable(GL_CULL_FACE); },"
+               " deinit: function (name) {} });");
+    demo.write("data/js/effects/square.js", WHITE_SQUARE);
+    demo.writeDemo("", R"(
+        addPlayerEffect("top", "data/js/effects/leak.js");
+        addPlayerEffect("child", "data/js/effects/leak.js");
+        addPlayerEffect("last", "data/js/effects/leak.js");
+        addPlayerScene("", "alone", "top", "0:00", "0:10");
+        addPlayerScene("", "parent", undefined, "0:00", "0:10");
+        addPlayerScene("parent", "a", "child", "0:00", "0:10");
+        addPlayerScene("parent", "b", "last", "0:00", "0:10");)");
+    logCaptureStart();
+    demo.start();
+    demo.frameAt(1.0f);
+    demo.frameAt(2.0f);
+    std::string log = logCaptureStop();
+    setToolMode(0);
+    EXPECT_EQ(countOccurrences(log, "left GL state behind"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "Effect 'child' left GL state behind: GL_CULL_FACE 1 (was 0)"), 1) << log;
 }
 
 TEST(Player, PausedClockRunsNothingUntilARedrawIsForced)
