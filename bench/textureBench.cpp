@@ -37,6 +37,8 @@ const char *const SCRIPT =
     "  setTexturePosition(t, i % 200, (i * 7) % 200, 0); setTextureRotation(t, 0, 0, i % 360, 0, 0, 1);"
     "  glColor4f(1, 1, 1, 1); drawTexture(t); }"
     "  setTextureRotation(t, 0, 0, 0, 0, 0, 0); setTexturePosition(t, 32, 32, 0); }"
+    "function colouredQuads(count) { for (var i = 0; i < count; i++) { glColor4f(1, 1, 1, 1);"
+    "  drawTexture(benchTexture.ptr); } }"
     "function emptyCalls(count) { for (var i = 0; i < count; i++) benchNothing(benchTexture.ptr); }"
     "var positions = new Float32Array(3000), sizes = new Float32Array(2000), angles = new Float32Array(1000),"
     "    colours = new Float32Array(4000);"
@@ -84,6 +86,11 @@ void BM_ScriptDrawTexture(benchmark::State &state)
 void BM_ScriptPlacedDrawTexture(benchmark::State &state)
 {
     runScript(state, "placedQuads");
+}
+
+void BM_ScriptColouredDrawTexture(benchmark::State &state)
+{
+    runScript(state, "colouredQuads");
 }
 
 void BM_ScriptEmptyCall(benchmark::State &state)
@@ -234,6 +241,7 @@ void BM_NativeQuadArrays(benchmark::State &state)
 
 BENCHMARK(BM_ScriptDrawTexture)->UseRealTime();
 BENCHMARK(BM_ScriptPlacedDrawTexture)->UseRealTime();
+BENCHMARK(BM_ScriptColouredDrawTexture)->UseRealTime();
 BENCHMARK(BM_ScriptEmptyCall)->UseRealTime();
 BENCHMARK(BM_NativeDrawTexture)->UseRealTime();
 BENCHMARK(BM_NativeQuad)->UseRealTime();
@@ -280,6 +288,8 @@ int main(int argc, char **argv)
         {"drawTexture through a script against a native textured quad", "BM_ScriptDrawTexture", "BM_NativeQuad"},
         {"drawTexture (C++ call) against a native textured quad", "BM_NativeDrawTexture", "BM_NativeQuad"},
         {"drawTexture through a script against the C++ call", "BM_ScriptDrawTexture", "BM_NativeDrawTexture"},
+        {"glColor4f then drawTexture through a script against drawTexture alone", "BM_ScriptColouredDrawTexture",
+         "BM_ScriptDrawTexture"},
         {"drawTexture through a script against the interpreter's empty call", "BM_ScriptDrawTexture",
          "BM_ScriptEmptyCall"},
         {"drawTextureBatch (Float32Array) per quad against the native immediate-mode loop", "BM_ScriptBatchTyped",

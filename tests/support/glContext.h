@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// Sets the window geometry to width x height and opens the window once per process.
+// Opens a new window of width x height with a new GL context (closing the one a test before opened).
 void glTestOpen(int width = 64, int height = 64);
 // Fails the running test when the GL state that engine functions give back (stacks, client
 // arrays, bound buffer, frame buffer and program, active units) differs from the state

@@ -123,7 +123,114 @@ ParticleContainer *initParticleContainer(ParticleContainer *particleContainer)
     c->initRecords = nullptr;
     c->initRecordCount = 0;
     c->replayLimitReported = 0;
+    c->snapshots = nullptr;
+    c->snapshotCount = 0;
+    c->snapshotSteps = PARTICLE_SNAPSHOT_STEPS;
+    c->exact = 0;
     return c;
+}
+
+// Frees the snapshots taken after step (every one for -1).
+static void dropSnapshots(ParticleContainer *c, int64_t step)
+{
+    while (c->snapshotCount > 0 && c->snapshots[c->snapshotCount - 1].step > step) {
+        free(c->snapshots[--c->snapshotCount].particles);
+    }
+    if (c->snapshotCount == 0) {
+        c->snapshotSteps = PARTICLE_SNAPSHOT_STEPS;
+    }
+}
+
+// The bytes the snapshots hold.
+static uint64_t snapshotBytes(const ParticleContainer *c)
+{
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < c->snapshotCount; i++) {
+        bytes += (uint64_t)c->snapshots[i].count * sizeof(Particle);
+    }
+    return bytes;
+}
+
+// Keeps every other snapshot and doubles the spacing of the next ones.
+static void thinSnapshots(ParticleContainer *c, int64_t first)
+{
+    c->snapshotSteps *= 2;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < c->snapshotCount; i++) {
+        if ((c->snapshots[i].step - first) % c->snapshotSteps == 0) {
+            c->snapshots[kept++] = c->snapshots[i];
+        } else {
+            free(c->snapshots[i].particles);
+        }
+    }
+    c->snapshotCount = kept;
+}
+
+// Keeps the simulation after step when it is on the snapshot spacing from the first step and
+// simulated from there; records is how many initialisations it holds.
+static void takeSnapshot(ParticleContainer *c, int64_t step, uint32_t records)
+{
+    if (!c->exact || c->initRecordCount == 0 || c->particleCount == 0) {
+        return;
+    }
+    int64_t first = c->initRecords[0].step;
+    uint64_t size = (uint64_t)c->particleCount * sizeof(Particle);
+    if (step <= first || (step - first) % c->snapshotSteps != 0 || size > PARTICLE_SNAPSHOT_BYTES_MAX ||
+        (c->snapshotCount > 0 && c->snapshots[c->snapshotCount - 1].step >= step)) {
+        return;
+    }
+    while (c->snapshotCount > 0 && (c->snapshotCount >= PARTICLE_SNAPSHOTS_MAX ||
+                                    snapshotBytes(c) + size > PARTICLE_SNAPSHOT_BYTES_MAX)) {
+        thinSnapshots(c, first);
+    }
+    if ((step - first) % c->snapshotSteps != 0) {
+        return;
+    }
+    if (!c->snapshots) {
+        c->snapshots = (ParticleSnapshot *)calloc(PARTICLE_SNAPSHOTS_MAX, sizeof(ParticleSnapshot));
+        engineAssert(c->snapshots);
+    }
+    ParticleSnapshot *snapshot = &c->snapshots[c->snapshotCount++];
+    snapshot->particles = (Particle *)malloc(size);
+    engineAssert(snapshot->particles);
+    memcpy(snapshot->particles, c->particleList, size);
+    snapshot->step = step;
+    snapshot->records = records;
+    snapshot->count = c->particleCount;
+    snapshot->randomState = c->randomState;
+    snapshot->lastEmitStep = c->lastEmitStep;
+    snapshot->lastEmitTime = c->lastEmitTime;
+}
+
+// Puts the simulation back as a snapshot holds it; the particles' handles stay.
+static void restoreSnapshot(ParticleContainer *c, const ParticleSnapshot *snapshot)
+{
+    for (uint32_t i = 0; i < c->particleCount; i++) {
+        Handle handle = c->particleList[i].handle;
+        if (i < snapshot->count) {
+            c->particleList[i] = snapshot->particles[i];
+        } else {
+            memset(&c->particleList[i], 0, sizeof(Particle));
+            c->particleList[i].active = -1;
+        }
+        c->particleList[i].handle = handle;
+    }
+    c->randomState = snapshot->randomState;
+    c->lastEmitStep = snapshot->lastEmitStep;
+    c->lastEmitTime = snapshot->lastEmitTime;
+    c->simulated = 1;
+    c->exact = 1;
+}
+
+// The latest snapshot at or before step, or null.
+static const ParticleSnapshot *snapshotBefore(const ParticleContainer *c, int64_t step)
+{
+    for (uint32_t i = c->snapshotCount; i-- > 0;) {
+        if (c->snapshots[i].step <= step) {
+            return &c->snapshots[i];
+        }
+    }
+    return nullptr;
 }
 
 // Ends the handles of every particle (they are made again at their next callback).
@@ -150,6 +257,9 @@ void deinitParticleContainer(void *pointer)
     free(particleContainer->updateParticleFunctionName);
     free(particleContainer->updateParticleContainerFunctionName);
     free(particleContainer->initRecords);
+    dropSnapshots(particleContainer, -1);
+    free(particleContainer->snapshots);
+    particleContainer->snapshots = nullptr;
     particleContainer->initRecords = nullptr;
     particleContainer->initRecordCount = 0;
     particleContainer->particleList = nullptr;
@@ -298,29 +408,38 @@ static void resetSimulation(ParticleContainer *c, int64_t seedStep)
     c->lastEmitStep = -1;
     c->lastEmitTime = -1;
     c->simulated = 1;
+    c->exact = seedStep < 0;
 }
 
-// Replays the recorded initialisations and steps from the first one up to target.
+// Replays the recorded initialisations and steps up to target, from the nearest snapshot before
+// it or from the first step.
 static void replayTo(ParticleContainer *c, int64_t target)
 {
     uint32_t kept = 0;
     while (kept < c->initRecordCount && c->initRecords[kept].step <= target) {
         kept++;
     }
+    if (kept < c->initRecordCount) {
+        dropSnapshots(c, target);  // they hold initialisations the script will make again, or not
+    }
     c->initRecordCount = kept;  // what comes later is recorded again when the script makes it again
     if (kept == 0) {
+        dropSnapshots(c, -1);
         c->simulated = 0;
         return;
     }
     int64_t first = c->initRecords[0].step;
+    uint32_t next = 0;
+    const ParticleSnapshot *snapshot = snapshotBefore(c, target);
     uint64_t perStep = (uint64_t)c->particleCount + 64;
-    uint64_t work = (uint64_t)(target - first + 1) * perStep;
+    int64_t from = snapshot ? snapshot->step : first;
+    uint64_t work = (uint64_t)(target - from + 1) * perStep;
     if (work > PARTICLE_REPLAY_WORK_MAX) {
         if (!c->replayLimitReported) {
             debugLog(LOG_WARNING,
                      "Particle container " LOG_POINTER ": replaying %.2f seconds of %u particles exceeds the "
                      "limit of %llu particle steps; it is simulated from %.2f seconds before the time instead",
-                     (uintptr_t)c, (double)(target - first) / PARTICLE_STEPS_PER_SECOND, c->particleCount,
+                     (uintptr_t)c, (double)(target - from) / PARTICLE_STEPS_PER_SECOND, c->particleCount,
                      (unsigned long long)PARTICLE_REPLAY_WORK_MAX,
                      (double)(PARTICLE_REPLAY_WORK_MAX / perStep) / PARTICLE_STEPS_PER_SECOND);
             c->replayLimitReported = 1;
@@ -328,17 +447,24 @@ static void replayTo(ParticleContainer *c, int64_t target)
         int64_t start = target - (int64_t)(PARTICLE_REPLAY_WORK_MAX / perStep) + 1;
         resetSimulation(c, start);
         first = start;
+    } else if (snapshot) {
+        restoreSnapshot(c, snapshot);
+        first = snapshot->step;
+        next = snapshot->records;
     } else {
         resetSimulation(c, -1);
     }
     // The first step only starts particles; later steps simulate, then start what was made then.
-    uint32_t next = 0;
+    // NOTE: the target step is not kept: the script may still start particles at it this frame.
     for (int64_t step = first; step <= target; step++) {
         if (step > first) {
             simulateStep(c, step);
         }
         for (; next < kept && c->initRecords[next].step <= step; next++) {
             applyInitRecord(c, c->initRecords[next], stepTime(step));
+        }
+        if (step < target) {
+            takeSnapshot(c, step, next);
         }
     }
     c->step = target;
@@ -358,6 +484,9 @@ static void advanceTo(ParticleContainer *c, int64_t target)
     }
     for (int64_t step = c->step + 1; step <= target; step++) {
         simulateStep(c, step);
+        if (step < target) {
+            takeSnapshot(c, step, c->initRecordCount);
+        }
     }
     c->step = target;
 }

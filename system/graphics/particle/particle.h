@@ -17,6 +17,9 @@ constexpr int PARTICLE_RANDOM_STEPS = 10000;      // a random draw is (next mod 
 constexpr int PARTICLE_STEPS_PER_SECOND = 100;    // restarts and emission happen on these steps
 constexpr uint64_t PARTICLE_REPLAY_WORK_MAX = 8000000;  // particle steps one frame may replay
 constexpr uint32_t PARTICLE_INIT_RECORDS_MAX = 4096;    // particle initialisations a container replays
+constexpr int64_t PARTICLE_SNAPSHOT_STEPS = 100;        // steps between two snapshots at first (doubles when full)
+constexpr uint32_t PARTICLE_SNAPSHOTS_MAX = 64;         // snapshots one container keeps
+constexpr uint64_t PARTICLE_SNAPSHOT_BYTES_MAX = 16u << 20;  // bytes of snapshots one container keeps
 
 typedef void (*ParticleFunction)(ParticleContainer *container, Particle *particle);
 typedef void (*ParticleContainerFunction)(ParticleContainer *container);
@@ -43,6 +46,17 @@ struct Particle {
     ParticleVector pivot;
     ParticleColor color;
     Handle handle;  // how script callbacks refer to the particle, made at its first callback; 0 none
+};
+
+// The simulation of a container after one step, kept so that a seek replays from the nearest one.
+struct ParticleSnapshot {
+    int64_t step;
+    uint32_t records;      // initialisations applied by then
+    uint32_t count;        // particles kept
+    Particle *particles;   // owned
+    uint64_t randomState;
+    int64_t lastEmitStep;
+    float lastEmitTime;
 };
 
 // One initParticleContainerParticles call, replayed when the container is simulated again.
@@ -85,6 +99,10 @@ struct ParticleContainer {
     ParticleInitRecord *initRecords;   // the initialisations, in step order
     uint32_t initRecordCount;
     int replayLimitReported;
+    ParticleSnapshot *snapshots;       // in step order, taken while simulating from the first step
+    uint32_t snapshotCount;
+    int64_t snapshotSteps;             // steps between two snapshots
+    int exact;                         // simulated from the first step (not from a limited replay)
 };
 
 // The kinds of particle containers and particles: registry general blocks, so only their handles use them.
@@ -104,8 +122,11 @@ void initParticleContainerParticles(ParticleContainer *particleContainer, uint32
 // Brings the container to the current demo time and draws it. Restarts and emission happen on
 // fixed steps from the container's first initialisation (the container callback runs at each
 // step, reading that step's time); after the clock went back or jumped, the steps are replayed
-// from the start, so the particles at a time do not depend on how playback got there. A replay
-// costing more than PARTICLE_REPLAY_WORK_MAX particle steps starts from a later step instead.
+// from the nearest snapshot before the time (or the start), so the particles at a time do not
+// depend on how playback got there. Snapshots are taken every PARTICLE_SNAPSHOT_STEPS steps while
+// simulating, at most PARTICLE_SNAPSHOTS_MAX and PARTICLE_SNAPSHOT_BYTES_MAX of them per container
+// (every other one goes and the spacing doubles when full). A replay costing more than
+// PARTICLE_REPLAY_WORK_MAX particle steps starts from a later step instead.
 void drawParticleContainer(ParticleContainer *particleContainer);
 // Returns the number of particles.
 uint32_t getParticleContainerParticleCount(const ParticleContainer *particleContainer);

@@ -1,5 +1,6 @@
 #include "system/javascript/bindings/opengl.h"
 
+#include <cstring>
 #include <vector>
 
 #include "system/debug/debug.h"
@@ -281,12 +282,31 @@ duk_ret_t duk_glDeleteLists(duk_context *ctx)
     return glBinding<glDeleteLists, Plain>(ctx);
 }
 
+// Returns 1 for the functions that set only current vertex attributes, materials or the texture
+// environment: state no engine draw caches or leaves in place, so a colour set between two
+// drawTexture calls keeps the texture state in place.
+static int setsOnlyCurrentState(const char *name)
+{
+    static const char *const PREFIXES[] = {"glColor3", "glColor4", "glNormal3", "glTexCoord1", "glTexCoord2",
+                                           "glTexCoord3", "glTexCoord4", "glMultiTexCoord", "glTexEnv",
+                                           "glMaterial"};
+    for (const char *prefix : PREFIXES) {
+        if (strncmp(name, prefix, strlen(prefix)) == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
 void bindingsOpenGlRegister(duk_context *ctx)
 {
     duk_push_global_object(ctx);
     for (const auto &table : GL_FUNCTION_TABLES) {
-        jsRegisterFunctions(ctx, table.functions, table.count, JS_CHANGES_GL);
+        for (size_t i = 0; i < table.count; i++) {
+            const JsFunction &function = table.functions[i];
+            jsRegisterFunctions(ctx, &function, 1, setsOnlyCurrentState(function.name) ? JS_NO_GL : JS_CHANGES_GL);
+        }
     }
     jsRegisterFunctions(ctx, ARRAY_FUNCTIONS, JS_CHANGES_GL);
     for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {

@@ -223,7 +223,7 @@ TEST_F(ParticleTest, ParticlesAtATimeDoNotDependOnTheFramesBefore)
     for (const Case &k : cases) {
         SCOPED_TRACE(::testing::Message() << k.initCountMax << " " << k.initDelay);
         std::vector<std::vector<std::vector<unsigned char>>> results;
-        for (int path = 0; path < 3; path++) {
+        for (int path = 0; path < 4; path++) {
             at(0);
             particleSeedOwner("emission");
             ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
@@ -231,13 +231,14 @@ TEST_F(ParticleTest, ParticlesAtATimeDoNotDependOnTheFramesBefore)
             setParticleContainerParticleInitDelay(c, k.initDelay);
             initParticleContainerParticles(c, 0, 6);
             setParticleContainerParticleInitCountMax(c, k.initCountMax);
-            if (path == 0) {
+            if (path == 0 || path == 3) {
                 for (float t : frames) {
                     at(t);
                     drawParticleContainer(c);
                 }
-            } else if (path == 2) {
-                at(9);
+            }
+            if (path == 2 || path == 3) {
+                at(path == 2 ? 9 : 4);
                 drawParticleContainer(c);
             }
             at(3.35f);
@@ -250,6 +251,7 @@ TEST_F(ParticleTest, ParticlesAtATimeDoNotDependOnTheFramesBefore)
         }
         EXPECT_EQ(results[1], results[0]) << "one frame against many";
         EXPECT_EQ(results[2], results[0]) << "a frame later on, then back";
+        EXPECT_EQ(results[3], results[0]) << "played on, then back to a snapshot taken while playing";
     }
 }
 
@@ -317,6 +319,33 @@ TEST_F(ParticleTest, SeekingBackUndoesLaterInitialisations)
     EXPECT_EQ(c->particleList[1].active, 1);
     EXPECT_EQ(c->particleList[1].resetTime, 2);
     EXPECT_EQ(c->initRecordCount, 1u);
+}
+
+// A seek replays from the nearest snapshot, and the snapshots a long run keeps stay within their
+// count and bytes, the spacing growing as they thin out.
+TEST_F(ParticleTest, SeeksReplayFromBoundedSnapshots)
+{
+    ParticleContainer *c = steadyContainer({0, 0, 0}, {1, 1, 1});
+    setParticleContainerParticleDurationRange(c, 0.5f, 1);
+    initParticleContainerParticles(c, 0, 500);
+    at(140);
+    drawParticleContainer(c);
+    auto later = containerBytes(c);
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < c->snapshotCount; i++) {
+        bytes += c->snapshots[i].count * sizeof(Particle);
+        EXPECT_EQ(c->snapshots[i].step % c->snapshotSteps, 0) << "on the spacing";
+    }
+    EXPECT_GT(c->snapshotCount, 8u);
+    EXPECT_LE(c->snapshotCount, PARTICLE_SNAPSHOTS_MAX);
+    EXPECT_LE(bytes, PARTICLE_SNAPSHOT_BYTES_MAX);
+    EXPECT_GT(c->snapshotSteps, PARTICLE_SNAPSHOT_STEPS) << "thinned out";
+    // Back near the end, then to the end again: the same particles as the first way there.
+    at(139.5f);
+    drawParticleContainer(c);
+    at(140);
+    drawParticleContainer(c);
+    EXPECT_EQ(containerBytes(c), later);
 }
 
 // A replay beyond the work limit says so once and starts from a later step, the same for the
