@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "system/datatypes/memory.h"
-#include "system/graphics/shader/shader.h"
-#include "system/player/player.h"
 #include "system/timer/timer.h"
 
 static struct {
@@ -43,25 +41,4 @@ void sceneGlobalsReset()
 {
     globals.playlistMusic = nullptr;
     globals.playlistLength = 0;
-}
-
-// The GLOBALS effect builds the shader programs the scripts declared.
-static void globalsInit()
-{
-    initShaders();
-}
-
-// The GLOBALS effect draws nothing.
-static void globalsRun(PlayerScene *) {}
-
-// The GLOBALS effect releases the shader programs.
-static void globalsDeinit()
-{
-    deinitShaders();
-}
-
-void addGlobalsScene()
-{
-    addPlayerEffect(GLOBALS_SCENE_NAME, "scene_globals", globalsInit, globalsRun, globalsDeinit);
-    addPlayerScene(nullptr, GLOBALS_SCENE_NAME, GLOBALS_SCENE_NAME, "0:00", "#999:00");
 }

@@ -1,4 +1,4 @@
-// Demo-wide settings that the settings script fills in, and the built-in GLOBALS scene.
+// Demo-wide settings that the settings script fills in, and the name of the built-in GLOBALS scene.
 #pragma once
 
 constexpr const char *GLOBALS_SCENE_NAME = "GLOBALS";  // the built-in scene and effect
@@ -13,5 +13,3 @@ void setPlaylistLength(const char *time);
 float getPlaylistLength();
 // Forgets the music and the length (start-up values).
 void sceneGlobalsReset();
-// Registers the built-in GLOBALS effect and scene, first in the timeline.
-void addGlobalsScene();

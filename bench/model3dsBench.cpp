@@ -17,7 +17,7 @@
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/object/3ds/3dsplay.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/main.h"
 #include "system/ui/window/window.h"
 

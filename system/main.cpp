@@ -19,7 +19,7 @@
 #include "system/graphics/fbo.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/particle/particle.h"
 #include "system/graphics/texture.h"
 #include "system/io/assetWatch.h"

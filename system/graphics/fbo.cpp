@@ -59,11 +59,20 @@ int fboIsLive(const Fbo *fbo)
     return fbo && !fbo->released && handleGet(fbo->handle, KIND_FBO) == fbo;
 }
 
+// Gives the screen the rendered size of the frame buffer the viewport follows, when it is fbo.
+static void followViewport(const Fbo *fbo)
+{
+    if (fbos.viewportFbo && fbos.viewportFbo == fbo) {
+        windowSetViewportSize(fboGetWidth(fbo), fboGetHeight(fbo));
+    }
+}
+
 void fboSetDimensions(Fbo *fbo, int width, int height)
 {
     engineAssert(fbo);
     fbo->width = width;
     fbo->height = height;
+    followViewport(fbo);
 }
 
 void fboStoreDepth(Fbo *fbo, int flag)
@@ -80,6 +89,7 @@ void fboSetRenderDimensions(Fbo *fbo, double widthPercent, double heightPercent)
     fbo->widthPercent = widthPercent;
     fbo->heightPercent = heightPercent;
     fboUpdateTextureUvDimensions(fbo);
+    followViewport(fbo);
 }
 
 void fboUpdateTextureUvDimensions(Fbo *fbo)
@@ -157,7 +167,7 @@ void fboBind(const Fbo *fbo)
 void fboUpdateViewport(const Fbo *fbo)
 {
     fbos.viewportFbo = fbo;
-    windowSetViewportFbo(fbo ? memoryFindEntry(KIND_FBO, fbo) : nullptr);
+    windowSetViewportSize(fbo ? fboGetWidth(fbo) : 0, fbo ? fboGetHeight(fbo) : 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     viewReset();
 }
@@ -190,7 +200,7 @@ void fboDeinit(Fbo *fbo)
     debugLog(LOG_PLAIN, "Deinitializing FBO '%s'", fbo->name);
     if (fbos.viewportFbo == fbo) {
         fbos.viewportFbo = nullptr;
-        windowSetViewportFbo(nullptr);
+        windowSetViewportSize(0, 0);
     }
     if (glBindFramebufferEXT) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

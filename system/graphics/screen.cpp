@@ -4,9 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
-#include "system/graphics/fbo.h"
 
 constexpr double DEFAULT_ASPECT = 16.0 / 9.0;
 
@@ -15,7 +13,7 @@ static struct {
     int screenWidth = SCREEN_DEFAULT_WIDTH, screenHeight = SCREEN_DEFAULT_HEIGHT;
     double aspectRatio = DEFAULT_ASPECT;
     int screenAreaX = 0, screenAreaY = 0;
-    Memory *viewportFbo = nullptr;
+    int viewportWidth = 0, viewportHeight = 0;  // of the frame buffer rendered to; 0: the screen area
 } screen;
 
 void screenReset()
@@ -100,16 +98,16 @@ int windowGetScreenAreaY()
     return screen.screenAreaY;
 }
 
-void windowSetViewportFbo(Memory *fbo)
+void windowSetViewportSize(int width, int height)
 {
-    screen.viewportFbo = fbo;
+    screen.viewportWidth = width;
+    screen.viewportHeight = height;
 }
 
 void windowUpdateViewport()
 {
-    if (screen.viewportFbo) {
-        Fbo *fbo = (Fbo *)screen.viewportFbo->ptr;
-        glViewport(0, 0, fboGetWidth(fbo), fboGetHeight(fbo));
+    if (screen.viewportWidth > 0 && screen.viewportHeight > 0) {
+        glViewport(0, 0, screen.viewportWidth, screen.viewportHeight);
         return;
     }
     glViewport(screen.screenAreaX, screen.screenAreaY, windowGetScreenAreaWidth(), windowGetScreenAreaHeight());

@@ -3,8 +3,6 @@
 // size down here at start-up, so graphics reads the screen without calling the window.
 #pragma once
 
-struct Memory;
-
 constexpr int SCREEN_DEFAULT_WIDTH = 1280;  // pixels, of the window and the logical screen
 constexpr int SCREEN_DEFAULT_HEIGHT = 720;  // pixels
 
@@ -36,7 +34,8 @@ int windowGetScreenAreaHeight();
 int windowGetScreenAreaX();
 // Returns the screen area's bottom offset in pixels.
 int windowGetScreenAreaY();
-// Records the frame buffer registry entry rendering goes to, or null for the screen.
-void windowSetViewportFbo(Memory *fbo);
+// Records the size of the frame buffer rendering goes to (its lower-left corner is the origin), or
+// 0 x 0 for the screen area.
+void windowSetViewportSize(int width, int height);
 // Sets the GL viewport to the frame buffer or the screen area.
 void windowUpdateViewport();

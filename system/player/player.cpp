@@ -698,6 +698,28 @@ static void initSceneEffects(PlayerScene *scene)
     endSceneOutsideFrame();
 }
 
+// The GLOBALS effect builds the shader programs the scripts declared.
+static void globalsInit()
+{
+    initShaders();
+}
+
+// The GLOBALS effect draws nothing.
+static void globalsRun(PlayerScene *) {}
+
+// The GLOBALS effect releases the shader programs.
+static void globalsDeinit()
+{
+    deinitShaders();
+}
+
+// Registers the built-in GLOBALS effect and scene, first in the timeline.
+static void addGlobalsScene()
+{
+    addPlayerEffect(GLOBALS_SCENE_NAME, "scene_globals", globalsInit, globalsRun, globalsDeinit);
+    addPlayerScene(nullptr, GLOBALS_SCENE_NAME, GLOBALS_SCENE_NAME, "0:00", "#999:00");
+}
+
 void playerInit()
 {
     TimerCounter *counter = timerCounterStart("playerInit");

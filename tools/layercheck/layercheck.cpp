@@ -1,5 +1,6 @@
 // Reads the module table of docs/engine.md (layer, module path) and every #include "..." line of the
-// engine's sources, and fails on an include that goes to a higher layer or a module the table lacks.
+// engine's sources, and fails on an include that goes to a higher layer or a module the table lacks,
+// and on a cycle of includes through more than CYCLE_MODULES_MAX modules.
 // Usage: layercheck SOURCE_DIR   (exit 0: every include goes downward or stays in its layer)
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace fs = std::filesystem;
 constexpr const char *TABLE_FILE = "docs/engine.md";
 constexpr const char *TABLE_START = "<!-- layer table -->";  // the rows follow this line
 constexpr const char *TABLE_END = "<!-- end of layer table -->";
+constexpr size_t CYCLE_MODULES_MAX = 2;  // modules that may include each other in a ring
 
 struct Module {
     int layer;
@@ -24,8 +28,10 @@ struct Module {
 
 struct Check {
     std::map<std::string, Module> modules;  // module path (no ending) -> its layer
+    std::map<std::string, std::set<std::string>> includes;  // module -> the other modules it includes
     int upward = 0;
     int unknown = 0;
+    int cycles = 0;
 };
 
 // Returns the text between the first pair of backticks of a cell, or "".
@@ -113,6 +119,9 @@ static void checkFile(const fs::path &root, const std::string &file, Check *chec
         }
         std::string included = line.substr(open + 1, close - open - 1);
         auto target = check->modules.find(moduleOf(included));
+        if (target != check->modules.end() && target->first != self->first) {
+            check->includes[self->first].insert(target->first);
+        }
         if (target == check->modules.end()) {
             printf("%s:%d: includes \"%s\", a module the layer table lacks\n", file.c_str(), lineNumber,
                    included.c_str());
@@ -121,6 +130,55 @@ static void checkFile(const fs::path &root, const std::string &file, Check *chec
             printf("%s:%d: includes \"%s\" upward: layer \"%s\" may not call layer \"%s\"\n", file.c_str(),
                    lineNumber, included.c_str(), self->second.layerName.c_str(), target->second.layerName.c_str());
             check->upward++;
+        }
+    }
+}
+
+// Reports every set of modules that reach each other through includes (a strongly connected
+// component of the include graph) larger than CYCLE_MODULES_MAX.
+static void checkCycles(Check *check)
+{
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    int next = 0;
+    std::function<void(const std::string &)> visit = [&](const std::string &module) {
+        index[module] = low[module] = next++;
+        stack.push_back(module);
+        onStack.insert(module);
+        for (const std::string &to : check->includes[module]) {
+            if (!index.count(to)) {
+                visit(to);
+                low[module] = std::min(low[module], low[to]);
+            } else if (onStack.count(to)) {
+                low[module] = std::min(low[module], index[to]);
+            }
+        }
+        if (low[module] != index[module]) {
+            return;
+        }
+        std::vector<std::string> ring;
+        std::string member;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            onStack.erase(member);
+            ring.push_back(member);
+        } while (member != module);
+        if (ring.size() > CYCLE_MODULES_MAX) {
+            std::sort(ring.begin(), ring.end());
+            printf("include cycle of %zu modules (at most %zu may include each other):", ring.size(),
+                   CYCLE_MODULES_MAX);
+            for (const std::string &name : ring) {
+                printf(" %s", name.c_str());
+            }
+            printf("\n");
+            check->cycles++;
+        }
+    };
+    for (const auto &entry : check->modules) {
+        if (!index.count(entry.first)) {
+            visit(entry.first);
         }
     }
 }
@@ -160,7 +218,8 @@ int main(int argc, char **argv)
     for (const std::string &file : files) {
         checkFile(root, file, &check);
     }
-    printf("%zu files, %zu modules: %d upward includes, %d outside the table\n", files.size(),
-           check.modules.size(), check.upward, check.unknown);
-    return check.upward || check.unknown ? 1 : 0;
+    checkCycles(&check);
+    printf("%zu files, %zu modules: %d upward includes, %d outside the table, %d include cycles\n", files.size(),
+           check.modules.size(), check.upward, check.unknown, check.cycles);
+    return check.upward || check.unknown || check.cycles ? 1 : 0;
 }

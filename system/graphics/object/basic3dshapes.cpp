@@ -1,6 +1,8 @@
 #include "system/graphics/object/basic3dshapes.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -26,6 +28,25 @@ static const CubeFace CUBE_FACES_TABLE[] = {
     {{1, 0, 0}, {{0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}}},
 };
 static_assert(sizeof(CUBE_FACES_TABLE) / sizeof(CUBE_FACES_TABLE[0]) == CUBE_FACES, "the cube has six faces");
+
+Object3d *loadObjectBasicShape(const char *name, int type)
+{
+    engineAssert(name);
+    Object3d *object = getObjectFromMemory(name);
+    if (object) {
+        return object;
+    }
+    object = (Object3d *)malloc(sizeof(Object3d));
+    engineAssert(object);
+    objectSetDefaults(object);
+    object->name = strdup(name);
+    engineAssert(object->name);
+    debugLog(LOG_PLAIN, "Loading basic 3D shape '%s'", name);
+    object->type = type;
+    object->data.quadric = gluNewQuadric();
+    engineAssert(object->data.quadric);
+    return memoryAllocateObject(object);
+}
 
 // Finds or creates the shape of that name, using at most the first 127 characters of the name.
 static Object3d *findShape(const char *name, int type)

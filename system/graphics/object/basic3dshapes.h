@@ -5,6 +5,8 @@ struct Object3d;
 
 constexpr int CUBE_FACES = 6;  // faces of the unit cube, four corners each
 
+// Returns the object of that name, or a new basic shape of the given type with its quadric.
+Object3d *loadObjectBasicShape(const char *name, int type);
 // Finds or creates the disk of that name and stores its radii, slices and loops.
 Object3d *setObjectDiskData(const char *name, double innerRadius, double outerRadius, int slices, int loops);
 // Finds or creates the cylinder of that name and stores its radii, height, slices and stacks.

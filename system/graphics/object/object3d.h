@@ -1,4 +1,5 @@
-// 3D objects: 3DS models and basic shapes placed in the scene, drawn through the camera.
+// The 3D object record: a 3DS model or a basic shape with its placement and colour, and its place
+// in the registry. Loading and drawing are in object3dDraw.
 #pragma once
 
 #include <cstddef>
@@ -70,22 +71,12 @@ struct Object3d {
 
 // Sets the defaults of a new object record.
 void objectSetDefaults(Object3d *object);
-// Returns the object of that name, or a new basic shape of the given type with its quadric.
-Object3d *loadObjectBasicShape(const char *name, int type);
 // Registers a 3D object record with its handle, allocating one when null.
-// The 3D object kind (registered at start-up).
-extern const Kind OBJECT_KIND;
 Object3d *memoryAllocateObject(Object3d *object);
 // Returns the oldest live 3D object registered under name, or null.
 Object3d *getObjectFromMemory(const char *name);
 // Returns the position of the live object behind handle, or {0, 0, 0} when there is none.
 ObjectVector objectHandlePosition(Handle handle);
-// Resolves path and returns its 3DS model (the object of that name when there is one); null when refused.
-Object3d *loadObject(const char *path);
-// Gives the model's maps that use texture oldName the texture newName; returns how many changed.
-int replaceObjectTexture(Object3d *object, const char *oldName, const char *newName);
-// Sets whether a model uses its own lights and materials.
-void useObjectLighting(Object3d *object, int flag);
 // Sets whether a model uses its own camera.
 void useObjectCamera(Object3d *object, int flag);
 // Sets the translation.
@@ -98,7 +89,3 @@ void setObjectPivot(Object3d *object, float x, float y, float z);
 void setObjectRotation(Object3d *object, float degreesX, float degreesY, float degreesZ, float x, float y, float z);
 // Sets the colour.
 void setObjectColor(Object3d *object, float r, float g, float b, float a);
-// Draws the object with its transform and colour (a custom object leaves the transform in place).
-void drawObject(Object3d *object, const char *cameraName, int clearDepth, float time);
-// Releases what an object holds; the registry frees the record.
-void objectDeinit(Object3d *object);

@@ -12,7 +12,7 @@
 #include "system/graphics/image/image.h"
 #include "system/graphics/object/basic3dshapes.h"
 #include "system/graphics/object/lighting.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/texture.h"
 
 constexpr const char *DEFAULT_CAMERA = "Camera01";

@@ -1,5 +1,5 @@
 // Script functions of 3DS models: loading a model and replacing the textures of its materials.
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/javascript/bindings/graphics.h"
 
 // Loads a model; the script gets null when the file is refused (the load has logged why).

@@ -8,7 +8,7 @@
 #include "scriptEval.h"
 #include "graphicsFixture.h"
 #include "system/graphics/fbo.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/javascript/bindings/graphics.h"
 #include "system/javascript/bindings/opengl.h"
 

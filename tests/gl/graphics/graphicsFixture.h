@@ -117,7 +117,7 @@ protected:
     {
         textureFlushState();
         glTestExpectStateGivenBack();
-        windowSetViewportFbo(nullptr);
+        windowSetViewportSize(0, 0);
         memoryDeinit();
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }

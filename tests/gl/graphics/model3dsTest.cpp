@@ -22,7 +22,7 @@
 #include "graphicsFixture.h"
 #include "model3dsWriter.h"
 #include "system/graphics/object/3ds/3dsplay.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/object/vbo.h"
 #include "system/io/io.h"
 #include "system/javascript/bindings/graphics.h"

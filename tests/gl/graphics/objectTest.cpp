@@ -6,7 +6,7 @@
 
 #include "graphicsFixture.h"
 #include "system/graphics/object/basic3dshapes.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 
 namespace {
 

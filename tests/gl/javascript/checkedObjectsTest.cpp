@@ -14,7 +14,7 @@
 #include "system/datatypes/handle.h"
 #include "system/debug/debug.h"
 #include "scriptedDemo.h"
-#include "system/graphics/object/object3d.h"
+#include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
