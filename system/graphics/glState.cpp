@@ -439,21 +439,44 @@ static unsigned activeUnit()
     return (unsigned)state.cache[ROW_ACTIVE_TEXTURE][0].value[0];
 }
 
+// The rows of the switches the layer caches, found once from the table.
+struct CachedSwitch {
+    GLenum capability;
+    RowId row;
+};
+static int cachedSwitches(const CachedSwitch **list)
+{
+    static CachedSwitch switches[ROW_COUNT];
+    static int count = -1;
+    if (count < 0) {
+        count = 0;
+        for (int row = 0; row < ROW_COUNT; row++) {
+            if (ROWS[row].read == readEnabled && ROWS[row].cached) {
+                switches[count++] = {ROWS[row].parameter, (RowId)row};
+            }
+        }
+    }
+    *list = switches;
+    return count;
+}
+
 // The cache entry of a switch the layer caches, or null.
 static Known *capabilityCache(GLenum capability)
 {
     if (capability >= GL_LIGHT0 && capability < GL_LIGHT0 + LIGHT_COUNT) {
         return cached(ROW_LIGHT, capability - GL_LIGHT0);
     }
-    for (int row = 0; row < ROW_COUNT; row++) {
-        const Row &r = ROWS[row];
-        if (r.parameter == capability && r.read == readEnabled && r.cached) {
-            if (r.scope == SCOPE_UNIT) {
-                unsigned unit = activeUnit();
-                return unit < GL_STATE_TEXTURE_UNITS ? cached((RowId)row, unit) : nullptr;
-            }
-            return r.scope == SCOPE_ONE ? cached((RowId)row) : nullptr;
+    const CachedSwitch *switches = nullptr;
+    int count = cachedSwitches(&switches);
+    for (int i = 0; i < count; i++) {
+        if (switches[i].capability != capability) {
+            continue;
         }
+        if (ROWS[switches[i].row].scope == SCOPE_UNIT) {
+            unsigned unit = activeUnit();
+            return unit < GL_STATE_TEXTURE_UNITS ? cached(switches[i].row, unit) : nullptr;
+        }
+        return cached(switches[i].row);
     }
     return nullptr;
 }
