@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "scene_globals.h"
 #include "system/audio/analysis.h"
@@ -55,6 +56,7 @@ struct CommandLineSwitch {
     int (*apply)(const char *value);  // 0 refuses the value
     const char *argument;             // the value's form in --help ("" for none)
     const char *help;                 // what the switch does, in --help
+    const char *needs;                // what a missing value must be; null: the usage text instead
 };
 
 static int applyHelp(const char *);
@@ -145,27 +147,68 @@ static int applyMaxImagePixels(const char *value)
     return 1;
 }
 
+constexpr const char *DEMO_LIBRARY = "js/engine.js";  // the file that makes a folder a demo
+
+// Returns 1 when a file can be opened for reading.
+static int fileReadable(const std::string &path)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file) {
+        fclose(file);
+    }
+    return file != nullptr;
+}
+
+// Takes the demo folder of --data: a folder that holds the demo's script library; 0 refuses it.
+static int applyData(const char *value)
+{
+    if (!setDataPath(value)) {
+        return 0;
+    }
+    std::string folder = getDataPath();
+    if (fileReadable(folder + DEMO_LIBRARY)) {
+        return 1;
+    }
+    // A folder that holds a demo's data/ folder is the usual slip.
+    std::string inner = folder + "data/";
+    std::string hint = fileReadable(inner + DEMO_LIBRARY)
+                           ? "; it holds one in data/: give '" + inner.substr(0, inner.size() - 1) + "'"
+                           : "; tools/new-demo.sh makes a demo folder, and a demo's data/ folder is one";
+    debugLog(LOG_ERROR, "Demo folder '%s' holds no demo: it has no %s%s", value, DEMO_LIBRARY, hint.c_str());
+    clearDataPath();
+    return 0;
+}
+
 static const CommandLineSwitch SWITCHES[] = {
-    {"--help", 0, applyHelp, "", "Prints this list of switches and exits"},
-    {"--muteSound", 0, applyMuteSound, "", "Plays without music"},
-    {"--changePosition", 1, applyChangePosition, "M:SS.f", "Starts at this demo time (e.g. 1:30 or 0:09.5)"},
-    {"--resolution", 1, applyResolution, "WxH", "Sets the window size in pixels (e.g. 1920x1080)"},
-    {"--fullscreen", 1, applyFullscreen, "0|1", "1 plays full screen, 0 in a window"},
-    {"--noMenu", 0, applyNoMenu, "", "Starts without the start-up menu"},
-    {"--verbose", 0, applyVerbose, "", "Prints the whole log, not only the errors"},
-    {"--tool", 0, applyTool, "", "Author mode: sync editor, hot reload, keyboard controls, error overlay, verbose log"},
-    {"--splineEditor", 0, applySplineEditor, "", "Runs the spline editor instead of the demo"},
-    {"--file", 1, applyFile, "FILE", "Continues this spline file in the spline editor"},
-    {"--threadCount", 1, applyThreadCount, "N", "Loads images and builds shaders on N worker threads"},
-    {"--maxImagePixels", 1, applyMaxImagePixels, "N", "Refuses images of more pixels (67108864 by default)"},
+    {"--help", 0, applyHelp, "", "Prints this list of switches and exits", nullptr},
+    {"--muteSound", 0, applyMuteSound, "", "Plays without music", nullptr},
+    {"--changePosition", 1, applyChangePosition, "M:SS.f", "Starts at this demo time (e.g. 1:30 or 0:09.5)", nullptr},
+    {"--resolution", 1, applyResolution, "WxH", "Sets the window size in pixels (e.g. 1920x1080)", nullptr},
+    {"--fullscreen", 1, applyFullscreen, "0|1", "1 plays full screen, 0 in a window", nullptr},
+    {"--noMenu", 0, applyNoMenu, "", "Starts without the start-up menu", nullptr},
+    {"--verbose", 0, applyVerbose, "", "Prints the whole log, not only the errors", nullptr},
+    {"--tool", 0, applyTool, "", "Author mode: sync editor, hot reload, keyboard controls, error overlay, verbose log",
+     nullptr},
+    {"--splineEditor", 0, applySplineEditor, "", "Runs the spline editor instead of the demo", nullptr},
+    {"--file", 1, applyFile, "FILE", "Continues this spline file in the spline editor", nullptr},
+    {"--threadCount", 1, applyThreadCount, "N", "Loads images and builds shaders on N worker threads", nullptr},
+    {"--maxImagePixels", 1, applyMaxImagePixels, "N", "Refuses images of more pixels (67108864 by default)",
+     "a number of pixels"},
     {"--capture", 1, captureSetDirectory, "DIR|FILE.mp4",
-     "Writes every frame and the music to DIR, or a video to FILE.mp4, on a fixed clock"},
-    {"--captureFps", 1, captureSetFps, "N", "Frames per second of the capture (60 by default)"},
-    {"--captureEnd", 1, captureSetEnd, "M:SS.f", "Ends the capture at this demo time (the demo's end by default)"},
-    {"--loop", 1, loopSetRange, "M:SS.f:M:SS.f", "Plays the passage between the two times over and over (with --tool)"},
-    {"--capturePart", 1, captureSetPart, "K/N", "Captures only the K-th of N consecutive parts (K from 0)"},
-    {"--data", 1, setDataPath, "DIR", "Plays the demo in DIR instead of data/ beside the program"},
-    {"--captureQuality", 1, captureSetQuality, "N", "Quality of a --capture FILE.mp4: a CRF from 0 (best) to 51 (20 by default)"},
+     "Writes every frame and the music to DIR, or a video to FILE.mp4, on a fixed clock",
+     "a folder for the frames or a FILE.mp4"},
+    {"--captureFps", 1, captureSetFps, "N", "Frames per second of the capture (60 by default)",
+     "a number of frames per second"},
+    {"--captureEnd", 1, captureSetEnd, "M:SS.f", "Ends the capture at this demo time (the demo's end by default)",
+     "a time such as 0:28"},
+    {"--loop", 1, loopSetRange, "M:SS.f:M:SS.f", "Plays the passage between the two times over and over (with --tool)",
+     "two times such as 0:10:0:20.5"},
+    {"--capturePart", 1, captureSetPart, "K/N", "Captures only the K-th of N consecutive parts (K from 0)",
+     "a part such as 0/4"},
+    {"--data", 1, applyData, "DIR", "Plays the demo in DIR instead of data/ beside the program",
+     "a demo folder (one that holds js/engine.js)"},
+    {"--captureQuality", 1, captureSetQuality, "N",
+     "Quality of a --capture FILE.mp4: a CRF from 0 (best) to 51 (20 by default)", "a number from 0 (best) to 51"},
 };
 static_assert(sizeof(SWITCHES) / sizeof(SWITCHES[0]) == 19, "every command-line switch is in the table");
 
@@ -209,6 +252,11 @@ int handleCommandLineArguments(int argc, char **argv)
 {
     for (int i = 1; i < argc; i++) {
         const CommandLineSwitch *entry = findSwitch(argv[i]);
+        if (entry && entry->takesValue && i + 1 >= argc && entry->needs) {
+            printf("Switch '%s' needs a value: %s\n", argv[i], entry->needs);
+            fflush(stdout);
+            return 0;
+        }
         if (!entry || (entry->takesValue && i + 1 >= argc)) {
             printUsage(argv[i]);
             return 0;

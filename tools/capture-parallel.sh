@@ -8,6 +8,7 @@
 # --resolution, ...); each part runs "--capture OUT/part-K --capturePart K/N" besides them. N is
 # the number of parts (default: the processor count). Frames of a demo are the same however the
 # capture is split when its effects depend on the demo time only (see the author's guide).
+# OUT must be new or empty: frames of an earlier capture never mix with this one's.
 #
 # Other machines: --sshlogin takes GNU parallel's list ("4/user@host1,8/host2,:" for this one too).
 # Each machine needs the engine at the same path and the demo's data beside it; the parts' folders
@@ -25,7 +26,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -lt 1 ]; then
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 1
 fi
 out="$1"
@@ -38,15 +39,30 @@ if [ "$parts" -lt 1 ] || [ "$parts" -gt 1024 ]; then
   exit 1
 fi
 command -v parallel >/dev/null || { echo "capture-parallel: GNU parallel is missing (apt-get install parallel)" >&2; exit 1; }
-mkdir -p "$out"
+if [ -e "$out" ] && { [ ! -d "$out" ] || [ -n "$(ls -A -- "$out")" ]; }; then
+  echo "capture-parallel: '$out' is not a new or empty folder; give one (nothing was written)" >&2
+  exit 1
+fi
+mkdir -p -- "$out"
 
+# NOTE: parallel runs its command through a shell: the command holds only replacement strings,
+# and every path and engine argument is an input value of its own, which parallel quotes.
+# The part numbers are the first input; the others hold one value each, repeated by --link.
+# NOTE: a replacement string as the first word is run as shell text: exec comes first.
+command=(exec "{2}" --noMenu --capture "{3}/part-{1}" --capturePart "{1}/{4}")
+sources=(::: $(seq 0 $((parts - 1))) ::: "$engine" ::: "$out" ::: "$parts")
+column=5
+for argument in "$@"; do
+  command+=("{$column}")
+  sources+=(::: "$argument")
+  column=$((column + 1))
+done
 remote=()
 if [ -n "$sshlogin" ]; then
-  remote=(--sshlogin "$sshlogin" --return "$out/part-{}" --workdir .)
+  remote=(--sshlogin "$sshlogin" --return "{3}/part-{1}" --workdir .)
 fi
 # Every part must succeed; parallel's exit status counts the failed ones.
-parallel --will-cite --halt now,fail=1 "${remote[@]}" \
-  "$engine" --noMenu --capture "$out/part-{}" --capturePart "{}/$parts" "$@" ::: $(seq 0 $((parts - 1)))
+parallel --will-cite --link --halt now,fail=1 "${remote[@]}" "${command[@]}" "${sources[@]}"
 
 # Frames keep their numbers of the whole capture; the music of the parts joins sample for sample.
 musicParts=()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Captures a demo and lays one frame per second out as a contact sheet:
 #   tools/contact-sheet.sh [DEMO_FOLDER [OUTPUT.png]]    (defaults: the bundled demo, docs/contact-sheet.png)
-# A demo folder holds a data/ folder; one without data/js/engine.js plays with the bundled one.
-# Nothing is written into the demo folder. Builds the engine first (like tools/play.sh; with
-# DEMOENGINE=path that engine is used as it is); runs under Xvfb when there is no display.
+# DEMO_FOLDER is the folder that --data takes (it holds js/ and the rest of the demo's files,
+# as tools/new-demo.sh makes it) or the one that holds it as data/; a demo without its own
+# js/engine.js plays with the bundled one. Nothing is written into the demo folder. Builds the
+# engine first (like tools/play.sh; with DEMOENGINE=path that engine is used as it is); runs
+# under Xvfb when there is no display.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 if [ $# -gt 2 ]; then
@@ -15,8 +17,10 @@ if [ $# -gt 2 ]; then
 fi
 folder="$(realpath "${1:-$(dirname "$0")/..}")"
 out="$(realpath -m "${2:-$(dirname "$0")/../docs/contact-sheet.png}")"
-if [ ! -d "$folder/data" ]; then
-  echo "contact-sheet: '$folder' holds no data/ folder: give the folder that contains the demo's data/" >&2
+if [ -d "$folder/data" ] && [ ! -d "$folder/js" ]; then
+  folder="$folder/data"
+elif [ ! -d "$folder/js" ]; then
+  echo "contact-sheet: '$folder' holds no demo: give the folder that holds its js/ (or the one that holds its data/)" >&2
   exit 2
 fi
 cd "$(dirname "$0")/.."
@@ -32,9 +36,9 @@ trap 'rm -rf "$work"' EXIT
 # The engine finds data/ beside its executable: a tree of links to the demo's files, beside a
 # link to the engine, plays the folder as it is.
 ln -s "$(realpath "$engine")" "$work/demoengine"
-cp -rs "$folder/data" "$work/data"
+cp -rs "$folder" "$work/data"
 if [ ! -e "$work/data/js/engine.js" ]; then
-  echo "contact-sheet: '$folder/data/js/engine.js' is missing: using the bundled script library"
+  echo "contact-sheet: '$folder/js/engine.js' is missing: using the bundled script library"
   mkdir -p "$work/data/js"
   cp data/js/engine.js "$work/data/js/engine.js"
 fi
@@ -44,8 +48,9 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # the frame in the middle of each second.
 # NOTE: run from the link tree: the engine looks a data name up in the working folder first.
 root="$PWD"
+# The frames are removed at the end: the engine's command that would join them into a video is left out.
 (cd "$work" && "$root/tools/with-display.sh" "$work/demoengine" --noMenu --muteSound --resolution 480x270 \
-  --captureFps 30 --capture "$frames")
+  --captureFps 30 --capture "$frames") | sed '/^Capture: make the video with:$/d; /^ffmpeg -framerate /d' 
 picked=()
 for ((second = 0; ; second++)); do
   frame="$(printf '%s/frame_%05d.png' "$frames" $((second * 30 + 15)))"

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Makes a new demo folder that plays at once with `demoengine --data DIR`: the script library,
 # settings and timeline, one effect drawn by one shader program, and a placeholder music file.
-# Usage: tools/new-demo.sh DIR   (DIR must not exist yet, or be empty)
+# Usage: tools/new-demo.sh [--title TITLE] DIR   (DIR must not exist yet, or be empty)
+# The window's caption is TITLE, or the folder's name.
 set -euo pipefail
 
+title=""
+if [ $# -eq 3 ] && [ "$1" = "--title" ]; then
+  title="$2"
+  shift 2
+fi
 if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: $0 DIR   (makes a new demo folder DIR; play it with demoengine --data DIR)" >&2
+  echo "usage: $0 [--title TITLE] DIR   (makes a new demo folder DIR; play it with demoengine --data DIR)" >&2
   exit 2
 fi
 target="$1"
@@ -19,7 +25,15 @@ fi
 
 mkdir -p "$target/js/effects" "$target/shaders" "$target/music" "$target/sync"
 folder="$(cd "$target" && pwd)"
-name="$(basename "$folder")"
+title="${title:-$(basename "$folder")}"
+# The caption as a script string: valid UTF-8 without control characters, its backslashes, quotes
+# and line separators escaped.
+title="$(printf '%s' "$title" | { iconv -f UTF-8 -t UTF-8 -c || true; } | tr -d '\000-\037\177')"
+title="${title//\\/\\\\}"
+title="${title//\"/\\\"}"
+title="${title//$'\xe2\x80\xa8'/\\u2028}"
+title="${title//$'\xe2\x80\xa9'/\\u2029}"
+title="${title:-demo}"
 
 # The engine evaluates js/engine.js of the demo folder: each demo keeps its own copy.
 cp "$source_dir/data/js/engine.js" "$target/js/engine.js"
@@ -31,7 +45,7 @@ cat > "$target/js/demo.js" <<EOF
 var Demo = {
     // Runs before the window opens: caption, shape of the picture, music and length.
     settings: function () {
-        windowSetTitle("$name");
+        windowSetTitle("$title");
         setWindowScreenAreaAspectRatio(16, 9);
         setPlaylistMusic("data/music/music.ogg");
         setPlaylistLength("0:12");
@@ -109,5 +123,5 @@ void main()
 EOF
 
 echo "New demo in '$folder'. Play it with:"
-echo "  tools/play.sh --data '$folder'"
+printf '  tools/play.sh --data %q\n' "$folder"
 echo "and while you work on it, with --tool: saved scripts, shaders, images, models, splines and music reload by themselves."

@@ -3,6 +3,17 @@
 # Extra arguments go to the engine, for example --tool or --resolution 1920x1080.
 # With DEMOENGINE=path that engine is played as it is, without building.
 set -euo pipefail
+# The folders and files the switches name are taken from the working directory of the call.
+arguments=()
+while [ $# -gt 0 ]; do
+  arguments+=("$1")
+  case "$1" in
+    --data|--capture|--file)
+      [ $# -ge 2 ] && { arguments+=("$(realpath -m -- "$2")"); shift; } ;;
+  esac
+  shift
+done
+set -- "${arguments[@]}"
 cd "$(dirname "$0")/.."
 engine="${DEMOENGINE:-}"
 if [ -z "$engine" ]; then

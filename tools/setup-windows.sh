@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++-mingw-w64-x86-64 dpkg-dev make
   wine wine64
-  xvfb xauth zip unzip
+  xvfb xauth zip unzip xdotool
 )
 
 missing=()

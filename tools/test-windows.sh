@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows executable and its tests (tools/build-windows.sh) and runs them under
 # Wine on the display of tools/with-display.sh: the unit and GL tests, the bundled demo
-# played to its end, the sync client against the Linux sync test editor, and a capture
-# compared with the Linux build's capture of the same range. Needs the Linux test build
+# played to its end, the sync client against the Linux sync test editor, a capture
+# compared with the Linux build's capture of the same range, the packaging of the bundled
+# demo and of a new one, and the start-up menu of the packaged program. Needs the Linux test build
 # (build/test, made by tools/test.sh) for the editor and the Linux side of the comparisons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +18,10 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-wintest.XXXXXX")
 editor_pid=""
+menu_pid=""
 cleanup() {
   [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$menu_pid" ] && kill "$menu_pid" 2>/dev/null || true
   exec 3>&- 2>/dev/null || true
   rm -rf "$work"
 }
@@ -164,6 +167,78 @@ capture_matches_linux() {
     --sample-fraction 0.001 --sample-difference 1
 }
 
+# Packages the bundled demo as the README does (to a zip of the test) and a demo of tools/new-demo.sh
+# with --data; each zip holds the program, the demo's files and a README.txt that names the demo.
+packaging() {
+  tools/package-windows.sh --output "$work/tidelight.zip" >"$work/package.out" 2>&1 || { cat "$work/package.out"; return 1; }
+  tools/new-demo.sh "$work/my demo" >/dev/null || return 1
+  (cd "$work" && "$root/tools/package-windows.sh" --data "my demo" --output first.zip) >"$work/package.out" 2>&1 ||
+    { cat "$work/package.out"; return 1; }
+  local zip name file
+  for zip in tidelight first; do
+    name=$([ "$zip" = tidelight ] && echo Tidelight || echo "my demo")
+    for file in demoengine/demoengine.exe demoengine/README.txt demoengine/data/js/engine.js \
+                demoengine/data/js/demo.js; do
+      unzip -l "$work/$zip.zip" "$file" >/dev/null || { echo "  $zip.zip lacks $file" >&2; return 1; }
+    done
+    unzip -p "$work/$zip.zip" demoengine/README.txt | head -1 | grep -qF "$name - a real-time demo" ||
+      { echo "  the README.txt of $zip.zip does not name '$name'" >&2; return 1; }
+  done
+  unzip -p "$work/first.zip" demoengine/data/js/effects/glow.js | cmp - "$work/my demo/js/effects/glow.js" &&
+    rm -rf "$work/unpacked" && unzip -q "$work/tidelight.zip" -d "$work/unpacked"
+}
+
+# Starts the unpacked program as a double-click does (with --verbose, so that its log shows the
+# menu) and waits until the menu has drawn and its window is found (menu_pid, menu_window).
+start_menu() {
+  local program=$work/unpacked/demoengine
+  rm -f "$program/stdout.txt"
+  (cd "$program" && exec wine ./demoengine.exe --verbose "$@") >/dev/null 2>&1 &
+  menu_pid=$!
+  menu_window=""
+  wait_for_text "$program/stdout.txt" 60 "Start-up menu shown." || return 1
+  for ((i = 0; i < 100; i++)); do
+    menu_window=$(xdotool search --name '^Start-up menu$' 2>/dev/null | head -1) || true
+    [ -n "$menu_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu_window" ] && xdotool windowfocus "$menu_window"
+}
+
+# Waits up to $1 seconds for the program started by start_menu to end; its status (124 when it did not).
+menu_status() {
+  local status=0
+  timeout "$1" tail --pid="$menu_pid" -f /dev/null || { kill "$menu_pid" 2>/dev/null; wait "$menu_pid"; return 124; }
+  wait "$menu_pid" || status=$?
+  menu_pid=""
+  return $status
+}
+
+# The menu stays open (past the window's re-creation, which Wine without a window manager
+# delays by seconds) until Escape ends the program with 0; Return plays the demo.
+menu_under_wine() {
+  [ -f "$work/unpacked/demoengine/demoengine.exe" ] || { echo "  no unpacked program (packaging failed)" >&2; return 1; }
+  local log=$work/unpacked/demoengine/stdout.txt status=0
+  start_menu || { tail -5 "$log" 2>/dev/null; return 1; }
+  # The menu draws frame after frame while it waits: it is still there when the music's analysis is done.
+  wait_for_text "$log" 60 "analysed in" || return 1
+  kill -0 "$menu_pid" || { echo "  the menu ended by itself" >&2; return 1; }
+  xdotool key --window "$menu_window" Escape
+  menu_status 60 || status=$?
+  [ "$status" -eq 0 ] || { echo "  Escape ended the menu with $status" >&2; return 1; }
+  grep -qF "User requested quit in the menu" "$log" || return 1
+  ! grep -q "Demo started." "$log" || { echo "  the demo played after Escape" >&2; return 1; }
+  # Return chooses the demo; it plays its last second and ends with 0.
+  start_menu --changePosition 1:03 || { tail -5 "$log" 2>/dev/null; return 1; }
+  xdotool key --window "$menu_window" Return
+  menu_status 120 || status=$?
+  [ "$status" -eq 0 ] || { echo "  the chosen demo ended with $status" >&2; tail -5 "$log"; return 1; }
+  grep -q "Menu choice: " "$log" && grep -q "Demo started." "$log" && grep -q "Demo ended" "$log" ||
+    { tail -5 "$log"; return 1; }
+}
+
+check "packaging" packaging
+check "start-up menu" menu_under_wine
 check "unit tests" gtest_layer unit_tests
 check "GL tests" gtest_layer gl_tests
 check "bundled demo to its end" demo_to_end

@@ -1,5 +1,6 @@
 #include "system/audio/musicExport.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -196,16 +197,19 @@ int musicExportSpan(const char *source, const char *target, double startSeconds,
         return 0;
     }
     std::string temporary = std::string(target) + ".tmp";
+    errno = 0;
     FILE *out = fopen(temporary.c_str(), "wb");
     int ok = out && writeRange(&music, out, startSeconds, endSeconds, source);
     ok = out && fclose(out) == 0 && ok;
+    int error = errno;
     if (ogg) {
         ov_clear(&music.ogg);
     } else {
         fclose(music.wav);
     }
     if (!ok || fileReplace(temporary.c_str(), target) != 0) {
-        debugLog(LOG_ERROR, "Music file '%s' could not be written", target);
+        debugLog(LOG_ERROR, "Music file '%s' could not be written%s%s", target, error ? ": " : "",
+                 error ? strerror(error) : "");
         remove(temporary.c_str());
         return 0;
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -34,6 +36,8 @@
 constexpr double PROGRESS_INTERVAL_SECONDS = 1.0;  // wall time between progress lines
 constexpr double FRAME_COUNT_TOLERANCE = 1e-6;     // frames of rounding forgiven when counting the range
 constexpr const char *FRAME_NAME_FORMAT = "frame_%05d.png";
+constexpr const char *SCRIPT_FAILED =
+    "a script raised an error during the capture (the ERROR lines above say where): the frames may lack what it draws";
 
 // Math.random of the script interpreter starts from a different seed in every process; while capturing
 // it draws from a fixed-seed generator instead (Park and Miller's, exact in double arithmetic).
@@ -56,6 +60,7 @@ static struct {
     int framesRead = 0;  // frames handed to the read-back so far
     int failed = 0;
     int stoppedByUser = 0;
+    int scriptFailed = 0;  // a script raised an error during the run: its frames may lack what it draws
     std::string musicProblem;  // why there is no music.wav when there should be one
     double readbackSeconds = 0;
     WallClock::time_point lastProgress;
@@ -233,6 +238,12 @@ int captureCheckArguments(float start, int toolMode, int splineEditorMode)
                  "capture to a directory of PNG frames instead", capture.videoPath.c_str());
         return 0;
     }
+    struct stat target;
+    if (capture.video && stat(capture.videoPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        debugLog(LOG_ERROR, "--capture '%s' refused: it is a folder; give the name of the video file to write",
+                 capture.videoPath.c_str());
+        return 0;
+    }
     if (toolMode || splineEditorMode) {
         debugLog(LOG_ERROR, "--capture plays the demo on its own clock; it cannot run with %s",
                  toolMode ? "--tool" : "--splineEditor");
@@ -305,7 +316,7 @@ static int writeMusic()
         capture.failed = 1;
         FILE *file = fopen(source, "rb");
         capture.musicProblem = std::string("the music '") + music + "' " +
-                               (file ? "could not be decoded into it (the ERROR line above says why)"
+                               (file ? "could not be decoded or written into it (the ERROR line above says why)"
                                      : std::string("cannot be read: ") + strerror(errno));
         if (file) {
             fclose(file);
@@ -461,24 +472,43 @@ static void printIncomplete(int frames, int failures)
         snprintf(text, sizeof(text), "all %d frames were written", frames);
         missing = text;
     }
+    int complete = failures == 0 && !capture.stoppedByUser;
     if (!capture.musicProblem.empty()) {
-        missing += std::string(failures > 0 || capture.stoppedByUser ? "; and" : ", but") + " there is no " +
-                   CAPTURE_MUSIC_FILE + ": " + capture.musicProblem;
+        missing += std::string(complete ? ", but" : "; and") + " there is no " + CAPTURE_MUSIC_FILE + ": " +
+                   capture.musicProblem;
+        complete = 0;
+    }
+    if (capture.scriptFailed) {
+        missing += std::string(complete ? ", but" : "; and") + " " + SCRIPT_FAILED;
     }
     printf("Capture incomplete: %s.\n", missing.c_str());
+}
+
+// Returns what becomes of a file already at the video's path when the video is not made.
+static const char *earlierVideoFate()
+{
+    struct stat earlier;
+    return stat(capture.videoPath.c_str(), &earlier) == 0 ? "; the file that was there is kept as it was" : "";
 }
 
 // Starts the video writer with the music written for it; 1, or 0 (the capture failed, the music is removed).
 static int startVideo(int withMusic)
 {
     std::string music = musicPath();
+    if (!capture.musicProblem.empty()) {
+        // A video without its music is not the capture asked for: nothing is written over the target.
+        printf("Capture incomplete: the video '%s' was not made: %s%s.\n", capture.videoPath.c_str(),
+               capture.musicProblem.c_str(), earlierVideoFate());
+        return 0;
+    }
     if (captureVideoStart(capture.videoPath.c_str(), windowGetWidth(), windowGetHeight(), capture.fps,
                           capture.quality, withMusic ? music.c_str() : nullptr)) {
         return 1;
     }
     remove(music.c_str());
     capture.failed = 1;
-    printf("Capture incomplete: the video '%s' could not be started.\n", capture.videoPath.c_str());
+    printf("Capture incomplete: the video '%s' could not be started (the ERROR line above says why)%s.\n",
+           capture.videoPath.c_str(), earlierVideoFate());
     return 0;
 }
 
@@ -487,15 +517,18 @@ static void finishVideo(int frames, WallClock::time_point begin, int withMusic)
 {
     int written = captureVideoFinish();
     remove(musicPath().c_str());
-    capture.failed |= !written || capture.framesRead != frames;
+    capture.scriptFailed = jsHasReportedError();
+    capture.failed |= !written || capture.framesRead != frames || capture.scriptFailed;
     printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), 1);
-    if (capture.failed) {
-        printf("Capture incomplete: %d of %d frames read; the video '%s' was not written.\n", capture.framesRead,
-               capture.frameCount, capture.videoPath.c_str());
+    if (capture.failed && !written) {
+        printf("Capture incomplete: %d of %d frames read; the video '%s' was not written (the ERROR line above "
+               "says why)%s.\n",
+               capture.framesRead, capture.frameCount, capture.videoPath.c_str(), earlierVideoFate());
     } else {
-        printf("Capture: video '%s' written: %d frames at %d frames/s, H.264 (%s, quality %d)%s.\n",
-               capture.videoPath.c_str(), frames, capture.fps, captureVideoEncoderName(), capture.quality,
-               withMusic ? " and AAC sound" : ", no sound");
+        printf("Capture%s: video '%s' written: %d frames at %d frames/s, H.264 (%s, quality %d)%s%s%s.\n",
+               capture.failed ? " incomplete" : "", capture.videoPath.c_str(), frames, capture.fps,
+               captureVideoEncoderName(), capture.quality, withMusic ? " and AAC sound" : ", no sound",
+               capture.scriptFailed ? ", but " : "", capture.scriptFailed ? SCRIPT_FAILED : "");
     }
     fflush(stdout);
 }
@@ -533,7 +566,8 @@ void captureRun()
         return;
     }
     int failures = captureEncoderFinish();
-    capture.failed |= failures > 0 || capture.framesRead != frames;
+    capture.scriptFailed = jsHasReportedError();
+    capture.failed |= failures > 0 || capture.framesRead != frames || capture.scriptFailed;
     printSummary(frames, std::chrono::duration<double>(WallClock::now() - begin).count(), threads);
     if (capture.failed) {
         printIncomplete(frames, failures);

@@ -3,15 +3,20 @@
 // music's samples into what the AAC encoder takes, libavformat writes the MP4.
 #include "system/capture/captureVideo.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -409,7 +414,19 @@ int captureVideoStart(const char *path, int width, int height, int fps, int qual
 {
     engineAssert(!writer.thread.joinable());
     writer.path = path;
-    writer.temporary = writer.path + ".tmp";
+    // A temporary file of its own in the same folder: an earlier video at the path stays until the
+    // new one is complete and renamed over it.
+    std::string temporary = writer.path + ".XXXXXX";
+    int descriptor = mkstemp(&temporary[0]);
+    if (descriptor < 0) {
+        debugLog(LOG_ERROR, "MP4 capture '%s': a temporary file beside it cannot be made: %s", path, strerror(errno));
+        return 0;
+    }
+    mode_t mask = umask(0);  // NOTE: read by setting it; put back at once
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);  // the video's mode is that of a file the user makes
+    close(descriptor);
+    writer.temporary = temporary;
     writer.width = width;
     writer.height = height;
     writer.fps = fps;
@@ -455,7 +472,10 @@ static int completeFile()
     int ok = feedMusic(writer.frameIndex, 1) && encodeFrame(writer.video, writer.videoStream, nullptr) &&
              (!writer.audio || encodeFrame(writer.audio, writer.audioStream, nullptr));
     int result = av_write_trailer(writer.format);
-    return ok && (result >= 0 || ffmpegFailed("completing the file", result));
+    ok = ok && (result >= 0 || ffmpegFailed("completing the file", result));
+    // NOTE: the last bytes reach the disk when the file closes; a full disk can refuse them only then.
+    result = avio_closep(&writer.format->pb);
+    return ok && (result >= 0 || ffmpegFailed("closing the file", result));
 }
 
 int captureVideoFinish()
@@ -476,7 +496,9 @@ int captureVideoFinish()
     }
     writer.spare.clear();
     if (!ok || rename(writer.temporary.c_str(), writer.path.c_str()) != 0) {
-        debugLog(LOG_ERROR, "MP4 capture '%s' could not be completed; nothing was written", writer.path.c_str());
+        debugLog(LOG_ERROR, "MP4 capture '%s' could not be completed%s", writer.path.c_str(),
+                 ok ? std::string(": renaming the temporary file over it failed: ").append(strerror(errno)).c_str()
+                    : "");
         remove(writer.temporary.c_str());
         return 0;
     }

@@ -228,7 +228,7 @@ TEST(Capture, MusicThatCannotBeDecodedLeavesTheFramesAndFailsTheRun)
     tree.write("data/js/scene.js", SCENE);
     tree.write("data/music/song.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10) + "not samples");
     tree.write("data/music/cut.ogg", "OggS but nothing after it");
-    const std::string decoding = "could not be decoded into it (the ERROR line above says why)";
+    const std::string decoding = "could not be decoded or written into it (the ERROR line above says why)";
     struct Case {
         std::string music, line, why;
     } cases[] = {
@@ -371,6 +371,32 @@ TEST(Capture, AFullDiskStopsAtTheFirstFrameThatCannotBeWritten)
     }
     EXPECT_FALSE(fs::exists(tree.path("out/frame_00003.png")));
     EXPECT_EQ(result.output.find("ffmpeg"), std::string::npos) << "no video command for an incomplete capture";
+}
+
+// A script that throws while the capture runs (in its effect's init, or in run from some frame
+// on) fails the capture: every frame is still written, and the summary and the status say so.
+TEST(Capture, AScriptErrorFailsTheCaptureThatWritesItsFrames)
+{
+    struct Case {
+        const char *what, *scene;
+    } cases[] = {
+        {"init", "var Scene = { run: function () {} };\nthrow new Error('init fails');\n"},
+        {"run", "var Scene = { run: function () { if (getSceneTimeFromStart() > 0.5) { undefinedCall(); } } };\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoTree tree;
+        tree.write("data/js/engine.js", engineScript(""));
+        tree.write("data/js/scene.js", c.scene);
+        DemoResult result = capture(tree, tree.path("out"), {"--captureEnd", "0:01", "--captureFps", "10"});
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("Capture incomplete: all 10 frames were written, but a script raised an error "
+                                     "during the capture"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(filesIn(tree.path("out")).size(), 10u);
+        EXPECT_EQ(result.output.find("ffmpeg"), std::string::npos) << "no video command for a failed capture";
+    }
 }
 
 TEST(Capture, ALoopOutsideTheDemoIsRefusedBeforeAnythingRuns)

@@ -1,5 +1,7 @@
 // --capture FILE.mp4: one H.264 + AAC file with the frames and the music of the range, read back
 // with FFmpeg's own libraries; its first frame is the PNG capture's first frame within the codec's loss.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,7 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -290,6 +294,82 @@ TEST(CaptureVideo, QualityIsAWholeNumberInRangeForAVideoOnly)
         EXPECT_EQ(countOccurrences(result.output, c.line), 1) << result.output;
         EXPECT_FALSE(fs::exists(tree.path("a.mp4")));
     }
+}
+
+// Runs the demo with its files capped at a size (as on a nearly full disk, the write past the cap
+// fails; the signal it raises is ignored, as a full disk raises none).
+DemoResult runWithFileCap(const DemoTree &tree, const std::vector<std::string> &arguments, rlim_t bytes)
+{
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit capped = before;
+    capped.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &capped);
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    DemoResult result = tree.run(arguments, 120);
+    signal(SIGXFSZ, handler);
+    setrlimit(RLIMIT_FSIZE, &before);
+    return result;
+}
+
+// A video that cannot be made whole never replaces the file at its path: the music that does not fit,
+// the video that does not fit, and a path that is a folder (refused before a frame is drawn).
+TEST(CaptureVideo, AFailedVideoKeepsTheFileThatWasThere)
+{
+    if (!captureVideoAvailable()) {
+        GTEST_SKIP() << "this build has no MP4 writer";
+    }
+    constexpr rlim_t CAP = 96 * 1024;  // above the log, below the music of two seconds and the noisy video
+    DemoTree tree;
+    makeDemo(tree);
+    // Random rectangles every frame: a video far larger than the cap.
+    tree.write("data/js/noise.js", "var Effect = { init: function (n) {}, deinit: function (n) {},\n"
+                                   " run: function (n) { for (var i = 0; i < 200; i++) {\n"
+                                   "  glColor3f(Math.random(), Math.random(), Math.random());\n"
+                                   "  var x = Math.random() * 2 - 1, y = Math.random() * 2 - 1;\n"
+                                   "  glRectf(x, y, x + 0.1, y + 0.1); } } };\n");
+    const std::string earlier = "an earlier video the author keeps\n";
+    tree.write("videos/demo.mp4", earlier);
+    fs::create_directories(tree.path("videos/folder.mp4/inside"));
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        rlim_t cap;
+        std::string line;
+    } cases[] = {
+        {"the music does not fit", {"--resolution", "128x72"}, CAP,
+         "Capture incomplete: the video '" + tree.path("videos/demo.mp4") + "' was not made: the music "},
+        {"the video does not fit", {"--resolution", "640x360", "--muteSound"}, CAP,
+         "the video '" + tree.path("videos/demo.mp4") + "' was not written (the ERROR line above says why); "
+         "the file that was there is kept as it was."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "the video does not fit") {
+            tree.write("data/js/scene.js", readFileBytes(tree.path("data/js/noise.js")));
+        }
+        std::vector<std::string> arguments = {"--noMenu", "--captureFps", "30", "--captureEnd", "0:02", "--capture",
+                                              tree.path("videos/demo.mp4")};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        DemoResult result = runWithFileCap(tree, arguments, c.cap);
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_EQ(countOccurrences(result.output, c.line), 1) << result.output;
+        EXPECT_NE(result.output.find("the file that was there is kept"), std::string::npos) << result.output;
+        EXPECT_EQ(readFileBytes(tree.path("videos/demo.mp4")), earlier);
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(tree.path("videos"))) {
+            names.push_back(entry.path().filename().generic_string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, std::vector<std::string>({"demo.mp4", "folder.mp4"})) << "no temporary file is left";
+    }
+    DemoResult folder = tree.run({"--noMenu", "--captureEnd", "0:01", "--capture", tree.path("videos/folder.mp4")});
+    EXPECT_EQ(folder.status, 1) << folder.output;
+    EXPECT_EQ(countOccurrences(folder.output, "--capture '" + tree.path("videos/folder.mp4") + "' refused: it is a folder"),
+              1)
+        << folder.output;
+    EXPECT_EQ(folder.output.find("Capture: frame"), std::string::npos) << "refused before a frame is drawn";
+    EXPECT_TRUE(fs::is_directory(tree.path("videos/folder.mp4/inside")));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Every demo of the author's guide runs to its end without an error, and the guide shows
-// each example file as it is.
+// Every demo of the author's guide runs to its end without an error with --data on its folder as it
+// is (its script library a link to the bundled one), and the guide shows each example file as it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,7 +46,8 @@ TEST(DocsExamples, EveryExampleRunsToItsEndWithoutAnError)
         SCOPED_TRACE(example.name);
         DemoTree tree;
         tree.addDocsExample(example.name);
-        std::vector<std::string> arguments = {"--noMenu", "--muteSound", "--resolution", "320x180"};
+        std::vector<std::string> arguments = {"--data", tree.path("data"), "--noMenu", "--muteSound", "--resolution",
+                                              "320x180"};
         arguments.insert(arguments.end(), example.extraArguments.begin(), example.extraArguments.end());
         DemoResult result = tree.run(arguments, 60);
         EXPECT_EQ(result.status, 0) << result.output;
@@ -62,6 +63,9 @@ TEST(DocsExamples, EveryExampleDirectoryIsRun)
     }
     for (const fs::directory_entry &entry : fs::directory_iterator(EXAMPLES)) {
         EXPECT_TRUE(run.count(entry.path().filename().generic_string())) << entry.path() << " is not in EXAMPLE_RUNS";
+        fs::path library = entry.path() / "data/js/engine.js";
+        EXPECT_TRUE(fs::is_symlink(library) && fs::equivalent(library, fs::path(SOURCE_DIR) / "data/js/engine.js"))
+            << library << " is not a link to the bundled script library";
     }
 }
 
@@ -92,6 +96,9 @@ TEST(DocsExamples, TheGuideShowsEveryExampleFileAsItIs)
     // Text files (scripts and shaders) must all be in the guide; images, models, music and
     // tracks are binary and are only named.
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(EXAMPLES)) {
+        if (entry.is_symlink()) {
+            continue;  // the bundled script library
+        }
         std::string extension = entry.path().extension().generic_string();
         if (extension == ".js" || extension == ".vs" || extension == ".fs") {
             std::string file = fs::relative(entry.path(), EXAMPLES).generic_string();

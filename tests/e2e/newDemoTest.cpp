@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "demoRun.h"
 #include "logCapture.h"
@@ -16,10 +17,20 @@ namespace {
 
 const std::string NEW_DEMO = std::string(SOURCE_DIR) + "/tools/new-demo.sh";
 
-// Runs tools/new-demo.sh on a folder; its exit status.
-int newDemo(const std::string &folder)
+// Quotes a text for a POSIX shell.
+std::string shellQuote(const std::string &text)
 {
-    std::string command = "'" + NEW_DEMO + "' '" + folder + "' > /dev/null 2>&1";
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// Runs tools/new-demo.sh on a folder (after other switches); its exit status.
+int newDemo(const std::string &folder, const std::string &switches = "")
+{
+    std::string command = shellQuote(NEW_DEMO) + " " + switches + " " + shellQuote(folder) + " > /dev/null 2>&1";
     int status = system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -45,6 +56,30 @@ TEST(NewDemo, PlaysToItsEndFromItsOwnFolder)
     EXPECT_NE(result.output.find("Demo ended"), std::string::npos) << result.output;
 }
 
+// Any folder name, or a title given with --title, makes a demo that runs: the caption is a string of
+// the script, whatever the name holds.
+TEST(NewDemo, AnyFolderNameGivesADemoThatRuns)
+{
+    DemoTree tree;
+    struct Case {
+        std::string name, switches;
+    } cases[] = {
+        {"say \"hi\" \\", ""},
+        {"bad \xff\xfe utf-8 \xe2\x80\xa8", ""},
+        {"it's $(touch ran) `touch ran`\nnext line", ""},
+        {"titled", "--title " + shellQuote("\"quoted\" \\ title\xc3")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = tree.path("demos/" + c.name);
+        ASSERT_EQ(newDemo(folder, c.switches), 0);
+        DemoResult result = tree.run({"--data", folder, "--noMenu", "--resolution", "64x36", "--changePosition", "0:11.5"});
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(countOccurrences(result.output, "ERROR"), 0) << result.output;
+    }
+    EXPECT_FALSE(fs::exists(tree.path("cwd/ran")));
+}
+
 TEST(NewDemo, RefusesAFolderThatHoldsAnything)
 {
     DemoTree tree;
@@ -58,13 +93,34 @@ TEST(NewDemo, RefusesAFolderThatHoldsAnything)
     EXPECT_EQ(newDemo(tree.path("empty")), 0) << "an empty folder is filled";
 }
 
-TEST(NewDemo, AMissingDataFolderStopsTheProgram)
+// A --data that names no demo stops the program before any window with one line that says why.
+TEST(NewDemo, ADataFolderThatHoldsNoDemoStopsTheProgram)
 {
     DemoTree tree;
-    DemoResult result = tree.run({"--data", tree.path("nowhere"), "--noMenu"});
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_EQ(countOccurrences(result.output, "Demo folder '" + tree.path("nowhere") + "' refused"), 1)
-        << result.output;
+    tree.write("holder/data/js/engine.js", "var Settings = {};\n");
+    tree.write("scripts/js/demo.js", "var Demo = {};\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--data", tree.path("nowhere")}, "Demo folder '" + tree.path("nowhere") + "' refused"},
+        {{"--data", tree.path("scripts")},
+         "Demo folder '" + tree.path("scripts") + "' holds no demo: it has no js/engine.js; tools/new-demo.sh"},
+        {{"--data", tree.path("holder")}, "Demo folder '" + tree.path("holder") +
+                                              "' holds no demo: it has no js/engine.js; it holds one in data/: give '" +
+                                              tree.path("holder/data") + "'"},
+        {{"--noMenu", "--data"}, "Switch '--data' needs a value: a demo folder (one that holds js/engine.js)"},
+        {{"--capture"}, "Switch '--capture' needs a value: a folder for the frames or a FILE.mp4"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "--noMenu");
+        DemoResult result = tree.run(arguments);
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_EQ(countOccurrences(result.output, c.line), 1) << result.output;
+        EXPECT_EQ(result.output.find("Unknown command line switch"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Window dimensions"), std::string::npos) << result.output;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The frame at a demo time is the same however playback got there: captured from the start,
 // from a later position, or in parts on several processes.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -209,6 +211,9 @@ TEST(Seek, TheBundledDemoLooksTheSameFromAnyStart)
     expectBundledScenes(tree);
 }
 
+// The parts of a capture joined by tools/capture-parallel.sh equal the whole capture, from a demo
+// folder and into an output folder whose names hold blanks and a command substitution; an output
+// folder that holds anything is refused untouched.
 TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
 {
     DemoTree tree;
@@ -220,16 +225,26 @@ TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
     withMusic.replace(withMusic.find("setPlaylistLength"), 0, "setPlaylistMusic(\"data/music/harbor.ogg\");\n        ");
     tree.write("data/js/demo.js", withMusic);
     ASSERT_EQ(captureInto(tree, "whole", {"--captureEnd", "0:02.5"}), 0);
-    std::string command = "cd '" + tree.path("cwd") + "' && SDL_AUDIODRIVER=dummy '" + SOURCE_DIR +
-                          "/tools/capture-parallel.sh' --parts 2 --engine '" + tree.path("demoengine") + "' '" +
-                          tree.path("parts") + "' --resolution 128x72 --captureFps " + std::to_string(FPS) +
-                          " --captureEnd 0:02.5 > '" + tree.path("parallel.log") + "' 2>&1";
-    ASSERT_EQ(system(command.c_str()), 0) << readFileBytes(tree.path("parallel.log"));
+    // The engine finds data/ beside itself: a demo folder of links to them under an odd name.
+    const std::string folder = tree.path("my demo $(touch ran-from-folder)");
+    fs::create_directories(folder);
+    fs::create_symlink(tree.path("demoengine"), folder + "/demoengine");
+    fs::create_directory_symlink(tree.path("data"), folder + "/data");
+    const std::string out = tree.path("my frames $(touch ran-from-out)/parts");
+    auto runParallel = [&](const std::string &log) {
+        std::string command = "cd '" + tree.path("cwd") + "' && SDL_AUDIODRIVER=dummy '" + SOURCE_DIR +
+                              "/tools/capture-parallel.sh' --parts 2 --engine '" + folder + "/demoengine' '" + out +
+                              "' --resolution 128x72 --captureFps " + std::to_string(FPS) +
+                              " --captureEnd 0:02.5 > '" + tree.path(log) + "' 2>&1";
+        int status = system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(runParallel("parallel.log"), 0) << readFileBytes(tree.path("parallel.log"));
     std::vector<std::string> whole, parts;
     for (const auto &entry : fs::directory_iterator(tree.path("whole"))) {
         whole.push_back(entry.path().filename().generic_string());
     }
-    for (const auto &entry : fs::directory_iterator(tree.path("parts"))) {
+    for (const auto &entry : fs::directory_iterator(out)) {
         parts.push_back(entry.path().filename().generic_string());
     }
     std::sort(whole.begin(), whole.end());
@@ -237,7 +252,21 @@ TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
     ASSERT_EQ(whole.size(), 26u) << "25 frames and the music";
     ASSERT_EQ(parts, whole);
     for (const std::string &name : whole) {
-        EXPECT_TRUE(readFileBytes(tree.path("whole/" + name)) == readFileBytes(tree.path("parts/" + name))) << name;
+        EXPECT_TRUE(readFileBytes(tree.path("whole/" + name)) == readFileBytes(out + "/" + name)) << name;
+    }
+    EXPECT_NE(readFileBytes(tree.path("parallel.log")).find("25 frames and music.wav in " + out), std::string::npos)
+        << readFileBytes(tree.path("parallel.log"));
+    // A second capture into the same folder would leave the first one's later frames beside its own.
+    ASSERT_EQ(runParallel("again.log"), 1) << readFileBytes(tree.path("again.log"));
+    EXPECT_NE(readFileBytes(tree.path("again.log")).find("is not a new or empty folder"), std::string::npos);
+    size_t files = 0;
+    for (const auto &entry : fs::directory_iterator(out)) {
+        files += entry.is_regular_file();
+    }
+    EXPECT_EQ(files, 26u) << "the folder is as it was";
+    for (const auto &entry : fs::recursive_directory_iterator(tree.path(""))) {
+        EXPECT_EQ(entry.path().filename().generic_string().rfind("ran-from-", 0), std::string::npos)
+            << "a path was run as a command: " << entry.path();
     }
 }
 

@@ -157,20 +157,35 @@ DemoResult runIn(const std::string &dir, const std::string &command)
     return result;
 }
 
-// make3dsModel prints its usage for --help and for a mistyped switch, and writes no file for either.
-TEST(Startup, ModelToolHelpWritesNothing)
+// The author tools print their usage for --help and for a mistyped switch, and write no file for
+// either (a switch is never taken for the name of the file to write).
+TEST(Startup, AuthorToolHelpWritesNothing)
 {
     DemoTree tree;
     std::string dir = tree.path("");
     struct Case {
+        const char *binary;
         const char *arguments;
         int status;
-    } cases[] = {{"--help", 0}, {"-h", 0}, {"--halp", 2}, {"", 2}};
+        const char *usage;  // a line of the tool's usage text
+    } cases[] = {
+        {MAKE3DSMODEL_BINARY, "--help", 0, "--seeds <directory>"},
+        {MAKE3DSMODEL_BINARY, "-h", 0, "--seeds <directory>"},
+        {MAKE3DSMODEL_BINARY, "--halp", 2, "--seeds <directory>"},
+        {MAKE3DSMODEL_BINARY, "", 2, "--seeds <directory>"},
+#ifdef MUSICSYNTH_BINARY
+        {MUSICSYNTH_BINARY, "--help", 0, "--tidelight OUTPUT.ogg"},
+        {MUSICSYNTH_BINARY, "-h", 0, "--tidelight OUTPUT.ogg"},
+        {MUSICSYNTH_BINARY, "--halp", 2, "--tidelight OUTPUT.ogg"},
+        {MUSICSYNTH_BINARY, "--tidelight --help", 2, "--tidelight OUTPUT.ogg"},
+        {MUSICSYNTH_BINARY, "", 2, "--tidelight OUTPUT.ogg"},
+#endif
+    };
     for (const Case &c : cases) {
-        DemoResult result = runIn(dir, std::string("'") + MAKE3DSMODEL_BINARY + "' " + c.arguments);
-        EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.output;
-        EXPECT_NE(result.output.find("usage: "), std::string::npos) << c.arguments;
-        EXPECT_NE(result.output.find("--seeds <directory>"), std::string::npos) << c.arguments;
+        DemoResult result = runIn(dir, std::string("'") + c.binary + "' " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.binary << " " << c.arguments << ": " << result.output;
+        EXPECT_NE(result.output.find("usage: "), std::string::npos) << c.binary << " " << c.arguments;
+        EXPECT_NE(result.output.find(c.usage), std::string::npos) << c.binary << " " << c.arguments;
     }
     int files = 0;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {

@@ -42,8 +42,9 @@ std::set<std::string> filesUnder(const std::string &root)
     return files;
 }
 
-// The contact sheet takes any demo folder and an output file, and writes nothing into the folder;
-// a folder without its own script library plays with the bundled one.
+// The contact sheet takes any demo folder, the one --data takes or the one that holds it as data/,
+// and an output file, and writes nothing into the folder; a folder without its own script library
+// plays with the bundled one. It names no video command for the frames it removes.
 TEST(ToolScripts, ContactSheetOfAnyDemoFolder)
 {
     DemoTree tree;
@@ -54,21 +55,24 @@ TEST(ToolScripts, ContactSheetOfAnyDemoFolder)
     tree.write("data/js/effects/fill.js", "Effect.define({ run: function (n) { Draw.canvas(0, 1, 0, 1);"
                                           " glColor3f(1, 0.5, 0); glRectf(0, 0, 1, 1); } });\n");
     std::set<std::string> before = filesUnder(tree.path(""));
-    std::string sheet = tree.path("cwd/sheet.png");
-    DemoResult result = runShell("DEMOENGINE='" + std::string(DEMOENGINE_BINARY) + "' '" + SOURCE_DIR +
-                                 "/tools/contact-sheet.sh' '" + tree.path("") + "' '" + sheet + "'");
-    EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("engine.js' is missing: using the bundled script library"), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("Wrote " + sheet + " from 1 frames."), std::string::npos) << result.output;
-    std::string bytes = readFileBytes(sheet);
-    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::set<std::string> after = filesUnder(tree.path(""));
-    after.erase("cwd/sheet.png");
-    EXPECT_EQ(after, before) << "the demo folder is as it was";
+    for (const char *folder : {"", "data"}) {
+        SCOPED_TRACE(folder);
+        std::string sheet = tree.path("cwd/sheet.png");
+        DemoResult result = runShell("DEMOENGINE='" + std::string(DEMOENGINE_BINARY) + "' '" + SOURCE_DIR +
+                                     "/tools/contact-sheet.sh' '" + tree.path(folder) + "' '" + sheet + "'");
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("engine.js' is missing: using the bundled script library"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("Wrote " + sheet + " from 1 frames."), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("ffmpeg"), std::string::npos) << result.output;
+        std::string bytes = readFileBytes(sheet);
+        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        fs::remove(sheet);
+        EXPECT_EQ(filesUnder(tree.path("")), before) << "the demo folder is as it was";
+    }
     DemoResult wrong = runShell(std::string("'") + SOURCE_DIR + "/tools/contact-sheet.sh' '" + tree.path("cwd") + "'");
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("holds no data/ folder"), std::string::npos) << wrong.output;
+    EXPECT_NE(wrong.output.find("holds no demo"), std::string::npos) << wrong.output;
 }
 
 // Without a display, play.sh says that the demo plays under Xvfb and how to see it.

@@ -42,9 +42,7 @@ DemoTree::~DemoTree()
 
 void DemoTree::addDocsExample(const std::string &name) const
 {
-    fs::create_directories(fs::path(root) / "data/js");
-    fs::copy_file(fs::path(SOURCE_DIR) / "data/js/engine.js", fs::path(root) / "data/js/engine.js",
-                  fs::copy_options::overwrite_existing);
+    // NOTE: the example's js/engine.js is a link to the bundled library; the copy holds the file.
     fs::copy(fs::path(SOURCE_DIR) / "docs/examples" / name / "data", fs::path(root) / "data",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }

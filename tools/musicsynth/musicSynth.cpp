@@ -3,6 +3,7 @@
 // the bundled demo's song "Tidelight", 32 bars (64 seconds) in four sections.
 // Usage: musicsynth OUTPUT.ogg              the short loop (data/music/harbor.ogg)
 //        musicsynth --tidelight OUTPUT.ogg  the bundled demo's song (data/music/tidelight.ogg)
+//        musicsynth --help                  prints the usage and writes nothing
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -341,12 +342,27 @@ static int encode(const Mix &mix, const char *title, FILE *out)
     return 0;
 }
 
+// Prints how the tool is called.
+static void printUsage(FILE *out, const char *program)
+{
+    fprintf(out,
+            "usage: %s OUTPUT.ogg              writes the short loop of new demos (harbor.ogg)\n"
+            "       %s --tidelight OUTPUT.ogg  writes the bundled demo's song (tidelight.ogg)\n"
+            "       %s --help                  prints this text\n",
+            program, program, program);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printUsage(stdout, argv[0]);
+        return 0;
+    }
     bool tidelight = argc == 3 && strcmp(argv[1], "--tidelight") == 0;
-    if (argc != 2 && !tidelight) {
-        fprintf(stderr, "usage: %s [--tidelight] OUTPUT.ogg\n", argv[0]);
-        return 1;
+    // NOTE: a file name that starts with a dash is a mistyped switch, never a file to write.
+    if ((argc != 2 && !tidelight) || argv[argc - 1][0] == '-') {
+        printUsage(stderr, argv[0]);
+        return 2;
     }
     const char *path = argv[argc - 1];
     int beats = (tidelight ? TIDELIGHT_BARS : BARS) * BEATS_PER_BAR;

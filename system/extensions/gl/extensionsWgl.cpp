@@ -6,10 +6,6 @@
 
 #include "system/debug/debug.h"
 
-PFNGLACTIVETEXTUREPROC glActiveTexture;
-PFNGLCLIENTACTIVETEXTUREPROC glClientActiveTexture;
-PFNGLMULTITEXCOORD2FPROC glMultiTexCoord2f;
-
 // Stand-ins for a driver without multitexturing: the first texture unit is the only one.
 static void APIENTRY noActiveTexture(GLenum)
 {
@@ -21,6 +17,12 @@ static void APIENTRY noMultiTexCoord2f(GLenum unit, GLfloat s, GLfloat t)
         glTexCoord2f(s, t);
     }
 }
+
+// NOTE: the start-up menu draws before the entry points are bound (its state changes select the
+// first unit): until then the stand-ins answer, never a null pointer.
+PFNGLACTIVETEXTUREPROC glActiveTexture = noActiveTexture;
+PFNGLCLIENTACTIVETEXTUREPROC glClientActiveTexture = noActiveTexture;
+PFNGLMULTITEXCOORD2FPROC glMultiTexCoord2f = noMultiTexCoord2f;
 
 void *openGlGetProcAddress(const char *name)
 {

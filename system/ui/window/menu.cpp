@@ -592,11 +592,16 @@ int menuHandleEvents()
 
 int menuRun()
 {
+    int shown = 0;
     while (!menu.menuDone) {
         timerSleep(MENU_FRAME_SLEEP_MS);
         menuRenderFrame();
         menuHandleEvents();
         SDL_GL_SwapBuffers();
+        if (!shown) {
+            debugLog(LOG_PLAIN, "Start-up menu shown.");
+            shown = 1;
+        }
     }
     return menu.decision == MENU_DEMO;
 }
