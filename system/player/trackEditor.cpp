@@ -91,6 +91,13 @@ static void saveBookmarks()
     }
 }
 
+// Returns the demo's row by its clock now (a seek this frame included), within 0 and MAX_ROW.
+static int demoRowNow()
+{
+    double row = timerGetCurrentBeat() * syncEditorGetRowsPerBeat() + 1e-3;
+    return (int)std::max(0.0, std::min((double)MAX_ROW, floor(row)));
+}
+
 // Returns the seconds of one row at the current tempo.
 static double secondsPerRow()
 {
@@ -442,9 +449,10 @@ void trackEditorDraw()
         return;
     }
     loadBookmarks();
-    // NOTE: while the demo plays the cursor follows its row; a paused demo follows the cursor.
-    int demoRow = (int)std::max(0.0, std::min((double)MAX_ROW, floor(syncEditorGetCurrentRow() + 1e-3)));
-    if (!timerIsPaused() && demoRow != editor.followedRow) {
+    // NOTE: the cursor follows the demo's row when the clock moves it (playing, or a seek elsewhere);
+    // a cursor moved here seeks the demo, so the two never pull apart.
+    int demoRow = demoRowNow();
+    if (demoRow != editor.followedRow) {
         editor.cursorRow = demoRow;
         editor.followedRow = demoRow;
     }
@@ -471,6 +479,9 @@ void trackEditorReset()
 void trackEditorToggle()
 {
     editor.shown = !editor.shown;
+    if (editor.shown) {
+        editor.cursorRow = editor.followedRow = demoRowNow();
+    }
     debugLog(LOG_PLAIN, editor.shown ? "Track editor shown" : "Track editor hidden");
     playerForceRedraw();
 }
@@ -491,8 +502,7 @@ int trackEditorSetKeyAtCurrentRow(const sync_track *track, double value)
     }
     for (int index = 0; index < syncEditorGetTrackCount(); index++) {
         if (syncEditorGetTrackAt(index) == track) {
-            int row = (int)std::max(0.0, floor(syncEditorGetCurrentRow() + 1e-3));
-            int result = trackEditSetKey(index, row, (float)value);
+            int result = trackEditSetKey(index, demoRowNow(), (float)value);
             takeStatus();
             playerForceRedraw();
             return result;

@@ -204,11 +204,11 @@ static void handleKeyUp(SDLKey key)
     }
 }
 
-// Hands a button press to the shown track editor at the place the event tells; 1 when it used it.
-static int handleTrackEditorButton(const SDL_Event *event)
+// Hands a button press to the shown track editor where it went down (the window system's place when
+// it told one); 1 when it used it.
+static int handleTrackEditorButton(const SDL_Event *event, int placed)
 {
-    int x = event->button.x, y = event->button.y;
-    inputPlatformButtonPosition(event, &x, &y);
+    int x = placed ? input.pointerX : event->button.x, y = placed ? input.pointerY : event->button.y;
     return trackEditorMouseDown(event->button.button, x, y);
 }
 
@@ -258,9 +258,11 @@ int isUserExit()
             handleKeyUp(event.key.keysym.sym);
             break;
         case SDL_MOUSEBUTTONDOWN:
+        {
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
-            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
-            if (isToolMode() && trackEditorIsShown() && handleTrackEditorButton(&event)) {
+            int placed = inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            input.pointerKnown |= placed;
+            if (isToolMode() && trackEditorIsShown() && handleTrackEditorButton(&event, placed)) {
                 break;
             }
             if (isToolMode() && timelineIsShown()) {
@@ -269,6 +271,7 @@ int isUserExit()
                 timelineClick(x, windowGetHeight() - y);
             }
             break;
+        }
         case SDL_MOUSEBUTTONUP:
             trackEditorMouseUp();
             state->mouseDown = 0;
