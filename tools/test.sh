@@ -8,6 +8,8 @@ tools/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEMOENGINE_SANITIZE=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/test
 tools/with-display.sh ctest --test-dir build/test --parallel 2 --output-on-failure --timeout 300 "$@"
+# The guide's pictures, taken again with this build.
+BUILD=build/test tools/screenshot-trackeditor.sh
 # A short run of every fuzz target (clang build in build/fuzz).
 fuzz/run.sh all 2000
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMOENGINE_TSAN=ON -DDEMOENGINE_TESTS=ON

@@ -17,6 +17,7 @@
 #include "system/graphics/graphics.h"
 #include "system/graphics/texture.h"
 #include "system/player/player.h"
+#include "system/player/trackEditor.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -42,6 +43,7 @@ constexpr float PLAYHEAD[4] = {1, 0.2f, 0.15f, 1};
 constexpr float LOOP_FILL[4] = {1, 0.85f, 0.2f, 0.25f};
 constexpr float LOOP_EDGE[4] = {1, 0.85f, 0.2f, 1};
 constexpr float TEXT[4] = {1, 1, 1, 1};
+constexpr float BOOKMARK[4] = {0.95f, 0.3f, 0.9f, 1};
 constexpr float BAR_COLOURS[][4] = {
     {0.25f, 0.45f, 0.85f, 1}, {0.85f, 0.45f, 0.25f, 1}, {0.3f, 0.65f, 0.35f, 1}, {0.65f, 0.35f, 0.75f, 1}};
 constexpr int BAR_COLOUR_COUNT = sizeof(BAR_COLOURS) / sizeof(BAR_COLOURS[0]);
@@ -263,12 +265,25 @@ static void drawLoop(const TimelineLayout *layout)
     fillRect(x1 - 1, layout->axisY, x1, y1, LOOP_EDGE);
 }
 
+// Draws the track editor's bookmarks as ticks through the loudness strip.
+static void drawBookmarks(const TimelineLayout *layout)
+{
+    int count = 0;
+    const int *rows = trackEditorBookmarks(&count);
+    double secondsPerRow = 60.0 / timerGetBeatsPerMinute() / syncEditorGetRowsPerBeat();
+    for (int i = 0; i < count; i++) {
+        int x = xOf(layout, (float)(rows[i] * secondsPerRow));
+        fillRect(x, layout->stripY, x + 2, layout->stripY + TIMELINE_STRIP_HEIGHT, BOOKMARK);
+    }
+}
+
 // Draws every shape of the panel; the texts come after, on top.
 static void drawShapes(const TimelineLayout *layout)
 {
     fillRect(0, 0, layout->width, layout->top, BACKGROUND);
     drawLoop(layout);
     drawLoudness(layout);
+    drawBookmarks(layout);
     drawAxis(layout);
     for (size_t i = 0; i < layout->bars.size(); i++) {
         TimelineRect rect = barRect(layout, layout->bars[i]);

@@ -19,8 +19,9 @@
 #include "system/ui/window/window.h"
 
 constexpr int DRAG_PICK_PIXELS = 6;      // a press this close to a key in the curve drags it
-constexpr int BOOKMARK_LINE_SIZE = 32;   // bytes of one line of the bookmark file
-constexpr int MAX_ROW = INT_MAX / 2;     // the cursor stays within 0 and this
+constexpr int BOOKMARK_READ_SIZE = 4096;             // bytes read from the bookmark file at a time
+constexpr size_t BOOKMARK_FILE_LIMIT = 1 << 20;      // bytes of the bookmark file read at most
+constexpr int MAX_ROW = TRACK_EDIT_MAX_ROW;          // the cursor stays within 0 and this
 
 static struct {
     int shown = 0;
@@ -52,24 +53,18 @@ static void loadBookmarks()
         return;
     }
     editor.bookmarksLoaded = 1;
-    FILE *file = fopen(bookmarkPath().c_str(), "r");
+    FILE *file = fopen(bookmarkPath().c_str(), "rb");
     if (!file) {
         return;
     }
-    char line[BOOKMARK_LINE_SIZE];
-    int skipped = 0;
-    while (fgets(line, sizeof(line), file) && editor.bookmarks.size() < (size_t)TRACK_EDITOR_MAX_BOOKMARKS) {
-        char *end = nullptr;
-        long row = strtol(line, &end, 10);
-        if (end == line || (*end != '\n' && *end != '\0' && *end != '\r') || row < 0 || row > MAX_ROW) {
-            skipped++;
-            continue;
-        }
-        editor.bookmarks.push_back((int)row);
+    std::string text;
+    char buffer[BOOKMARK_READ_SIZE];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() < BOOKMARK_FILE_LIMIT) {
+        text.append(buffer, got);
     }
     fclose(file);
-    std::sort(editor.bookmarks.begin(), editor.bookmarks.end());
-    editor.bookmarks.erase(std::unique(editor.bookmarks.begin(), editor.bookmarks.end()), editor.bookmarks.end());
+    int skipped = trackEditParseBookmarks(text.data(), std::min(text.size(), BOOKMARK_FILE_LIMIT), &editor.bookmarks);
     if (skipped) {
         debugLog(LOG_WARNING, "Bookmark file '%s': %d lines that are no row skipped", bookmarkPath().c_str(), skipped);
     }
@@ -196,8 +191,8 @@ static void toggleBookmark()
     auto at = std::lower_bound(editor.bookmarks.begin(), editor.bookmarks.end(), editor.cursorRow);
     if (at != editor.bookmarks.end() && *at == editor.cursorRow) {
         editor.bookmarks.erase(at);
-    } else if (editor.bookmarks.size() >= (size_t)TRACK_EDITOR_MAX_BOOKMARKS) {
-        trackEditSetStatus("bookmark refused: %d bookmarks at most", TRACK_EDITOR_MAX_BOOKMARKS);
+    } else if (editor.bookmarks.size() >= (size_t)TRACK_EDIT_MAX_BOOKMARKS) {
+        trackEditSetStatus("bookmark refused: %d bookmarks at most", TRACK_EDIT_MAX_BOOKMARKS);
         return;
     } else {
         editor.bookmarks.insert(at, editor.cursorRow);

@@ -16,7 +16,6 @@ constexpr int TRACK_EDITOR_COLUMN_WIDTH = 80;     // one track's column
 constexpr int TRACK_EDITOR_CURVE_HEIGHT = 64;     // the curve under the grid
 constexpr int TRACK_EDITOR_BEATS_PER_BAR = 4;     // a stronger line every this many beats
 constexpr int TRACK_EDITOR_ENTRY_SIZE = 32;       // bytes of a typed entry, terminator included
-constexpr int TRACK_EDITOR_MAX_BOOKMARKS = 4096;  // bookmarks kept; more are refused with a status
 constexpr float TRACK_EDITOR_STEP = 0.1f;         // + and - on a selection
 constexpr float TRACK_EDITOR_BIG_STEP = 1.0f;     // with Shift
 constexpr const char *TRACK_EDITOR_BOOKMARK_SUFFIX = ".bookmarks";  // after the track base path

@@ -4,14 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "system/audio/analysis.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/graphics/font/font.h"
+#include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
+#include "system/graphics/object/vbo.h"
+#include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/player/trackEditor.h"
 #include "system/rocket/synceditor.h"
@@ -22,6 +27,11 @@ constexpr int STRIP_WIDTH = 14;           // the interpolation strip at the righ
 constexpr int CURVE_STEPS_PER_ROW = 4;    // points of the curve per row
 constexpr int MARK_WIDTH = 4;             // onset, beat and bookmark marks
 constexpr int KEY_DOT = 3;                // half the side of a key's square in the curve
+constexpr int ATLAS_WIDTH = 1024;         // texels of the glyph atlas across: every built-in glyph side by side
+constexpr int ATLAS_HEIGHT = 16;          // texels up: one glyph's rows
+constexpr int GLYPH_ADVANCE = FONT_DEFAULT_WIDTH;  // window pixels from one character to the next
+static_assert(FONT_CHARACTER_COUNT * FONT_BITMAP_COLUMNS <= ATLAS_WIDTH, "every glyph fits the atlas");
+static_assert(FONT_BITMAP_ROWS <= ATLAS_HEIGHT, "a glyph's rows fit the atlas");
 constexpr float PANEL_ALPHA = 0.72f;
 constexpr GLenum MATRIX_STACKS[] = {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW};  // pushed in this order
 constexpr GLenum OFF[] = {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST, GL_STENCIL_TEST,
@@ -46,6 +56,107 @@ constexpr float TEXT[4] = {1, 1, 1, 1};
 constexpr float KEY_TEXT[4] = {1, 1, 0.6f, 1};
 constexpr float DIM_TEXT[4] = {0.6f, 0.6f, 0.65f, 1};
 constexpr float READ_ONLY_TEXT[4] = {1, 0.5f, 0.4f, 1};
+
+// One character to draw: its glyph, its cell's lower-left corner (GL window pixels) and colour.
+struct GlyphQuad {
+    int glyph;
+    int x, y;
+    const float *colour;
+};
+
+// The editor's text: the built-in glyphs in one texture, drawn in one pass per frame.
+static struct {
+    GLuint atlas = 0;               // the glyph texture, 0 before the first draw
+    std::vector<GlyphQuad> quads;   // this frame's characters
+    std::vector<GLint> positions;   // their corners, two a vertex
+    std::vector<GLfloat> texels;    // their atlas coordinates, two a vertex
+    std::vector<GLfloat> colours;   // their colours, four a vertex
+} text;
+
+// Makes the glyph atlas from the built-in font's bitmaps: white where a glyph has a pixel.
+static void makeAtlas()
+{
+    if (text.atlas && glIsTexture(text.atlas)) {
+        return;
+    }
+    std::vector<unsigned char> pixels((size_t)ATLAS_WIDTH * ATLAS_HEIGHT * 4, 0);
+    for (int glyph = 0; glyph < FONT_CHARACTER_COUNT; glyph++) {
+        for (int row = 0; row < FONT_BITMAP_ROWS; row++) {
+            uint8_t bits = FONT_BITMAP[glyph * FONT_BITMAP_ROWS + row];
+            for (int column = 0; column < FONT_BITMAP_COLUMNS; column++) {
+                size_t at = ((size_t)row * ATLAS_WIDTH + (size_t)(glyph * FONT_BITMAP_COLUMNS + column)) * 4;
+                unsigned char on = (bits >> (FONT_BITMAP_COLUMNS - 1 - column)) & 1 ? 255 : 0;
+                pixels[at] = pixels[at + 1] = pixels[at + 2] = 255;
+                pixels[at + 3] = on;
+            }
+        }
+    }
+    glGenTextures(1, &text.atlas);
+    glStateBindTexture(text.atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    PixelState saved;
+    pixelStateBegin(&saved);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ATLAS_WIDTH, ATLAS_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    pixelStateEnd(&saved);
+    glStateBindTexture(0);
+}
+
+// Fills the vertex arrays of the queued characters: four corners each.
+static void fillTextArrays()
+{
+    size_t vertices = text.quads.size() * 4;
+    text.positions.resize(vertices * 2);
+    text.texels.resize(vertices * 2);
+    text.colours.resize(vertices * 4);
+    const GLfloat t1 = (GLfloat)FONT_BITMAP_ROWS / ATLAS_HEIGHT;
+    for (size_t q = 0; q < text.quads.size(); q++) {
+        const GlyphQuad &quad = text.quads[q];
+        GLfloat s0 = (GLfloat)(quad.glyph * FONT_BITMAP_COLUMNS) / ATLAS_WIDTH;
+        GLfloat s1 = (GLfloat)((quad.glyph + 1) * FONT_BITMAP_COLUMNS) / ATLAS_WIDTH;
+        GLint x1 = quad.x + FONT_BITMAP_COLUMNS, y1 = quad.y + FONT_BITMAP_ROWS;
+        const GLint corners[8] = {quad.x, quad.y, x1, quad.y, x1, y1, quad.x, y1};
+        const GLfloat texels[8] = {s0, 0, s1, 0, s1, t1, s0, t1};
+        memcpy(&text.positions[q * 8], corners, sizeof(corners));
+        memcpy(&text.texels[q * 8], texels, sizeof(texels));
+        for (int corner = 0; corner < 4; corner++) {
+            memcpy(&text.colours[q * 16 + (size_t)corner * 4], quad.colour, 4 * sizeof(GLfloat));
+        }
+    }
+}
+
+// Draws every character queued this frame in one call over the atlas.
+static void flushText()
+{
+    if (text.quads.empty()) {
+        return;
+    }
+    makeAtlas();
+    fillTextArrays();
+    glStateBindTexture(text.atlas);
+    glStateEnable(GL_TEXTURE_2D, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // NOTE: the client arrays and the buffer binding come back with the client attributes the state pushed.
+    vboDisableClientArrays();
+    if (glBindBufferARB) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_INT, 0, text.positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, text.texels.data());
+    glColorPointer(4, GL_FLOAT, 0, text.colours.data());
+    glDrawArrays(GL_QUADS, 0, (GLsizei)(text.quads.size() * 4));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glStateEnable(GL_TEXTURE_2D, 0);
+    glStateBindTexture(0);
+    text.quads.clear();
+}
 
 TrackEditorLayout trackEditorViewLayout(const TrackEditorView *view, int width, int height)
 {
@@ -130,19 +241,17 @@ static void outline(const TrackEditorLayout *layout, int x0, int y0, int x1, int
     fill(layout, x1 - 1, y0, x1, y1, colour);
 }
 
-// Draws text with its top-left corner at x, y (from the top), at most maxWidth pixels of it.
-static void label(const TrackEditorLayout *layout, const char *text, int x, int y, int maxWidth, const float colour[4])
+// Queues text with its top-left corner at x, y (from the top), at most maxWidth pixels of it.
+static void label(const TrackEditorLayout *layout, const char *line, int x, int y, int maxWidth, const float colour[4])
 {
-    char line[TEXT_SIZE];
-    int fit = std::max(0, std::min((int)sizeof(line) - 1, maxWidth / FONT_DEFAULT_WIDTH));
-    snprintf(line, (size_t)fit + 1, "%s", text);
-    if (line[0] == '\0') {
-        return;
+    int fit = maxWidth / GLYPH_ADVANCE;
+    int bottom = layout->height - y - FONT_DEFAULT_HEIGHT;
+    for (int i = 0; i < fit && line[i]; i++) {
+        int code = (unsigned char)line[i];
+        if (code > FONT_FIRST_CHARACTER && code <= FONT_LAST_CHARACTER) {
+            text.quads.push_back({code - FONT_FIRST_CHARACTER, x + i * GLYPH_ADVANCE, bottom, colour});
+        }
     }
-    setDrawTextString(line);
-    setTextPosition(x, layout->height - y - FONT_DEFAULT_HEIGHT, 0);
-    glColor4fv(colour);
-    drawText2d();
 }
 
 // Draws the row lines: faint at every beat, strong at every bar; the selection, demo row and cursor.
@@ -269,12 +378,12 @@ static void drawCurve(const TrackEditorView *view, const TrackEditorLayout *layo
 // Draws the title, the track names, the row numbers and the key values.
 static void drawTexts(const TrackEditorView *view, const TrackEditorLayout *layout)
 {
-    char text[TEXT_SIZE];
+    char line[TEXT_SIZE];
     int right = panelRight(layout);
-    snprintf(text, sizeof(text), "Tracks%s  row %d%s  %s%s  %s", view->readOnly ? " (read-only: outside editor)" : "",
+    snprintf(line, sizeof(line), "Tracks%s  row %d%s  %s%s  %s", view->readOnly ? " (read-only: outside editor)" : "",
              view->cursorRow, view->changedTracks ? "  unsaved" : "", view->entry[0] ? "> " : "", view->entry,
              view->status);
-    label(layout, text, TEXT_INSET, 1, right - TEXT_INSET, view->readOnly ? READ_ONLY_TEXT : TEXT);
+    label(layout, line, TEXT_INSET, 1, right - TEXT_INSET, view->readOnly ? READ_ONLY_TEXT : TEXT);
     for (int c = 0; c < layout->columns; c++) {
         const sync_track *t = syncEditorGetTrackAt(layout->firstTrack + c);
         int x = layout->gridLeft + c * TRACK_EDITOR_COLUMN_WIDTH;
@@ -282,16 +391,16 @@ static void drawTexts(const TrackEditorView *view, const TrackEditorLayout *layo
               TEXT);
         int at = sync_find_key(t, layout->topRow);
         for (at = at < 0 ? -at - 1 : at; at < t->key_count && t->keys[at].row < layout->topRow + layout->rows; at++) {
-            snprintf(text, sizeof(text), "%.3f", (double)t->keys[at].value);
-            label(layout, text, x + TEXT_INSET, rowY(layout, t->keys[at].row), TRACK_EDITOR_COLUMN_WIDTH - 2 * TEXT_INSET,
+            snprintf(line, sizeof(line), "%.3f", (double)t->keys[at].value);
+            label(layout, line, x + TEXT_INSET, rowY(layout, t->keys[at].row), TRACK_EDITOR_COLUMN_WIDTH - 2 * TEXT_INSET,
                   KEY_TEXT);
         }
     }
     for (int i = 0; i < layout->rows; i++) {
         int row = layout->topRow + i;
         if (row >= 0) {
-            snprintf(text, sizeof(text), "%5d", row);
-            label(layout, text, 0, rowY(layout, row), TRACK_EDITOR_NUMBER_WIDTH, row % view->rowsPerBeat ? DIM_TEXT : TEXT);
+            snprintf(line, sizeof(line), "%5d", row);
+            label(layout, line, 0, rowY(layout, row), TRACK_EDITOR_NUMBER_WIDTH, row % view->rowsPerBeat ? DIM_TEXT : TEXT);
         }
     }
 }
@@ -329,14 +438,11 @@ static void beginState(const TrackEditorLayout *layout)
     glOrtho(0, layout->width, 0, layout->height, -1, 1);
     glStateMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    setTextDefaults();
-    setTextSize(1, 1);
 }
 
 // Gives back every state the editor changed.
 static void endState(GLint program)
 {
-    setTextDefaults();
     perspective2dEnd();
     textureFlushState();
     glStateActiveTexture(0);
@@ -357,6 +463,7 @@ void trackEditorViewDraw(const TrackEditorView *view, const TrackEditorLayout *l
     fill(layout, 0, 0, panelRight(layout), layout->height, BACKGROUND);
     if (layout->columns == 0) {
         label(layout, "Tracks: the demo has asked for none (syncEditorGetTrack)", TEXT_INSET, 1, layout->width, TEXT);
+        flushText();
         endState(program);
         return;
     }
@@ -365,5 +472,6 @@ void trackEditorViewDraw(const TrackEditorView *view, const TrackEditorLayout *l
     drawStrip(view, layout);
     drawCurve(view, layout);
     drawTexts(view, layout);
+    flushText();
     endState(program);
 }

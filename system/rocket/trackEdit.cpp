@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "system/debug/debug.h"
@@ -398,4 +400,55 @@ int trackEditSaveChanged()
         }
     }
     return saved;
+}
+
+// Reads one line as a row; 1 when it is a whole number within the rows, with nothing after it but
+// a carriage return.
+static int parseRow(const std::string &line, int *row)
+{
+    size_t end = line.size();
+    if (end > 0 && line[end - 1] == '\r') {
+        end--;
+    }
+    if (end == 0 || end > 10) {
+        return 0;
+    }
+    long long value = 0;
+    for (size_t i = 0; i < end; i++) {
+        if (line[i] < '0' || line[i] > '9') {
+            return 0;
+        }
+        value = value * 10 + (line[i] - '0');
+    }
+    if (value > TRACK_EDIT_MAX_ROW) {
+        return 0;
+    }
+    *row = (int)value;
+    return 1;
+}
+
+int trackEditParseBookmarks(const char *text, size_t size, std::vector<int> *rows)
+{
+    rows->clear();
+    int skipped = 0;
+    size_t at = 0;
+    while (at < size) {
+        size_t end = at;
+        while (end < size && text[end] != '\n') {
+            end++;
+        }
+        std::string line(text + at, end - at);
+        int row = 0;
+        if (line.empty() || line == "\r") {
+            // NOTE: blank lines are allowed and say nothing.
+        } else if (!parseRow(line, &row) || rows->size() >= (size_t)TRACK_EDIT_MAX_BOOKMARKS) {
+            skipped++;
+        } else {
+            rows->push_back(row);
+        }
+        at = end + 1;
+    }
+    std::sort(rows->begin(), rows->end());
+    rows->erase(std::unique(rows->begin(), rows->end()), rows->end());
+    return skipped;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "system/rocket/track.h"
 
@@ -11,6 +12,8 @@ constexpr int TRACK_EDIT_UNDO_STEPS = 1000;           // edits kept for undo; th
 constexpr size_t TRACK_EDIT_UNDO_KEYS = 1u << 22;     // key changes kept over all undo steps (about 100 MB)
 constexpr size_t TRACK_EDIT_CLIPBOARD_KEYS = 1u << 22;  // keys a copy holds at most
 constexpr int TRACK_EDIT_STATUS_SIZE = 160;           // bytes of the last refusal or report
+constexpr int TRACK_EDIT_MAX_BOOKMARKS = 4096;        // bookmarked rows kept; more are refused
+constexpr int TRACK_EDIT_MAX_ROW = 1 << 30;           // rows a cursor or bookmark reaches at most
 
 // A block of rows and tracks, both ends included.
 struct TrackEditBlock {
@@ -56,5 +59,8 @@ int trackEditChangedCount();
 int trackEditSaveChanged();
 // Returns the last refusal or report ("" none) and clears it.
 const char *trackEditTakeStatus();
+// Reads a bookmark file's text: one row (0 to TRACK_EDIT_MAX_ROW) a line, at most TRACK_EDIT_MAX_BOOKMARKS,
+// sorted and each once into rows; the lines that are no row are skipped and counted (returned).
+int trackEditParseBookmarks(const char *text, size_t size, std::vector<int> *rows);
 // Sets the refusal or report that trackEditTakeStatus returns.
 void trackEditSetStatus(const char *format, ...);

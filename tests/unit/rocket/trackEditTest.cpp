@@ -247,3 +247,34 @@ TEST_F(TrackEditTest, EditsInALargeTrackMoveOnlyTheKeysAfterThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackEditBookmarks, FileTextGivesSortedRowsAndCountsTheLinesThatAreNone)
+{
+    struct Case {
+        std::string text;
+        std::vector<int> rows;
+        int skipped;
+    } cases[] = {
+        {"8\n16\n", {8, 16}, 0},
+        {"16\r\n8\n\n8", {8, 16}, 0},
+        {"-1\nx\n1.5\n 3\n4 \n", {}, 5},
+        {"1073741824\n1073741825\n99999999999\n", {1 << 30}, 2},
+        {"", {}, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<int> rows = {99};
+        EXPECT_EQ(trackEditParseBookmarks(c.text.data(), c.text.size(), &rows), c.skipped) << c.text;
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    std::string many;
+    for (int i = 0; i < TRACK_EDIT_MAX_BOOKMARKS + 3; i++) {
+        many += std::to_string(i) + "\n";
+    }
+    std::vector<int> rows;
+    EXPECT_EQ(trackEditParseBookmarks(many.data(), many.size(), &rows), 3);
+    EXPECT_EQ(rows.size(), (size_t)TRACK_EDIT_MAX_BOOKMARKS);
+}
+
+}  // namespace
