@@ -31,6 +31,7 @@
 #include "system/math/splines/spline.h"
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
+#include "system/player/trackEditor.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/track.h"
 #include "system/thread/thread.h"
@@ -410,6 +411,18 @@ static void countSecond(int drawn)
     secondCounts.frames += drawn;
 }
 
+// In tool mode the demo holds at its end, paused, instead of ending: the author goes on editing there.
+static void holdToolModeEnd()
+{
+    if (!isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) {
+        return;
+    }
+    timerSetTime(timerGetEndTime());
+    timerPause();
+    debugLog(LOG_PLAIN, "Demo end reached: held there, paused (tool mode)");
+    playerForceRedraw();
+}
+
 // Runs the demo until it ends or the user quits.
 static void runDemoLoop()
 {
@@ -419,10 +432,12 @@ static void runDemoLoop()
     frameTimesTotals(seconds, &framesBefore);
     framesAfter = framesBefore;
     double started = frameTimesNow();
-    while ((timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) && !isUserExit()) {
+    while ((isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) &&
+           !isUserExit()) {
         frameTimesBegin();
         timerUpdate();
         loopUpdate();
+        holdToolModeEnd();
         syncEditorUpdate();
         soundUpdate();
         if (assetWatchUpdate() > 0) {
@@ -487,6 +502,9 @@ void systemDeinit()
     }
     if (startup.splineEditorMode) {
         splineEditorDeinit();
+    }
+    if (isToolMode()) {
+        trackEditorDeinit();
     }
     playerDeinit();
     syncEditorDeinit();

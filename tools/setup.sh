@@ -9,7 +9,7 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dev libx11-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool
   vorbis-tools parallel ccache
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
 )

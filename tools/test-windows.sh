@@ -128,7 +128,9 @@ edit_with_editor() {
     wait_for_text "$tree/stdout.txt" 60 "probe v=42.5" &&
     echo "save" >&3 &&
     wait_for_file "$tree/data/sync/sync_probe.v.track" 30 || ok=1
-  wait "$demo" || ok=1
+  # Tool mode holds the demo at its end: it is stopped once the file is written (through a rename).
+  kill "$demo" 2>/dev/null || true
+  wait "$demo" || true
   echo quit >&3
   exec 3>&-
   wait "$editor_pid" || true
@@ -147,6 +149,41 @@ sync_round_trip() {
   # The Windows log goes to stdout.txt beside the program; the Linux log is redirected there.
   edit_with_editor "$wintree" "wine $wintree/demoengine.exe" "$work/wine.out" || return 1
   edit_with_editor "$lintree" "$lintree/demoengine" "$lintree/stdout.txt" || return 1
+  cmp "$wintree/data/sync/sync_probe.v.track" "$lintree/data/sync/sync_probe.v.track" || return 1
+  rm -f "$wintree/stdout.txt"
+  (cd "$wintree" && timeout 120 wine "$wintree/demoengine.exe" --noMenu --verbose --changePosition 0:18) || return 1
+  grep -q "probe v=42.5" "$wintree/stdout.txt"
+}
+
+# Keys 42.5 at row 0 with the track editor built into tool mode (real key presses to the focused
+# window), saves it with Ctrl+S, and leaves the track file in the tree $1 (engine $2, log in the
+# tree's stdout.txt).
+key_with_track_editor() {
+  local tree=$1 engine=$2 log=$3
+  (cd "$tree" && exec $engine --tool --noMenu --muteSound --changePosition 0:05 >"$log" 2>&1) &
+  local demo=$! ok=0 window=""
+  wait_for_text "$tree/stdout.txt" 120 "Demo started." &&
+    window="$(xdotool search --sync --name "Quiet Harbor" | head -n 1)" &&
+    xdotool windowfocus --sync "$window" &&
+    xdotool key ctrl+3 && wait_for_text "$tree/stdout.txt" 30 "Demo paused." &&
+    xdotool key ctrl+Home ctrl+e && wait_for_text "$tree/stdout.txt" 30 "Track editor shown" &&
+    xdotool key 4 2 period 5 Return ctrl+s &&
+    wait_for_text "$tree/stdout.txt" 30 "Track editor: saved 1 of 1 changed tracks" || ok=1
+  kill "$demo" 2>/dev/null || true
+  wait "$demo" || true
+  return $ok
+}
+
+# The track editor: one value keyed and saved on each build gives the same track file, and the
+# Windows build plays it released.
+track_editor_round_trip() {
+  local wintree=$work/editor-windows lintree=$work/editor-linux
+  write_probe_demo "$wintree"
+  write_probe_demo "$lintree"
+  cp "$windows/demoengine.exe" "$wintree/"
+  ln -s "$linux/demoengine" "$lintree/demoengine"
+  key_with_track_editor "$wintree" "wine $wintree/demoengine.exe" "$work/wine-editor.out" || return 1
+  key_with_track_editor "$lintree" "$lintree/demoengine" "$lintree/stdout.txt" || return 1
   cmp "$wintree/data/sync/sync_probe.v.track" "$lintree/data/sync/sync_probe.v.track" || return 1
   rm -f "$wintree/stdout.txt"
   (cd "$wintree" && timeout 120 wine "$wintree/demoengine.exe" --noMenu --verbose --changePosition 0:18) || return 1
@@ -243,6 +280,7 @@ check "unit tests" gtest_layer unit_tests
 check "GL tests" gtest_layer gl_tests
 check "bundled demo to its end" demo_to_end
 check "sync editor round trip" sync_round_trip
+check "track editor round trip" track_editor_round_trip
 check "capture against Linux" capture_matches_linux
 [ "$failures" -eq 0 ] || { echo "windows test: $failures failed"; exit 1; }
 echo "windows test: all passed"

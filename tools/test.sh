@@ -8,6 +8,8 @@ tools/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEMOENGINE_SANITIZE=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/test
 tools/with-display.sh ctest --test-dir build/test --parallel 2 --output-on-failure --timeout 300 "$@"
+# The guide's pictures, taken again with this build.
+BUILD=build/test tools/screenshot-trackeditor.sh
 # The benchmarks build optimised in their own build, so that they cannot rot (tools/bench.sh runs them).
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_BENCH=ON >/dev/null
 cmake --build build/bench

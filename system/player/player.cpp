@@ -27,6 +27,7 @@
 #include "system/math/general/random.h"
 #include "system/player/frameTimes.h"
 #include "system/player/timeline.h"
+#include "system/player/trackEditor.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -468,6 +469,7 @@ void playerRefresh()
     playerRun();
     if (player.toolMode && drawn) {
         timelineDraw();
+        trackEditorDraw();
     }
     // NOTE: in tool mode a raised error flag shows the errors over the picture without Tab.
     if (player.toolMode && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {

@@ -16,7 +16,9 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/texture.h"
+#include "system/player/overlayState.h"
 #include "system/player/player.h"
+#include "system/player/trackEditor.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -38,6 +40,7 @@ constexpr float PLAYHEAD[4] = {1, 0.2f, 0.15f, 1};
 constexpr float LOOP_FILL[4] = {1, 0.85f, 0.2f, 0.25f};
 constexpr float LOOP_EDGE[4] = {1, 0.85f, 0.2f, 1};
 constexpr float TEXT[4] = {1, 1, 1, 1};
+constexpr float BOOKMARK[4] = {0.95f, 0.3f, 0.9f, 1};
 constexpr float BAR_COLOURS[][4] = {
     {0.25f, 0.45f, 0.85f, 1}, {0.85f, 0.45f, 0.25f, 1}, {0.3f, 0.65f, 0.35f, 1}, {0.65f, 0.35f, 0.75f, 1}};
 constexpr int BAR_COLOUR_COUNT = sizeof(BAR_COLOURS) / sizeof(BAR_COLOURS[0]);
@@ -259,12 +262,25 @@ static void drawLoop(const TimelineLayout *layout)
     fillRect(x1 - 1, layout->axisY, x1, y1, LOOP_EDGE);
 }
 
+// Draws the track editor's bookmarks as ticks through the loudness strip.
+static void drawBookmarks(const TimelineLayout *layout)
+{
+    int count = 0;
+    const int *rows = trackEditorBookmarks(&count);
+    double secondsPerRow = 60.0 / timerGetBeatsPerMinute() / syncEditorGetRowsPerBeat();
+    for (int i = 0; i < count; i++) {
+        int x = xOf(layout, (float)(rows[i] * secondsPerRow));
+        fillRect(x, layout->stripY, x + 2, layout->stripY + TIMELINE_STRIP_HEIGHT, BOOKMARK);
+    }
+}
+
 // Draws every shape of the panel; the texts come after, on top.
 static void drawShapes(const TimelineLayout *layout)
 {
     fillRect(0, 0, layout->width, layout->top, BACKGROUND);
     drawLoop(layout);
     drawLoudness(layout);
+    drawBookmarks(layout);
     drawAxis(layout);
     for (size_t i = 0; i < layout->bars.size(); i++) {
         TimelineRect rect = barRect(layout, layout->bars[i]);
@@ -305,36 +321,6 @@ static void drawTexts(const TimelineLayout *layout)
     }
 }
 
-// Sets the state the timeline draws with from the scene base: window pixels, flat shading, no
-// depth, smoothing or texture, blending on. The boundary gives back what was there before.
-static void beginTimelineState(const TimelineLayout *layout, GlStateSnapshot *saved)
-{
-    glStateBegin(saved);
-    glStateEnable(GL_DEPTH_TEST, 0);
-    glStateEnable(GL_LINE_SMOOTH, 0);
-    glViewport(0, 0, layout->width, layout->height);
-    glShadeModel(GL_FLAT);
-    glStateDepthMask(0);
-    glStateEnable(GL_BLEND, 1);
-    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // NOTE: the engine's 2D canvas keeps the text inside this one; the projection is set again
-    // in case a script left a canvas open, which makes this begin only nest.
-    perspective2dBegin(layout->width, layout->height);
-    glStateMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, layout->width, 0, layout->height, -1, 1);
-    glStateMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-// Gives back every state the timeline changed.
-static void endTimelineState(const GlStateSnapshot *saved)
-{
-    perspective2dEnd();
-    textureFlushState();
-    glStateEnd(saved);
-}
-
 void timelineDraw()
 {
     if (!timeline.shown) {
@@ -342,10 +328,10 @@ void timelineDraw()
     }
     TimelineLayout layout = computeLayout();
     GlStateSnapshot saved;
-    beginTimelineState(&layout, &saved);
+    overlayStateBegin(&saved, layout.width, layout.height);
     drawShapes(&layout);
     drawTexts(&layout);
-    endTimelineState(&saved);
+    overlayStateEnd(&saved);
 }
 
 void timelineReset()

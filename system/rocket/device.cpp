@@ -117,6 +117,9 @@ static int applyEdits(sync_device *d)
     });
     std::vector<track_edit> edits;
     int failed = 0;
+    if (!last.empty()) {
+        d->edit_serial++;
+    }
     for (size_t at = 0; at < last.size();) {
         uint32_t track = last[at].track;
         edits.clear();
@@ -426,6 +429,8 @@ static int handleCommand(sync_device *d, const unsigned char *command, const syn
     case DELETE_KEY:
         return handle_del_key_cmd(d, command);
     case SET_ROW:
+        d->last_row = (int32_t)readNetworkWord(command + 1);
+        d->row_from_editor = 1;
         if (cb && cb->on_set_row) {
             cb->on_set_row(param, (int32_t)readNetworkWord(command + 1));
         }
@@ -513,12 +518,16 @@ int sync_device_update(sync_device *d, int row, const sync_callbacks *cb, void *
     if (d->link != SYNC_LINK_UP) {
         return -1;
     }
+    d->row_from_editor = 0;
     if (receiveCommands(d, cb, param) != 0) {
         closeConnection(d);
         return -1;
     }
-    if (cb && cb->on_query_playing && cb->on_query_playing(param) && row != d->last_row &&
-        d->socket_fd != SYNC_SOCKET_NONE) {
+    if (d->row_from_editor) {
+        return 0;
+    }
+    // NOTE: a seek while paused is reported too; the editor's own row moves never come back (last_row).
+    if (row != d->last_row && d->socket_fd != SYNC_SOCKET_NONE) {
         unsigned char message[1 + 4];
         message[0] = SET_ROW;
         writeNetworkWord(&message[1], (uint32_t)row);
@@ -530,29 +539,27 @@ int sync_device_update(sync_device *d, int row, const sync_callbacks *cb, void *
     return 0;
 }
 
-// Writes one track to its file, unless it is empty without the editor having deleted its keys
-// while the file holds keys.
-static void saveTrack(const sync_device *d, const sync_track *t)
+int sync_device_save_track(const sync_device *d, const sync_track *t)
 {
     char path[TRACK_PATH_SIZE];
     if (sync_track_file_path(path, d->base_path, t->name) != 0) {
         debugLog(LOG_ERROR, "Track file path of track '%s' is longer than %d characters", t->name,
                  TRACK_PATH_SIZE - 1);
-        return;
+        return -1;
     }
     if (t->key_count == 0 && !(t->edits & TRACK_KEY_DELETED) && sync_track_file_has_keys(path)) {
         debugLog(LOG_WARNING, "Track file '%s' kept: track '%s' is empty but the editor deleted none of its keys",
                  path, t->name);
-        return;
+        return -1;
     }
-    sync_track_save(t, path);
+    return sync_track_save(t, path);
 }
 
 void sync_device_save_tracks(sync_device *d)
 {
     applyEdits(d);
     for (int i = 0; i < d->data.num_tracks; i++) {
-        saveTrack(d, d->data.track_list[i]);
+        sync_device_save_track(d, d->data.track_list[i]);
     }
 }
 
@@ -561,7 +568,7 @@ void sync_device_save_changed_tracks(sync_device *d)
     applyEdits(d);
     for (int i = 0; i < d->data.num_tracks; i++) {
         if (d->data.track_list[i]->edits) {
-            saveTrack(d, d->data.track_list[i]);
+            sync_device_save_track(d, d->data.track_list[i]);
         }
     }
 }

@@ -50,6 +50,8 @@ struct sync_device {
     int editor_mode;                   // tracks come from the editor, not from their files
     unsigned char input[SYNC_INPUT_SIZE];  // editor input not yet handled
     size_t input_used;                 // bytes of input in use
+    int row_from_editor;               // the editor moved the row during this update: nothing is reported back
+    unsigned edit_serial;              // counts the updates that changed keys, so a paused picture follows
 };
 
 // Creates a device whose track files start with base_path; null when out of memory.
@@ -69,12 +71,14 @@ int sync_device_connect(sync_device *d, const char *host, unsigned short port);
 // began SYNC_RETRY_INTERVAL_MS ago, gives it up after SYNC_GREETING_TIMEOUT_MS; once greeted, every track
 // is emptied and asked of the editor again. Returns the state reached.
 sync_link_state sync_device_poll_connection(sync_device *d, const char *host, unsigned short port);
-// Applies at most SYNC_UPDATE_COMMAND_LIMIT editor commands that have arrived and reports the row;
-// 0, or -1 without connection.
+// Applies at most SYNC_UPDATE_COMMAND_LIMIT editor commands that have arrived and reports the row when
+// it moved (played or sought while paused); 0, or -1 without connection.
 int sync_device_update(sync_device *d, int row, const sync_callbacks *cb, void *param);
 // Writes every track to its .track file, except that an empty track whose keys the editor did not
 // delete never replaces a file that holds keys (logged).
 void sync_device_save_tracks(sync_device *d);
+// Writes one track to its .track file under the same rule; 0, or -1 when it was kept or failed (logged).
+int sync_device_save_track(const sync_device *d, const sync_track *t);
 // Writes the tracks the editor changed (a key set or deleted) since they were last asked of it, under
 // the same rule; the others keep their files as they are.
 void sync_device_save_changed_tracks(sync_device *d);

@@ -11,6 +11,7 @@
 #include "system/timer/timer.h"
 
 constexpr int DEFAULT_ROWS_PER_BEAT = 1;
+constexpr double REPORTED_ROW_SLACK = 1e-3;  // rows: a clock set to a row from its seconds reports that row
 
 static struct {
     sync_device *device = nullptr;
@@ -91,9 +92,15 @@ void syncEditorUpdate()
     if (!syncEditor.connected) {
         return;
     }
+    unsigned serial = syncEditor.device->edit_serial;
     // NOTE: a lost editor is looked for again without waiting, one attempt a second at most.
-    if (sync_device_update(syncEditor.device, wholeRow(syncEditor.currentRow), &CALLBACKS, nullptr) != 0) {
+    int row = wholeRow(syncEditor.currentRow + REPORTED_ROW_SLACK);
+    if (sync_device_update(syncEditor.device, row, &CALLBACKS, nullptr) != 0) {
         sync_device_poll_connection(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+    }
+    // NOTE: the pause-and-tune loop: a key the editor changed shows at once on a paused picture.
+    if (syncEditor.device->edit_serial != serial && timerIsPaused()) {
+        hookRedrawWanted();
     }
     // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
     syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;
@@ -140,6 +147,25 @@ const sync_track *syncEditorGetTrackAt(int index)
         return nullptr;
     }
     return syncEditor.device->data.track_list[index];
+}
+
+sync_track *syncEditorEditTrackAt(int index)
+{
+    if (index < 0 || index >= syncEditorGetTrackCount()) {
+        return nullptr;
+    }
+    return syncEditor.device->data.track_list[index];
+}
+
+int syncEditorSaveTrack(int index)
+{
+    sync_track *track = syncEditorEditTrackAt(index);
+    return track ? sync_device_save_track(syncEditor.device, track) : -1;
+}
+
+const char *syncEditorBasePath()
+{
+    return syncEditor.device ? syncEditor.device->base_path : "";
 }
 
 void syncEditorSetRowsPerBeat(int rowsPerBeat)

@@ -27,6 +27,13 @@ const sync_track *syncEditorGetTrackAt(int index);
 void syncEditorSetRowsPerBeat(int rowsPerBeat);
 // Returns the rows per beat.
 int syncEditorGetRowsPerBeat();
+// Returns the track at index for editing in the engine, or null outside 0 to count - 1.
+sync_track *syncEditorEditTrackAt(int index);
+// Writes the track at index to its file (never an empty track over a file with keys, unless keys were
+// deleted); 0, or -1 when kept or failed (logged).
+int syncEditorSaveTrack(int index);
+// Returns the track file base path (data directory included), or "" before the device exists.
+const char *syncEditorBasePath();
 // Returns 1 once the start-up connection to the editor succeeded.
 int syncEditorIsConnected();
 // Returns this frame's row.

@@ -1,5 +1,6 @@
 #include "system/rocket/track.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 constexpr const char *TRACK_FILE_EXTENSION = ".track";
 constexpr const char *TRACK_TEMPORARY_SUFFIX = ".tmp";
+constexpr int MIN_KEY_CAPACITY = 16;  // keys of room a track's first insert makes
 
 // The sync track kind: no registry record, only handles.
 const Kind SYNC_TRACK_KIND = {KIND_SYNC_TRACK, "sync track", nullptr, nullptr, offsetof(sync_track, handle), 0};
@@ -114,11 +116,16 @@ int sync_insert_key(sync_track *t, const track_key *k)
             return -1;
         }
         idx = -idx - 1;
-        track_key *grown = (track_key *)realloc(t->keys, sizeof(track_key) * (size_t)(t->key_count + 1));
-        if (!grown) {
-            return -1;
+        if (t->key_count == t->key_capacity) {
+            // NOTE: doubled, so a run of inserts moves each key O(1) times on average.
+            int capacity = std::min(MAX_TRACK_KEYS, std::max(MIN_KEY_CAPACITY, t->key_capacity * 2));
+            track_key *grown = (track_key *)realloc(t->keys, sizeof(track_key) * (size_t)capacity);
+            if (!grown) {
+                return -1;
+            }
+            t->keys = grown;
+            t->key_capacity = capacity;
         }
-        t->keys = grown;
         memmove(&t->keys[idx + 1], &t->keys[idx], sizeof(track_key) * (size_t)(t->key_count - idx));
         t->key_count++;
     }
@@ -139,12 +146,7 @@ int sync_del_key(sync_track *t, int row)
     if (t->key_count == 0) {
         free(t->keys);
         t->keys = nullptr;
-        return 0;
-    }
-    // NOTE: a failed shrink keeps the larger block, which still holds every key.
-    track_key *shrunk = (track_key *)realloc(t->keys, sizeof(track_key) * (size_t)t->key_count);
-    if (shrunk) {
-        t->keys = shrunk;
+        t->key_capacity = 0;
     }
     return 0;
 }
@@ -182,6 +184,7 @@ int sync_apply_edits(sync_track *t, const track_edit *edits, int count)
     free(t->keys);
     t->keys = used ? merged : nullptr;
     t->key_count = (int)used;
+    t->key_capacity = used ? (int)std::min(capacity, (size_t)MAX_TRACK_KEYS) : 0;
     t->last_key = 0;
     if (!used) {
         free(merged);
@@ -194,6 +197,7 @@ void sync_clear_keys(sync_track *t)
     free(t->keys);
     t->keys = nullptr;
     t->key_count = 0;
+    t->key_capacity = 0;
     t->last_key = 0;
 }
 
@@ -301,6 +305,7 @@ int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io
     sync_clear_keys(t);
     t->keys = copy;
     t->key_count = (int)keys.size();
+    t->key_capacity = t->key_count;
     t->last_key = 0;
     return 0;
 }

@@ -38,8 +38,9 @@ struct track_key {
 // One named curve; keys sorted by strictly increasing row.
 struct sync_track {
     char *name = nullptr;       // own copy
-    track_key *keys = nullptr;  // heap array, reallocated on every insert and delete; null when empty
+    track_key *keys = nullptr;  // heap array of key_capacity keys, grown by doubling; null when empty
     int key_count = 0;          // keys in use
+    int key_capacity = 0;       // keys the array holds room for
     Handle handle = 0;          // what scripts hold; ends when the device frees the track
     int edits = 0;              // TRACK_KEY_SET and TRACK_KEY_DELETED bits; 0 while the editor changed nothing
     // NOTE: only a search hint: checked against the keys before use, so a stale one costs a search, never a value.
@@ -67,12 +68,13 @@ int sync_find_key(const sync_track *t, int row);
 // Value of the track at a fractional row: constant outside its keys, interpolated between;
 // tries the interval of the last look-up and the next one before searching.
 double sync_get_val(const sync_track *t, double row);
-// Puts a key in place (replacing one at the same row); 0, or -1 when the track can't grow.
+// Puts a key in place (replacing one at the same row): a search and the move of the keys after it;
+// 0, or -1 when the track can't grow.
 int sync_insert_key(sync_track *t, const track_key *k);
 // Applies edits sorted by strictly increasing row in one pass over the keys; 0, or -1 when the
 // keys can't be had or would pass MAX_TRACK_KEYS (the track is then unchanged).
 int sync_apply_edits(sync_track *t, const track_edit *edits, int count);
-// Removes the key at row; 0, or -1 when there is no key at that row.
+// Removes the key at row (the room stays for later keys); 0, or -1 when there is no key at that row.
 int sync_del_key(sync_track *t, int row);
 // Frees every key of the track and sets its key count to 0.
 void sync_clear_keys(sync_track *t);

@@ -28,7 +28,8 @@ static struct {
     int fpsFrames;
     float fpsLastTime;
     int fixed;  // 1 while the capture drives the clock: the ticks are never read
-} clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0};
+    float fpsShown;  // the frame rate the caption shows: the last sample over a span of time that went forward
+} clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0, 0};
 
 // Whole seconds of a time, clamped so that absurd times from seeks stay printable.
 static int wholeSeconds(float seconds)
@@ -69,11 +70,15 @@ static void timerUpdateFps()
     if (fabsf(elapsed) < FPS_SAMPLE_SECONDS) {
         return;
     }
+    // NOTE: a jump back makes the demo time's span negative: the last rate stays shown, never a negative one.
+    if (elapsed > 0) {
+        clock_.fpsShown = clock_.fpsFrames / elapsed;
+    }
     if (isVerbose()) {
         int seconds = wholeSeconds(clock_.time);
         char suffix[128];
         snprintf(suffix, sizeof(suffix), "- Time: %d:%02d/%d:%02d FPS: %.f%s", seconds / 60, seconds % 60,
-                 clock_.endMinutes, clock_.endSeconds, clock_.fpsFrames / elapsed, loopCaption());
+                 clock_.endMinutes, clock_.endSeconds, clock_.fpsShown, loopCaption());
         hookCaptionSuffix(suffix);
     }
     clock_.fpsFrames = 0;
@@ -94,7 +99,7 @@ static void timerAdjustTime(float delta)
 
 void timerReset()
 {
-    clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0};
+    clock_ = {0, 0, 0, 0, 0, 0, 0, DEFAULT_BEATS_PER_MINUTE, 0, 1.0f, 0, 0};
 }
 
 void timerInit(float endTime)

@@ -147,17 +147,23 @@ TEST(SyncEditorRun, LoopJumpsMoveTheEditorRowAndTheMusicBack)
     EXPECT_GE(musicJumps, 2) << tree.output();
 }
 
-TEST(SyncEditorRun, ToolModeWithoutEditorPlaysTheTrackFiles)
+TEST(SyncEditorRun, ToolModeWithoutEditorPlaysTheTrackFilesAndHoldsAtTheEnd)
 {
     DemoTree tree;
     writeProbeDemo(tree, "0:01");
     tree.write("data/sync/sync_probe.v.track", std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00", 13));
-    DemoResult result = tree.run({"--tool", "--noMenu", "--resolution", "64x64"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.output.find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:1338'"),
+    tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
+    // Tool mode holds the demo at its end, paused, for the author to go on; a released run ends.
+    ASSERT_TRUE(tree.waitForOutput("Demo end reached: held there, paused (tool mode)")) << tree.output();
+    tree.signal(SIGTERM);
+    EXPECT_EQ(tree.wait(), 0);
+    EXPECT_NE(tree.output().find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:1338'"),
               std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("probe v=1 music="), std::string::npos);
+        << tree.output();
+    EXPECT_NE(tree.output().find("probe v=1 music="), std::string::npos);
+    DemoResult released = tree.run({"--noMenu", "--resolution", "64x64"});
+    EXPECT_EQ(released.status, 0) << released.output;
+    EXPECT_EQ(released.output.find("Demo end reached"), std::string::npos) << released.output;
 }
 
 TEST(SyncEditorRun, ToolModeAgainstAnEditorWithoutKeysLeavesTheTrackFilesAlone)

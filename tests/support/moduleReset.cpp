@@ -14,6 +14,8 @@
 #include "system/main.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
+#include "system/player/trackEditor.h"
+#include "system/rocket/trackEdit.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
@@ -37,6 +39,8 @@ void resetEngineModules(int verbose)
     playerReset();
     frameTimesReset();
     timelineReset();
+    trackEditorReset();
+    trackEditReset();
     analysisReset();
     analysisTextureReset();
     textureStateReset();

@@ -5,6 +5,9 @@
 #include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <vector>
 
 // The deepest window at root x, y (its position in it in wx, wy), or None.
 static Window windowAt(Display *display, int x, int y, int *wx, int *wy)
@@ -18,6 +21,15 @@ static Window windowAt(Display *display, int x, int y, int *wx, int *wy)
         XTranslateCoordinates(display, root, found, x, y, wx, wy, &child);
     }
     return found;
+}
+
+// A server time for the next key event: SDL takes a release and a press of the same key at the same
+// time for a held key's repeat and drops them, so each event is stamped 10 ms after the one before.
+static Time nextKeyTime()
+{
+    static Time time = 1000;
+    time += 10;
+    return time;
 }
 
 // Fills the fields that key, button and motion events share, for a window at root x, y.
@@ -60,8 +72,10 @@ bool xSendKey(int x, int y, const char *keyName)
         placeEvent(&key, display, window, wx, wy, x, y);
         key.keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
         key.type = KeyPress;
+        key.time = nextKeyTime();
         XSendEvent(display, window, True, KeyPressMask, &event);
         key.type = KeyRelease;
+        key.time = nextKeyTime();
         XSendEvent(display, window, True, KeyReleaseMask, &event);
     });
 }
@@ -87,8 +101,91 @@ bool xSendControlKey(int x, int y, const char *keyName)
             key.keycode = step.code;
             key.type = step.type;
             key.state = step.state;
+            key.time = nextKeyTime();
             XSendEvent(display, window, True, step.mask, &event);
         }
+    });
+}
+
+bool xSendChord(int x, int y, std::initializer_list<const char *> keys)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XKeyEvent &key = event.xkey;
+        placeEvent(&key, display, window, wx, wy, x, y);
+        std::vector<KeyCode> codes;
+        std::vector<unsigned> states;
+        unsigned state = 0;
+        for (const char *name : keys) {
+            KeySym sym = XStringToKeysym(name);
+            codes.push_back(XKeysymToKeycode(display, sym));
+            states.push_back(state);
+            key.keycode = codes.back();
+            key.type = KeyPress;
+            key.state = state;
+            key.time = nextKeyTime();
+            XSendEvent(display, window, True, KeyPressMask, &event);
+            state |= sym == XK_Control_L ? ControlMask : sym == XK_Shift_L ? ShiftMask : 0;
+        }
+        for (size_t i = codes.size(); i-- > 0;) {
+            key.keycode = codes[i];
+            key.type = KeyRelease;
+            key.state = i + 1 < codes.size() ? states[i + 1] : state;
+            key.time = nextKeyTime();
+            XSendEvent(display, window, True, KeyReleaseMask, &event);
+        }
+    });
+}
+
+bool xTypeText(int x, int y, const char *text)
+{
+    for (const char *c = text; *c; c++) {
+        char name[2] = {*c, '\0'};
+        const char *key = *c == '.' ? "period" : *c == '-' ? "minus" : name;
+        if (!xSendKey(x, y, key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool xSendDrag(int x0, int y0, int x1, int y1)
+{
+    constexpr int STEPS = 8;
+    return sendAt(x0, y0, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XButtonEvent &button = event.xbutton;
+        placeEvent(&button, display, window, wx, wy, x0, y0);
+        button.button = Button1;
+        button.type = ButtonPress;
+        XSendEvent(display, window, True, ButtonPressMask, &event);
+        for (int step = 1; step <= STEPS; step++) {
+            XEvent moved = {};
+            XMotionEvent &motion = moved.xmotion;
+            int x = x0 + (x1 - x0) * step / STEPS, y = y0 + (y1 - y0) * step / STEPS;
+            placeEvent(&motion, display, window, wx + x - x0, wy + y - y0, x, y);
+            motion.type = MotionNotify;
+            motion.state = Button1Mask;
+            XSendEvent(display, window, True, PointerMotionMask | Button1MotionMask, &moved);
+        }
+        placeEvent(&button, display, window, wx + x1 - x0, wy + y1 - y0, x1, y1);
+        button.type = ButtonRelease;
+        button.state = Button1Mask;
+        XSendEvent(display, window, True, ButtonReleaseMask, &event);
+    });
+}
+
+bool xSendWheel(int x, int y, bool up)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XButtonEvent &button = event.xbutton;
+        placeEvent(&button, display, window, wx, wy, x, y);
+        button.button = up ? Button4 : Button5;
+        button.type = ButtonPress;
+        XSendEvent(display, window, True, ButtonPressMask, &event);
+        button.type = ButtonRelease;
+        XSendEvent(display, window, True, ButtonReleaseMask, &event);
     });
 }
 

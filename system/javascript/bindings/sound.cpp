@@ -5,6 +5,7 @@
 #include "system/javascript/bindings/scriptBinding.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/track.h"
+#include "system/player/trackEditor.h"
 
 static constexpr char SYNC_TRACK_TEXT[] = "the ptr of a syncEditorGetTrack object";
 using SyncTrackArgument = ObjectArgument<sync_track, KIND_SYNC_TRACK, SYNC_TRACK_TEXT>;
@@ -83,6 +84,11 @@ static const JsFunction SYNC_FUNCTIONS[] = {
         "Returns the sync track of that name, created and loaded (data/sync/sync_<name>.track) on first use."),
     jsFunction<syncEditorGetTrackCurrentValue, SyncTrackArgument>("syncEditorGetTrackCurrentValue", "track", nullptr,
         "The track's value at the current row."),
+    jsFunction<trackEditorSetKeyAtCurrentRow, SyncTrackArgument, Number>("syncEditorSetKey", "track, value",
+        "integer: 0, or -1 when refused",
+        "Sets a key of the track at the current row through the track editor's undo history (tool mode; Ctrl+S saves).",
+        "Outside tool mode it logs one line, once, and does nothing; a value that is not a finite number, or an "
+        "outside editor connected, refuses it with a line in the editor's status."),
 };
 
 void bindingsSyncRegister(duk_context *ctx)

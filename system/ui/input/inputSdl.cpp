@@ -6,6 +6,7 @@
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
+#include "system/player/trackEditor.h"
 #include "system/timer/loop.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputPlatform.h"
@@ -88,10 +89,64 @@ static void handleToolKey(SDLKey key)
     }
 }
 
+// The track editor's name for a key, and the character of a printable one.
+static TrackEditorKey trackEditorKeyOf(SDLKey key, int *character)
+{
+    static const struct {
+        SDLKey sdl;
+        TrackEditorKey key;
+    } NAMED[] = {
+        {SDLK_UP, TRACK_EDITOR_KEY_UP}, {SDLK_DOWN, TRACK_EDITOR_KEY_DOWN}, {SDLK_LEFT, TRACK_EDITOR_KEY_LEFT},
+        {SDLK_RIGHT, TRACK_EDITOR_KEY_RIGHT}, {SDLK_PAGEUP, TRACK_EDITOR_KEY_PAGE_UP},
+        {SDLK_PAGEDOWN, TRACK_EDITOR_KEY_PAGE_DOWN}, {SDLK_HOME, TRACK_EDITOR_KEY_HOME},
+        {SDLK_END, TRACK_EDITOR_KEY_END}, {SDLK_RETURN, TRACK_EDITOR_KEY_ENTER}, {SDLK_KP_ENTER, TRACK_EDITOR_KEY_ENTER},
+        {SDLK_ESCAPE, TRACK_EDITOR_KEY_ESCAPE}, {SDLK_DELETE, TRACK_EDITOR_KEY_DELETE},
+        {SDLK_BACKSPACE, TRACK_EDITOR_KEY_BACKSPACE}, {SDLK_SPACE, TRACK_EDITOR_KEY_SPACE},
+        {SDLK_KP_PLUS, TRACK_EDITOR_KEY_PLUS}, {SDLK_PLUS, TRACK_EDITOR_KEY_PLUS}, {SDLK_EQUALS, TRACK_EDITOR_KEY_PLUS},
+        {SDLK_KP_MINUS, TRACK_EDITOR_KEY_MINUS}, {SDLK_MINUS, TRACK_EDITOR_KEY_MINUS},
+    };
+    for (const auto &named : NAMED) {
+        if (named.sdl == key) {
+            return named.key;
+        }
+    }
+    if (key >= SDLK_KP0 && key <= SDLK_KP9) {
+        *character = '0' + (key - SDLK_KP0);
+        return TRACK_EDITOR_KEY_CHARACTER;
+    }
+    if (key == SDLK_KP_PERIOD) {
+        *character = '.';
+        return TRACK_EDITOR_KEY_CHARACTER;
+    }
+    if (key > SDLK_SPACE && key < SDLK_DELETE) {
+        *character = (int)key;
+        return TRACK_EDITOR_KEY_CHARACTER;
+    }
+    return TRACK_EDITOR_KEY_NONE;
+}
+
+// Hands a key to the shown track editor; 1 when it used it.
+static int handleTrackEditorKey(SDLKey key)
+{
+    int character = 0;
+    TrackEditorKey named = trackEditorKeyOf(key, &character);
+    if (named == TRACK_EDITOR_KEY_NONE || !trackEditorIsShown()) {
+        return 0;
+    }
+    return trackEditorKey(named, character, input.state.shiftHeld, input.state.ctrlHeld);
+}
+
 // Handles a key press.
 static void handleKeyDown(SDLKey key)
 {
     InputState *state = &input.state;
+    if (isToolMode() && state->ctrlHeld && key == SDLK_e) {
+        trackEditorToggle();
+        return;
+    }
+    if (isToolMode() && handleTrackEditorKey(key)) {
+        return;
+    }
     if (isToolMode()) {
         handleToolKey(key);
     }
@@ -149,6 +204,14 @@ static void handleKeyUp(SDLKey key)
     }
 }
 
+// Hands a button press to the shown track editor where it went down (the window system's place when
+// it told one); 1 when it used it.
+static int handleTrackEditorButton(const SDL_Event *event, int placed)
+{
+    int x = placed ? input.pointerX : event->button.x, y = placed ? input.pointerY : event->button.y;
+    return trackEditorMouseDown(event->button.button, x, y);
+}
+
 // Records a user quit.
 static int requestExit()
 {
@@ -180,8 +243,12 @@ int isUserExit()
         case SDL_QUIT:
             return requestExit();
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE) {
+            // NOTE: Escape cancels a typed entry of the track editor first; with none it quits.
+            if (event.key.keysym.sym == SDLK_ESCAPE && !(isToolMode() && handleTrackEditorKey(SDLK_ESCAPE))) {
                 return requestExit();
+            }
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                break;
             }
             if (event.key.state == SDL_PRESSED) {
                 handleKeyDown(event.key.keysym.sym);
@@ -191,15 +258,22 @@ int isUserExit()
             handleKeyUp(event.key.keysym.sym);
             break;
         case SDL_MOUSEBUTTONDOWN:
+        {
             state->mouseDown |= debounce(DEBOUNCE_MOUSE, MOUSE_DEBOUNCE_SECONDS);
-            input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            int placed = inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
+            input.pointerKnown |= placed;
+            if (isToolMode() && trackEditorIsShown() && handleTrackEditorButton(&event, placed)) {
+                break;
+            }
             if (isToolMode() && timelineIsShown()) {
                 int x = event.button.x, y = event.button.y;
                 inputPlatformButtonPosition(&event, &x, &y);
                 timelineClick(x, windowGetHeight() - y);
             }
             break;
+        }
         case SDL_MOUSEBUTTONUP:
+            trackEditorMouseUp();
             state->mouseDown = 0;
             state->mouseReleased = 1;
             input.pointerKnown |= inputPlatformButtonPosition(&event, &input.pointerX, &input.pointerY);
@@ -208,6 +282,7 @@ int isUserExit()
             input.pointerX = event.motion.x;
             input.pointerY = event.motion.y;
             input.pointerKnown = 1;
+            trackEditorMouseMove(event.motion.x, event.motion.y);
             break;
         default:
             break;

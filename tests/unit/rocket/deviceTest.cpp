@@ -189,19 +189,23 @@ TEST_F(DeviceTest, HalfArrivedCommandWaitsForTheRest)
     EXPECT_EQ(t->key_count, 1);
 }
 
-TEST_F(DeviceTest, RowIsReportedOncePerChangeAndNotWhilePaused)
+TEST_F(DeviceTest, RowIsReportedOncePerChangePlayingOrPausedButNeverEchoed)
 {
     connectEditor();
     EXPECT_EQ(update(5), 0);
     EXPECT_EQ(update(5), 0);
     EXPECT_EQ(update(6), 0);
     calls.playing = 0;
+    EXPECT_EQ(update(7), 0) << "a seek while paused reaches the editor";
     EXPECT_EQ(update(7), 0);
+    syncTestEditorSetRow(editor, 9);
+    EXPECT_EQ(update(7), 0) << "the editor's own row is not sent back to it";
+    EXPECT_EQ(update(9), 0);
     calls.playing = 1;
-    EXPECT_EQ(update(8), 0);
-    ASSERT_TRUE(syncTestEditorWaitRows(editor, 3, WAIT_MS));
-    EXPECT_EQ(syncTestEditorRows(editor), (std::vector<int>{5, 6, 8}));
-    std::vector<uint8_t> expected = {3, 0, 0, 0, 5, 3, 0, 0, 0, 6, 3, 0, 0, 0, 8};
+    EXPECT_EQ(update(10), 0);
+    ASSERT_TRUE(syncTestEditorWaitRows(editor, 4, WAIT_MS));
+    EXPECT_EQ(syncTestEditorRows(editor), (std::vector<int>{5, 6, 7, 10}));
+    std::vector<uint8_t> expected = {3, 0, 0, 0, 5, 3, 0, 0, 0, 6, 3, 0, 0, 0, 7, 3, 0, 0, 0, 10};
     EXPECT_EQ(syncTestEditorReceived(editor), expected);
 }
 
