@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/io/fileSystem.h"
-#include "system/player/player.h"
 #include "system/player/trackEditorView.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/trackEdit.h"
@@ -171,7 +171,7 @@ static void moveCursor(int track, int row, int extend)
         timerSetTime((float)(moved * secondsPerRow()));
         editor.followedRow = moved;
     }
-    playerForceRedraw();
+    hookRedrawWanted();
 }
 
 // Returns the row of the first (or last) key of the cursor's track, or the cursor's row without keys.
@@ -198,7 +198,7 @@ static void toggleBookmark()
         editor.bookmarks.insert(at, editor.cursorRow);
     }
     saveBookmarks();
-    playerForceRedraw();
+    hookRedrawWanted();
 }
 
 // Returns the bookmark before (or after) the cursor's row, or the cursor's row without one.
@@ -362,7 +362,7 @@ int trackEditorKey(TrackEditorKey key, int character, int shift, int ctrl)
     }
     takeStatus();
     if (used) {
-        playerForceRedraw();
+        hookRedrawWanted();
     }
     return used;
 }
@@ -427,7 +427,7 @@ void trackEditorMouseMove(int x, int y)
     float value = editor.dragLow + fraction * (editor.dragHigh - editor.dragLow);
     trackEditSetKey(editor.cursorTrack, editor.dragRow, value);
     takeStatus();
-    playerForceRedraw();
+    hookRedrawWanted();
 }
 
 void trackEditorMouseUp()
@@ -478,7 +478,7 @@ void trackEditorToggle()
         editor.cursorRow = editor.followedRow = demoRowNow();
     }
     debugLog(LOG_PLAIN, editor.shown ? "Track editor shown" : "Track editor hidden");
-    playerForceRedraw();
+    hookRedrawWanted();
 }
 
 int trackEditorIsShown()
@@ -488,7 +488,7 @@ int trackEditorIsShown()
 
 int trackEditorSetKeyAtCurrentRow(const sync_track *track, double value)
 {
-    if (!isToolMode()) {
+    if (!hookToolMode()) {
         if (!editor.scriptRefusalLogged) {
             debugLog(LOG_WARNING, "syncEditorSetKey ignored: keys are set in tool mode only");
             editor.scriptRefusalLogged = 1;
@@ -499,7 +499,7 @@ int trackEditorSetKeyAtCurrentRow(const sync_track *track, double value)
         if (syncEditorGetTrackAt(index) == track) {
             int result = trackEditSetKey(index, demoRowNow(), (float)value);
             takeStatus();
-            playerForceRedraw();
+            hookRedrawWanted();
             return result;
         }
     }

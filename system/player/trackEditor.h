@@ -5,16 +5,9 @@
 // is connected. Drawn over the picture in window pixels; never in a capture.
 #pragma once
 
+#include "system/player/trackEditorView.h"
 #include "system/rocket/track.h"
 
-constexpr int TRACK_EDITOR_ROW_HEIGHT = 14;       // window pixels of one row
-constexpr int TRACK_EDITOR_TITLE_HEIGHT = 16;     // the title line at the top
-constexpr int TRACK_EDITOR_HEADER_HEIGHT = 16;    // the track names under it
-constexpr int TRACK_EDITOR_NUMBER_WIDTH = 48;     // the row numbers, at the left
-constexpr int TRACK_EDITOR_MUSIC_WIDTH = 40;      // the music column, after the row numbers
-constexpr int TRACK_EDITOR_COLUMN_WIDTH = 80;     // one track's column
-constexpr int TRACK_EDITOR_CURVE_HEIGHT = 64;     // the curve under the grid
-constexpr int TRACK_EDITOR_BEATS_PER_BAR = 4;     // a stronger line every this many beats
 constexpr int TRACK_EDITOR_ENTRY_SIZE = 32;       // bytes of a typed entry, terminator included
 constexpr float TRACK_EDITOR_STEP = 0.1f;         // + and - on a selection
 constexpr float TRACK_EDITOR_BIG_STEP = 1.0f;     // with Shift

@@ -19,7 +19,6 @@
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
 #include "system/player/overlayState.h"
-#include "system/player/trackEditor.h"
 #include "system/rocket/synceditor.h"
 
 constexpr int TEXT_INSET = 3;             // window pixels from a cell's left edge to its text

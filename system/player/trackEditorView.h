@@ -4,6 +4,15 @@
 
 #include <vector>
 
+constexpr int TRACK_EDITOR_ROW_HEIGHT = 14;       // window pixels of one row
+constexpr int TRACK_EDITOR_TITLE_HEIGHT = 16;     // the title line at the top
+constexpr int TRACK_EDITOR_HEADER_HEIGHT = 16;    // the track names under it
+constexpr int TRACK_EDITOR_NUMBER_WIDTH = 48;     // the row numbers, at the left
+constexpr int TRACK_EDITOR_MUSIC_WIDTH = 40;      // the music column, after the row numbers
+constexpr int TRACK_EDITOR_COLUMN_WIDTH = 80;     // one track's column
+constexpr int TRACK_EDITOR_CURVE_HEIGHT = 64;     // the curve under the grid
+constexpr int TRACK_EDITOR_BEATS_PER_BAR = 4;     // a stronger line every this many beats
+
 // What the editor shows this frame.
 struct TrackEditorView {
     int cursorTrack, cursorRow;
