@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -28,6 +30,7 @@ constexpr double ONSET_MIN_MEASURE = 1.0;      // ... plus this floor (a sine's 
 constexpr double ONSET_MIN_FRACTION = 0.02;    // ... and above this fraction of the file's largest measure
 constexpr double ONSET_DELAY_WINDOWS = -0.1;   // an attack peaks the measure this fraction of a window late
 constexpr double LOW_MIN_BINS = 2.5;           // a band nearer its edges than this many bins uses the low transform
+constexpr int LOW_STEP_FRAMES = 2;             // the low transform runs every this many frames, lines between
 constexpr int LOW_TAPS_PER_FACTOR = 8;         // taps of the decimation filter per decimated sample
 constexpr double SILENT_POWER = 1e-30;         // added before a logarithm of a power
 constexpr float BAND_SNAP = 1.0f / 1024;       // smaller band values are 0
@@ -126,7 +129,8 @@ struct Transform {
 struct FrameAnalyser {
     int hop, lowFactor;
     Transform main, low;                   // the frames at the rate, and the low bands' decimated ones
-    std::vector<float> taps;               // the decimation's low-pass filter, an odd count centred
+    std::vector<float> taps;               // the decimation's low-pass filter, centred on tapsMiddle,
+    int tapsMiddle;                        // zeros after it up to a multiple of 4
     std::vector<int> bandLow;              // per band: 1 when the low transform measures it
     std::vector<int> bandFirst;            // per band: its first bin, the weights of its bins from
     std::vector<int> bandOffset;           // bandOffset[band] to bandOffset[band + 1]
@@ -246,6 +250,8 @@ static void makeTaps(FrameAnalyser *fa)
     for (float &tap : fa->taps) {
         tap = (float)(tap / sum);
     }
+    fa->tapsMiddle = middle;
+    fa->taps.resize((fa->taps.size() + 3) / 4 * 4, 0.0f);
 }
 
 // Sets up the transforms and windows for a sample rate.
@@ -317,7 +323,7 @@ static void dropBefore(FrameAnalyser *fa, long long first)
 // Returns how far the samples reach that the frame centred at sample 0 reads, either way.
 static long long frameReach(const FrameAnalyser *fa)
 {
-    long long low = ((long long)fa->low.size / 2 + 2) * fa->lowFactor + (long long)fa->taps.size() / 2;
+    long long low = ((long long)fa->low.size / 2 + 2) * fa->lowFactor + (long long)fa->taps.size();
     return std::max((long long)fa->loudnessInput.size() / 2, low);
 }
 
@@ -350,6 +356,21 @@ static void measureBands(FrameAnalyser *fa, const Transform *transform, int low,
     }
 }
 
+// Returns log(1 + x) for x >= 0 within 1e-4: the exponent of 1 + x and a polynomial of its mantissa.
+static inline float fastLog1p(float x)
+{
+    float y = 1.0f + x;
+    uint32_t bits;
+    memcpy(&bits, &y, sizeof(bits));
+    int exponent = (int)((bits >> 23) & 0xff) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    memcpy(&m, &bits, sizeof(m));
+    // log2 of the mantissa in [1, 2): a minimax polynomial.
+    float log2m = -1.7417939f + (2.8212026f + (-1.4699568f + (0.44717955f - 0.056570851f * m) * m) * m) * m;
+    return (exponent + log2m) * 0.69314718f;
+}
+
 // Returns how much compressed amplitudes grew since a frame before (levels of it in before),
 // against the largest of each bin and its neighbours then, so that a held tone, and a tone gliding
 // by less than a bin a frame, add nothing; now gets the levels of this frame.
@@ -361,15 +382,18 @@ static float spectralFlux(const Transform *transform, float compression, std::ve
     float *level = now->data();
     for (size_t bin = 0; bin < bins; bin++) {
         const kiss_fft_cpx &x = transform->output[bin];
-        level[bin] = log1pf(scale * sqrtf(x.r * x.r + x.i * x.i));
+        level[bin] = fastLog1p(scale * sqrtf(x.r * x.r + x.i * x.i));
     }
-    float flux = 0;
-    for (size_t bin = 0; bin < bins; bin++) {
-        float reference = before[bin];
-        reference = bin > 0 ? std::max(reference, before[bin - 1]) : reference;
-        reference = bin + 1 < bins ? std::max(reference, before[bin + 1]) : reference;
-        flux += std::max(0.0f, level[bin] - reference);
+    // NOTE: the edges apart, so that the inner loop has no branch; four running sums, as for the loudness.
+    const float *previous = before.data();
+    float flux = std::max(0.0f, level[0] - std::max(previous[0], previous[1]));
+    flux += std::max(0.0f, level[bins - 1] - std::max(previous[bins - 1], previous[bins - 2]));
+    float sums[4] = {0, 0, 0, 0};
+    for (size_t bin = 1; bin + 1 < bins; bin++) {
+        float reference = std::max(previous[bin - 1], std::max(previous[bin], previous[bin + 1]));
+        sums[bin & 3] += std::max(0.0f, level[bin] - reference);
     }
+    flux += sums[0] + sums[1] + sums[2] + sums[3];
     return flux;
 }
 
@@ -402,15 +426,26 @@ static void decimateUntil(FrameAnalyser *fa, long long first, int count)
         fa->lowBuffer.erase(fa->lowBuffer.begin(), fa->lowBuffer.begin() + stale);
         fa->lowStart += stale;
     }
-    int taps = (int)fa->taps.size(), middle = taps / 2;
+    int taps = (int)fa->taps.size(), middle = fa->tapsMiddle;
     std::vector<float> window((size_t)taps);
+    const float *tap = fa->taps.data();
     for (long long d = fa->lowStart + (long long)fa->lowBuffer.size(); d < first + count; d++) {
-        copySamples(fa, d * fa->lowFactor - middle, taps, window.data());
-        float sum = 0;
-        for (int n = 0; n < taps; n++) {
-            sum += window[(size_t)n] * fa->taps[(size_t)n];
+        long long from = d * fa->lowFactor - middle, at = from - fa->bufferStart;
+        const float *x = window.data();
+        if (from >= 0 && at >= 0 && at + taps <= (long long)fa->buffer.size()) {
+            x = fa->buffer.data() + at;
+        } else {
+            copySamples(fa, from, taps, window.data());
         }
-        fa->lowBuffer.push_back(sum);
+        // NOTE: four running sums (the taps are padded to a multiple of 4), as for the loudness.
+        float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+        for (int n = 0; n < taps; n += 4) {
+            sum0 += x[n] * tap[n];
+            sum1 += x[n + 1] * tap[n + 1];
+            sum2 += x[n + 2] * tap[n + 2];
+            sum3 += x[n + 3] * tap[n + 3];
+        }
+        fa->lowBuffer.push_back(sum0 + sum1 + sum2 + sum3);
     }
 }
 
@@ -437,19 +472,44 @@ static float measureFrame(FrameAnalyser *fa, long long c)
     fa->bandDb.resize(at + ANALYSIS_BAND_COUNT);
     measureBands(fa, main, 0, &fa->bandDb[at]);
     measureOnset(fa);
+    fa->frame++;
+    if ((fa->frame - 1) % LOW_STEP_FRAMES != 0) {
+        return std::min(1.0f, sqrtf(squares / (float)count));
+    }
     long long lowFirst = (c + fa->lowFactor / 2) / fa->lowFactor - fa->low.size / 2;
     decimateUntil(fa, lowFirst, fa->low.size);
     std::copy(fa->lowBuffer.begin() + (lowFirst - fa->lowStart), fa->lowBuffer.begin() + (lowFirst - fa->lowStart) + fa->low.size,
               fa->low.input.begin());
     transformRun(&fa->low);
     measureBands(fa, &fa->low, 1, &fa->bandDb[at]);
-    fa->frame++;
     return std::min(1.0f, sqrtf(squares / (float)count));
+}
+
+// Gives the low bands of the frames between those the low transform ran on the levels on the line
+// between their neighbours (the last ones those of the last it ran on).
+static void fillLowFrames(FrameAnalyser *fa, int frameCount)
+{
+    for (int frame = 0; frame < frameCount; frame++) {
+        int offset = frame % LOW_STEP_FRAMES, before = frame - offset, after = before + LOW_STEP_FRAMES;
+        if (offset == 0) {
+            continue;
+        }
+        float weight = after < frameCount ? (float)offset / LOW_STEP_FRAMES : 0.0f;
+        after = after < frameCount ? after : before;
+        for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+            if (fa->bandLow[(size_t)band]) {
+                float from = fa->bandDb[(size_t)before * ANALYSIS_BAND_COUNT + (size_t)band];
+                float to = fa->bandDb[(size_t)after * ANALYSIS_BAND_COUNT + (size_t)band];
+                fa->bandDb[(size_t)frame * ANALYSIS_BAND_COUNT + (size_t)band] = from + (to - from) * weight;
+            }
+        }
+    }
 }
 
 // Turns raw band levels into 0..1 under the file's loudest level, with an instant rise and a slow fall.
 static void finishBands(FrameAnalyser *fa, MusicAnalysis *analysis)
 {
+    fillLowFrames(fa, analysis->frameCount);
     float peak = (float)(ANALYSIS_SILENCE_DB + ANALYSIS_RANGE_DB);
     for (float level : fa->bandDb) {
         peak = std::max(peak, level);
