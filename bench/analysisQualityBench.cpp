@@ -518,23 +518,28 @@ const std::string &tenMinuteSong()
     return path;
 }
 
+// Returns the processor time of this process (all its threads) or of its children that have
+// ended so far, in seconds.
+double processorSeconds(int who)
+{
+    rusage usage = {};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The engine's whole analysis of the ten-minute song (its decoding thread included), timed by the
+// processor time of the process, as aubio's tools are by theirs.
 void BM_EngineAnalysesTenMinutes(benchmark::State &state)
 {
     const std::string &path = tenMinuteSong();
     for (auto _ : state) {
+        double before = processorSeconds(RUSAGE_SELF);
         benchmark::DoNotOptimize(analyseWithEngine(path).tempo);
+        state.SetIterationTime(processorSeconds(RUSAGE_SELF) - before);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EngineAnalysesTenMinutes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-// Returns the processor time of the children that have ended so far, in seconds.
-double childrenSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+BENCHMARK(BM_EngineAnalysesTenMinutes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Times one of aubio's tools on the ten-minute song by its processor time.
 void aubioTool(benchmark::State &state, const char *tool)
@@ -545,9 +550,9 @@ void aubioTool(benchmark::State &state, const char *tool)
     }
     const std::string &path = tenMinuteSong();
     for (auto _ : state) {
-        double before = childrenSeconds();
+        double before = processorSeconds(RUSAGE_CHILDREN);
         benchmark::DoNotOptimize(readNumbers(std::string(tool) + " -i '" + path + "'").size());
-        state.SetIterationTime(childrenSeconds() - before);
+        state.SetIterationTime(processorSeconds(RUSAGE_CHILDREN) - before);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -581,11 +586,11 @@ int main(int argc, char **argv)
     scoreOctaves(aubio);
     reportFiles(files, aubio);
     benchRun();
-    double engine = benchCost("BM_EngineAnalysesTenMinutes").cpuNs;
+    double engine = benchCost("BM_EngineAnalysesTenMinutes").wallNs;
     double onset = benchCost("BM_AubioOnsetTenMinutes").wallNs, track = benchCost("BM_AubioTrackTenMinutes").wallNs;
     if (engine > 0 && onset > 0 && track > 0) {
-        printf("RATIO ten-minute song, the engine's whole analysis against aubioonset: cpu %.2f (%.0f ms against %.0f ms); "
-               "against aubiotrack: %.2f (%.0f ms); against both: %.2f\n",
+        printf("RATIO ten-minute song, processor time of aubioonset over the engine's whole analysis: %.2f (%.0f ms against %.0f ms); "
+               "aubiotrack's over the engine's: %.2f (%.0f ms); both over the engine's: %.2f\n",
                onset / engine, engine / 1e6, onset / 1e6, track / engine, track / 1e6, (onset + track) / engine);
     }
     std::error_code ignored;
