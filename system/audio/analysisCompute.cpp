@@ -356,7 +356,8 @@ static void measureBands(FrameAnalyser *fa, const Transform *transform, int low,
     }
 }
 
-// Returns log(1 + x) for x >= 0 within 1e-4: the exponent of 1 + x and a polynomial of its mantissa.
+// Returns log(1 + x) for x >= 0 within 2e-5: the exponent of 1 + x, and the logarithm of its
+// mantissa m from the series of atanh((m - 1) / (m + 1)).
 static inline float fastLog1p(float x)
 {
     float y = 1.0f + x;
@@ -366,9 +367,8 @@ static inline float fastLog1p(float x)
     bits = (bits & 0x007fffffu) | 0x3f800000u;
     float m;
     memcpy(&m, &bits, sizeof(m));
-    // log2 of the mantissa in [1, 2): a minimax polynomial.
-    float log2m = -1.7417939f + (2.8212026f + (-1.4699568f + (0.44717955f - 0.056570851f * m) * m) * m) * m;
-    return (exponent + log2m) * 0.69314718f;
+    float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
+    return (float)exponent * 0.69314718f + 2.0f * t * (1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7))));
 }
 
 // Returns how much compressed amplitudes grew since a frame before (levels of it in before),
