@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 1; i < analysis.beats.size(); i++) {
         fuzzCheck(analysis.beats[i] > analysis.beats[i - 1], "beats in order");
     }
+    fuzzCheck(analysis.tempos.size() == (size_t)analysis.frameCount, "one tempo per frame");
+    for (float value : analysis.tempos) {
+        fuzzCheck(value == 0 || (value >= ANALYSIS_MIN_BPM * 0.9 && value <= ANALYSIS_MAX_BPM * 1.1), "tempos in the sought range");
+    }
     fuzzCheck(analysis.tempo == 0 || (analysis.tempo > ANALYSIS_MIN_BPM * 0.9 && analysis.tempo < ANALYSIS_MAX_BPM * 1.1),
               "a tempo in the sought range, or none");
     return 0;

@@ -245,3 +245,14 @@ float analysisGetTempo()
     const MusicAnalysis *music = adoptFinished();
     return music ? music->tempo : 0;
 }
+
+float analysisGetTempoAt(float seconds)
+{
+    const MusicAnalysis *music = adoptFinished();
+    int index = 0;
+    float weight = 0;
+    if (!frameAt(music, seconds, &index, &weight)) {
+        return 0;
+    }
+    return music->tempos[(size_t)(weight < 0.5f ? index : std::min(index + 1, music->frameCount - 1))];
+}

@@ -30,5 +30,7 @@ void analysisGetSpectrum(float seconds, float bands[ANALYSIS_BAND_COUNT]);
 float analysisGetTimeSinceOnset(float seconds);
 // Returns the seconds since the last beat at or before a music time, or -1 when there was none.
 float analysisGetTimeSinceBeat(float seconds);
-// Returns the music's tempo in beats per minute, or 0 when none was found.
+// Returns the music's tempo in beats per minute (the median over the music), or 0 when none was found.
 float analysisGetTempo();
+// Returns the tempo at a music time in beats per minute, or 0 where there is none (silence, no rhythm).
+float analysisGetTempoAt(float seconds);

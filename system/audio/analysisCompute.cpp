@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -10,6 +12,7 @@
 
 #include <kiss_fftr.h>
 
+#include "system/audio/analysisRhythm.h"
 #include "system/audio/musicDecode.h"
 #include "system/debug/debug.h"
 
@@ -17,13 +20,18 @@ constexpr int READ_CHUNK_FRAMES = 16384;       // samples fetched from the sourc
 constexpr size_t AHEAD_CHUNKS = 8;             // decoded chunks waiting for the transforms at most
 constexpr long long DROP_SLACK = 1 << 16;      // samples kept before the window before the buffer shrinks
 constexpr double BAND_NYQUIST_FRACTION = 0.95; // the last band stops short of the Nyquist frequency
-constexpr double ONSET_COMPRESSION = 100;      // log(1 + c * magnitude): quiet detail counts in the flux
-constexpr int ONSET_PEAK_FRAMES = 3;           // an onset is the largest flux within this many frames
-constexpr int ONSET_MEAN_FRAMES = 10;          // ... and above the mean flux within this many frames
-constexpr double ONSET_MEAN_FACTOR = 1.5;
-constexpr double ONSET_MIN_FRACTION = 0.03;    // ... and above this fraction of the file's largest flux
-constexpr double TEMPO_OCTAVE_SPREAD = 1.0;    // width of the lean towards the preferred tempo, octaves
-constexpr double BEAT_TIGHTNESS = 100;         // how strongly beats keep the period
+constexpr double ONSET_COMPRESSION = 10;       // log(1 + c * amplitude): quiet detail counts in the measure
+constexpr int ONSET_LAG_FRAMES = 2;            // the spectrum is compared with the one this many frames before
+constexpr int ONSET_PEAK_FRAMES = 3;           // an onset is the largest measure within this many frames
+constexpr int ONSET_MEAN_BEFORE = 10;          // ... and above the mean measure over this many frames before
+constexpr int ONSET_MEAN_AFTER = 7;            // ... and this many after
+constexpr double ONSET_MEAN_FACTOR = 1.5;      // ... times this
+constexpr double ONSET_MIN_MEASURE = 1.0;      // ... plus this floor (a sine's step of 0 to -50 dB exceeds it)
+constexpr double ONSET_MIN_FRACTION = 0.02;    // ... and above this fraction of the file's largest measure
+constexpr double ONSET_DELAY_WINDOWS = -0.1;   // an attack peaks the measure this fraction of a window late
+constexpr double LOW_MIN_BINS = 2.5;           // a band nearer its edges than this many bins uses the low transform
+constexpr int LOW_STEP_FRAMES = 2;             // the low transform runs every this many frames, lines between
+constexpr int LOW_TAPS_PER_FACTOR = 8;         // taps of the decimation filter per decimated sample
 constexpr double SILENT_POWER = 1e-30;         // added before a logarithm of a power
 constexpr float BAND_SNAP = 1.0f / 1024;       // smaller band values are 0
 constexpr double TWO_PI = 6.283185307179586;
@@ -108,18 +116,37 @@ static int decodeAheadFetch(DecodeAhead *ahead, float *into)
     return (int)chunk.size();
 }
 
+// One transform of the frames: its window, its buffers and the power of a sine's amplitude.
+struct Transform {
+    int size;
+    kiss_fftr_cfg fft;
+    std::vector<float> hann, input;
+    std::vector<kiss_fft_cpx> output;
+    double amplitudeScale;                 // turns |X| into the amplitude of a sine at that bin
+};
+
 // The running state of one analysis: the transforms, the window of samples, the raw frame values.
 struct FrameAnalyser {
-    int hop, spectrumSize, onsetSize;
-    kiss_fftr_cfg spectrumFft, onsetFft;
-    std::vector<float> hann, input, onsetPrevious;
-    std::vector<kiss_fft_cpx> output;
-    std::vector<int> bandFirst, bandLast;  // bins of each band, [first, last)
-    double powerScale;                     // turns |X|^2 into the power of a sine of that amplitude
+    int hop, lowFactor;
+    Transform main, low;                   // the frames at the rate, and the low bands' decimated ones
+    std::vector<float> taps;               // the decimation's low-pass filter, centred on tapsMiddle,
+    int tapsMiddle;                        // zeros after it up to a multiple of 4
+    std::vector<int> bandLow;              // per band: 1 when the low transform measures it
+    std::vector<int> bandFirst;            // per band: its first bin, the weights of its bins from
+    std::vector<int> bandOffset;           // bandOffset[band] to bandOffset[band + 1]
+    std::vector<float> bandWeights;        // the share of each bin inside the band's edges
+    std::vector<float> loudnessInput;      // the samples the loudness is measured over
     std::vector<float> buffer;             // samples from bufferStart on
     long long bufferStart;
     int ended;                             // the source has no more samples
-    std::vector<float> bandDb, odf;        // raw band levels and onset flux, per frame
+    std::vector<float> lowBuffer;          // decimated samples from lowStart on
+    long long lowStart;
+    std::vector<std::vector<float>> levels;  // compressed amplitudes of the last frames, a ring
+    std::vector<std::vector<float>> rhythmLevels;  // band amplitudes of the last frames, a ring
+    std::vector<int> rhythmFirst;          // per band (and one past the last) its first bin of the main transform
+    long long frame;                       // the frame being measured
+    std::vector<float> bandDb, odf;        // raw band levels and the onset measure, per frame
+    std::vector<float> rhythmOdf;          // the measure the rhythm is found from, per frame
 };
 
 // Returns the smallest power of two at least n.
@@ -149,23 +176,82 @@ static int fetchSamples(SampleSource *source, float *into, int count)
     return got;
 }
 
-// Splits the spectrum's bins into log-spaced bands, each at least one bin wide.
+// Sets up a transform of a size with its Hann window.
+static void transformInit(Transform *transform, int size)
+{
+    transform->size = size;
+    transform->fft = kiss_fftr_alloc(size, 0, nullptr, nullptr);
+    transform->hann.resize((size_t)size);
+    double sum = 0;
+    for (int n = 0; n < size; n++) {
+        transform->hann[(size_t)n] = (float)(0.5 - 0.5 * cos(TWO_PI * n / size));
+        sum += transform->hann[(size_t)n];
+    }
+    transform->amplitudeScale = 2 / sum;
+    transform->input.resize((size_t)size);
+    transform->output.resize((size_t)size / 2 + 1);
+}
+
+// Adds a band's bins to the weights: the share of each bin's width inside [low, high) Hz.
+static void addBandBins(FrameAnalyser *fa, double low, double high, double binHz, int bins)
+{
+    int first = std::max(1, (int)floor(low / binHz + 0.5));
+    int last = std::min(bins - 1, (int)floor(high / binHz + 0.5));
+    if (last < first) {
+        first = last = std::min(bins - 1, std::max(1, (int)lround(sqrt(low * high) / binHz)));
+    }
+    fa->bandFirst.push_back(first);
+    for (int bin = first; bin <= last; bin++) {
+        double inside = std::min(high, (bin + 0.5) * binHz) - std::max(low, (bin - 0.5) * binHz);
+        fa->bandWeights.push_back(first == last ? 1.0f : (float)std::max(0.0, std::min(1.0, inside / binHz)));
+    }
+    fa->bandOffset.push_back((int)fa->bandWeights.size());
+}
+
+// Splits the spectrum into log-spaced bands with exact edges; a band too narrow for the main
+// transform's bins is measured by the low one.
 static void makeBands(FrameAnalyser *fa, int sampleRate)
 {
     double high = std::min(ANALYSIS_BAND_HIGH_HZ, sampleRate / 2.0 * BAND_NYQUIST_FRACTION);
-    double binHz = (double)sampleRate / fa->spectrumSize;
-    int bins = fa->spectrumSize / 2 + 1;
-    int previous = 1;
+    double mainBinHz = (double)sampleRate / fa->main.size;
+    double lowBinHz = (double)sampleRate / fa->lowFactor / fa->low.size;
+    fa->bandOffset.push_back(0);
     for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
-        double edge = ANALYSIS_BAND_LOW_HZ * pow(high / ANALYSIS_BAND_LOW_HZ, (band + 1.0) / ANALYSIS_BAND_COUNT);
-        int first = band == 0 ? std::max(1, (int)lround(ANALYSIS_BAND_LOW_HZ / binHz)) : previous;
-        int last = std::max(first + 1, (int)lround(edge / binHz));
-        last = std::min(last, bins);
-        first = std::min(first, last - 1);
-        fa->bandFirst.push_back(first);
-        fa->bandLast.push_back(last);
-        previous = last;
+        double lower = ANALYSIS_BAND_LOW_HZ * pow(high / ANALYSIS_BAND_LOW_HZ, (double)band / ANALYSIS_BAND_COUNT);
+        double upper = ANALYSIS_BAND_LOW_HZ * pow(high / ANALYSIS_BAND_LOW_HZ, (band + 1.0) / ANALYSIS_BAND_COUNT);
+        double centre = sqrt(lower * upper);
+        int low = std::min(centre - lower, upper - centre) < LOW_MIN_BINS * mainBinHz;
+        fa->bandLow.push_back(low);
+        addBandBins(fa, lower, upper, low ? lowBinHz : mainBinHz, (low ? fa->low.size : fa->main.size) / 2 + 1);
+        int first = band == 0 ? 1 : fa->rhythmFirst.back();
+        fa->rhythmFirst.push_back(first);
+        if (band == ANALYSIS_BAND_COUNT - 1) {
+            fa->rhythmFirst.push_back(std::max(first, std::min(fa->main.size / 2 + 1, (int)lround(upper / mainBinHz))));
+        }
     }
+    for (int band = 1; band < ANALYSIS_BAND_COUNT; band++) {
+        double edge = ANALYSIS_BAND_LOW_HZ * pow(high / ANALYSIS_BAND_LOW_HZ, (double)band / ANALYSIS_BAND_COUNT);
+        fa->rhythmFirst[(size_t)band] = std::max(fa->rhythmFirst[(size_t)band - 1], std::min(fa->main.size / 2 + 1, (int)lround(edge / mainBinHz)));
+    }
+}
+
+// Makes the decimation's low-pass filter: a Blackman-windowed sinc cut at the decimated Nyquist.
+static void makeTaps(FrameAnalyser *fa)
+{
+    int count = fa->lowFactor == 1 ? 1 : LOW_TAPS_PER_FACTOR * fa->lowFactor + 1, middle = count / 2;
+    double sum = 0;
+    for (int n = 0; n < count; n++) {
+        double x = (double)(n - middle) / fa->lowFactor;
+        double sinc = n == middle ? 1.0 : sin(TWO_PI / 2 * x) / (TWO_PI / 2 * x);
+        double window = count == 1 ? 1.0 : 0.42 - 0.5 * cos(TWO_PI * n / (count - 1)) + 0.08 * cos(2 * TWO_PI * n / (count - 1));
+        fa->taps.push_back((float)(sinc * window));
+        sum += sinc * window;
+    }
+    for (float &tap : fa->taps) {
+        tap = (float)(tap / sum);
+    }
+    fa->tapsMiddle = middle;
+    fa->taps.resize((fa->taps.size() + 3) / 4 * 4, 0.0f);
 }
 
 // Sets up the transforms and windows for a sample rate.
@@ -173,28 +259,22 @@ static void analyserInit(FrameAnalyser *fa, int sampleRate)
 {
     *fa = {};
     fa->hop = std::max(1, (int)lround((double)sampleRate / ANALYSIS_FRAMES_PER_SECOND));
-    fa->spectrumSize = powerOfTwoAbove((int)(sampleRate * ANALYSIS_SPECTRUM_SECONDS));
-    fa->onsetSize = powerOfTwoAbove(fa->hop);
-    fa->spectrumFft = kiss_fftr_alloc(fa->spectrumSize, 0, nullptr, nullptr);
-    fa->onsetFft = kiss_fftr_alloc(fa->onsetSize, 0, nullptr, nullptr);
-    fa->hann.resize((size_t)fa->spectrumSize);
-    double sum = 0;
-    for (int n = 0; n < fa->spectrumSize; n++) {
-        fa->hann[(size_t)n] = (float)(0.5 - 0.5 * cos(TWO_PI * n / fa->spectrumSize));
-        sum += fa->hann[(size_t)n];
-    }
-    fa->powerScale = (2 / sum) * (2 / sum);
-    fa->input.resize((size_t)fa->spectrumSize);
-    fa->output.resize((size_t)fa->spectrumSize / 2 + 1);
-    fa->onsetPrevious.assign((size_t)fa->onsetSize / 2 + 1, 0.0f);
+    fa->lowFactor = std::max(1, (int)ceil(sampleRate / ANALYSIS_LOW_RATE_HZ));
+    transformInit(&fa->main, powerOfTwoAbove((int)(sampleRate * ANALYSIS_SPECTRUM_SECONDS)));
+    transformInit(&fa->low, powerOfTwoAbove((int)(sampleRate / fa->lowFactor * ANALYSIS_LOW_SECONDS)));
+    makeTaps(fa);
     makeBands(fa, sampleRate);
+    fa->loudnessInput.resize((size_t)std::max(fa->main.size, powerOfTwoAbove((int)(sampleRate * ANALYSIS_LOUDNESS_SECONDS))));
+    fa->levels.assign(ONSET_LAG_FRAMES + 1, std::vector<float>((size_t)fa->main.size / 2 + 1, 0.0f));
+    fa->rhythmLevels.assign(ONSET_LAG_FRAMES + 1, std::vector<float>(ANALYSIS_BAND_COUNT, 0.0f));
+    fa->lowStart = -(long long)fa->low.size / 2;
 }
 
 // Frees the transforms.
 static void analyserDeinit(FrameAnalyser *fa)
 {
-    kiss_fftr_free(fa->spectrumFft);
-    kiss_fftr_free(fa->onsetFft);
+    kiss_fftr_free(fa->main.fft);
+    kiss_fftr_free(fa->low.fft);
 }
 
 // Returns the sample at an absolute index: 0 before the start and past the end.
@@ -240,56 +320,196 @@ static void dropBefore(FrameAnalyser *fa, long long first)
     }
 }
 
-// The spectrum and loudness of the frame centred at sample c: band levels in dB and the RMS.
-static float spectrumFrame(FrameAnalyser *fa, long long c)
+// Returns how far the samples reach that the frame centred at sample 0 reads, either way.
+static long long frameReach(const FrameAnalyser *fa)
 {
-    float *input = fa->input.data();
-    const float *hann = fa->hann.data();
-    copySamples(fa, c - fa->spectrumSize / 2, fa->spectrumSize, input);
+    long long low = ((long long)fa->low.size / 2 + 2) * fa->lowFactor + (long long)fa->taps.size();
+    return std::max((long long)fa->loudnessInput.size() / 2, low);
+}
+
+// Windows count samples (already in the transform's input) and transforms them.
+static void transformRun(Transform *transform)
+{
+    float *input = transform->input.data();
+    const float *hann = transform->hann.data();
+    for (int n = 0; n < transform->size; n++) {
+        input[n] *= hann[n];
+    }
+    kiss_fftr(transform->fft, input, transform->output.data());
+}
+
+// Appends the levels in dB of the bands a transform measures (low or not) at their places.
+static void measureBands(FrameAnalyser *fa, const Transform *transform, int low, float *levels)
+{
+    double scale = transform->amplitudeScale * transform->amplitudeScale;
+    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+        if (fa->bandLow[(size_t)band] != low) {
+            continue;
+        }
+        double power = 0;
+        int bin = fa->bandFirst[(size_t)band];
+        for (int at = fa->bandOffset[(size_t)band]; at < fa->bandOffset[(size_t)band + 1]; at++, bin++) {
+            const kiss_fft_cpx &x = transform->output[(size_t)bin];
+            power += ((double)x.r * x.r + (double)x.i * x.i) * scale * fa->bandWeights[(size_t)at];
+        }
+        levels[band] = (float)(10 * log10(power + SILENT_POWER));
+    }
+}
+
+// Returns log(1 + x) for x >= 0 within 2e-5: the exponent of 1 + x, and the logarithm of its
+// mantissa m from the series of atanh((m - 1) / (m + 1)).
+static inline float fastLog1p(float x)
+{
+    float y = 1.0f + x;
+    uint32_t bits;
+    memcpy(&bits, &y, sizeof(bits));
+    int exponent = (int)((bits >> 23) & 0xff) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    memcpy(&m, &bits, sizeof(m));
+    float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
+    return (float)exponent * 0.69314718f + 2.0f * t * (1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7))));
+}
+
+// Returns how much compressed amplitudes grew since a frame before (levels of it in before),
+// against the largest of each bin and its neighbours then, so that a held tone, and a tone gliding
+// by less than a bin a frame, add nothing; now gets the levels of this frame.
+static float spectralFlux(const Transform *transform, float compression, std::vector<float> *now,
+                          const std::vector<float> &before)
+{
+    float scale = (float)(compression * transform->amplitudeScale);
+    size_t bins = now->size();
+    float *level = now->data();
+    for (size_t bin = 0; bin < bins; bin++) {
+        const kiss_fft_cpx &x = transform->output[bin];
+        level[bin] = fastLog1p(scale * sqrtf(x.r * x.r + x.i * x.i));
+    }
+    // NOTE: the edges apart, so that the inner loop has no branch; four running sums, as for the loudness.
+    const float *previous = before.data();
+    float flux = std::max(0.0f, level[0] - std::max(previous[0], previous[1]));
+    flux += std::max(0.0f, level[bins - 1] - std::max(previous[bins - 1], previous[bins - 2]));
+    float sums[4] = {0, 0, 0, 0};
+    for (size_t bin = 1; bin + 1 < bins; bin++) {
+        float reference = std::max(previous[bin - 1], std::max(previous[bin], previous[bin + 1]));
+        sums[bin & 3] += std::max(0.0f, level[bin] - reference);
+    }
+    flux += sums[0] + sums[1] + sums[2] + sums[3];
+    return flux;
+}
+
+// The onset measures of the frame just transformed against ONSET_LAG_FRAMES before: one where
+// quiet detail counts (for the onsets), and one of how much the amplitude of each band of the main
+// transform grew, led by the loudest attacks (for the rhythm).
+static void measureOnset(FrameAnalyser *fa)
+{
+    size_t now = (size_t)(fa->frame % (ONSET_LAG_FRAMES + 1)), before = (size_t)((fa->frame + 1) % (ONSET_LAG_FRAMES + 1));
+    fa->odf.push_back(spectralFlux(&fa->main, (float)ONSET_COMPRESSION, &fa->levels[now], fa->levels[before]));
+    float *level = fa->rhythmLevels[now].data(), rhythm = 0;
+    const float *previous = fa->rhythmLevels[before].data();
+    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+        double power = 0;
+        for (int bin = fa->rhythmFirst[(size_t)band]; bin < fa->rhythmFirst[(size_t)band + 1]; bin++) {
+            const kiss_fft_cpx &x = fa->main.output[(size_t)bin];
+            power += (double)x.r * x.r + (double)x.i * x.i;
+        }
+        level[band] = (float)(sqrt(power) * fa->main.amplitudeScale);
+        rhythm += std::max(0.0f, level[band] - previous[band]);
+    }
+    fa->rhythmOdf.push_back(rhythm);
+}
+
+// Extends the decimated samples to cover [first, first + count) and forgets those long before.
+static void decimateUntil(FrameAnalyser *fa, long long first, int count)
+{
+    if (first - fa->lowStart > DROP_SLACK / fa->lowFactor) {
+        long long stale = std::min(first - fa->lowStart, (long long)fa->lowBuffer.size());
+        fa->lowBuffer.erase(fa->lowBuffer.begin(), fa->lowBuffer.begin() + stale);
+        fa->lowStart += stale;
+    }
+    int taps = (int)fa->taps.size(), middle = fa->tapsMiddle;
+    std::vector<float> window((size_t)taps);
+    const float *tap = fa->taps.data();
+    for (long long d = fa->lowStart + (long long)fa->lowBuffer.size(); d < first + count; d++) {
+        long long from = d * fa->lowFactor - middle, at = from - fa->bufferStart;
+        const float *x = window.data();
+        if (from >= 0 && at >= 0 && at + taps <= (long long)fa->buffer.size()) {
+            x = fa->buffer.data() + at;
+        } else {
+            copySamples(fa, from, taps, window.data());
+        }
+        // NOTE: four running sums (the taps are padded to a multiple of 4), as for the loudness.
+        float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+        for (int n = 0; n < taps; n += 4) {
+            sum0 += x[n] * tap[n];
+            sum1 += x[n + 1] * tap[n + 1];
+            sum2 += x[n + 2] * tap[n + 2];
+            sum3 += x[n + 3] * tap[n + 3];
+        }
+        fa->lowBuffer.push_back(sum0 + sum1 + sum2 + sum3);
+    }
+}
+
+// The spectrum, loudness and onset measure of the frame centred at sample c; returns the RMS.
+static float measureFrame(FrameAnalyser *fa, long long c)
+{
+    Transform *main = &fa->main;
+    float *input = fa->loudnessInput.data();
+    int count = (int)fa->loudnessInput.size();
+    copySamples(fa, c - count / 2, count, input);
     // NOTE: four running sums (the window is a power of two of at least 4), so that the additions
     // need not wait for each other.
     float sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
-    for (int n = 0; n < fa->spectrumSize; n += 4) {
+    for (int n = 0; n < count; n += 4) {
         sum0 += input[n] * input[n];
         sum1 += input[n + 1] * input[n + 1];
         sum2 += input[n + 2] * input[n + 2];
         sum3 += input[n + 3] * input[n + 3];
     }
     float squares = sum0 + sum1 + sum2 + sum3;
-    for (int n = 0; n < fa->spectrumSize; n++) {
-        input[n] *= hann[n];
+    std::copy(input + count / 2 - main->size / 2, input + count / 2 + main->size / 2, main->input.begin());
+    transformRun(main);
+    size_t at = fa->bandDb.size();
+    fa->bandDb.resize(at + ANALYSIS_BAND_COUNT);
+    measureBands(fa, main, 0, &fa->bandDb[at]);
+    measureOnset(fa);
+    fa->frame++;
+    if ((fa->frame - 1) % LOW_STEP_FRAMES != 0) {
+        return std::min(1.0f, sqrtf(squares / (float)count));
     }
-    kiss_fftr(fa->spectrumFft, fa->input.data(), fa->output.data());
-    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
-        double power = 0;
-        for (int bin = fa->bandFirst[(size_t)band]; bin < fa->bandLast[(size_t)band]; bin++) {
-            const kiss_fft_cpx &x = fa->output[(size_t)bin];
-            power += ((double)x.r * x.r + (double)x.i * x.i) * fa->powerScale;
-        }
-        fa->bandDb.push_back((float)(10 * log10(power + SILENT_POWER)));
-    }
-    return std::min(1.0f, sqrtf(squares / (float)fa->spectrumSize));
+    long long lowFirst = (c + fa->lowFactor / 2) / fa->lowFactor - fa->low.size / 2;
+    decimateUntil(fa, lowFirst, fa->low.size);
+    std::copy(fa->lowBuffer.begin() + (lowFirst - fa->lowStart), fa->lowBuffer.begin() + (lowFirst - fa->lowStart) + fa->low.size,
+              fa->low.input.begin());
+    transformRun(&fa->low);
+    measureBands(fa, &fa->low, 1, &fa->bandDb[at]);
+    return std::min(1.0f, sqrtf(squares / (float)count));
 }
 
-// The onset flux of the hop-long block centred at sample c: how much the spectrum grew since the last.
-static void onsetFrame(FrameAnalyser *fa, long long c)
+// Gives the low bands of the frames between those the low transform ran on the levels on the line
+// between their neighbours (the last ones those of the last it ran on).
+static void fillLowFrames(FrameAnalyser *fa, int frameCount)
 {
-    std::fill(fa->input.begin() + fa->hop, fa->input.begin() + fa->onsetSize, 0.0f);
-    copySamples(fa, c - fa->hop / 2, fa->hop, fa->input.data());
-    kiss_fftr(fa->onsetFft, fa->input.data(), fa->output.data());
-    float flux = 0, scale = (float)(ONSET_COMPRESSION * 2.0 / fa->hop);
-    for (size_t bin = 0; bin < fa->onsetPrevious.size(); bin++) {
-        const kiss_fft_cpx &x = fa->output[bin];
-        float level = log1pf(scale * sqrtf(x.r * x.r + x.i * x.i));
-        flux += std::max(0.0f, level - fa->onsetPrevious[bin]);
-        fa->onsetPrevious[bin] = level;
+    for (int frame = 0; frame < frameCount; frame++) {
+        int offset = frame % LOW_STEP_FRAMES, before = frame - offset, after = before + LOW_STEP_FRAMES;
+        if (offset == 0) {
+            continue;
+        }
+        float weight = after < frameCount ? (float)offset / LOW_STEP_FRAMES : 0.0f;
+        after = after < frameCount ? after : before;
+        for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+            if (fa->bandLow[(size_t)band]) {
+                float from = fa->bandDb[(size_t)before * ANALYSIS_BAND_COUNT + (size_t)band];
+                float to = fa->bandDb[(size_t)after * ANALYSIS_BAND_COUNT + (size_t)band];
+                fa->bandDb[(size_t)frame * ANALYSIS_BAND_COUNT + (size_t)band] = from + (to - from) * weight;
+            }
+        }
     }
-    fa->odf.push_back(flux);
 }
 
 // Turns raw band levels into 0..1 under the file's loudest level, with an instant rise and a slow fall.
 static void finishBands(FrameAnalyser *fa, MusicAnalysis *analysis)
 {
+    fillLowFrames(fa, analysis->frameCount);
     float peak = (float)(ANALYSIS_SILENCE_DB + ANALYSIS_RANGE_DB);
     for (float level : fa->bandDb) {
         peak = std::max(peak, level);
@@ -308,7 +528,7 @@ static void finishBands(FrameAnalyser *fa, MusicAnalysis *analysis)
     }
 }
 
-// Returns the mean of the flux over frames [first, last] clipped to the file.
+// Returns the mean of the measure over frames [first, last] clipped to the file.
 static double meanFlux(const std::vector<float> &odf, int first, int last)
 {
     first = std::max(first, 0);
@@ -320,7 +540,7 @@ static double meanFlux(const std::vector<float> &odf, int first, int last)
     return last >= first ? sum / (last - first + 1) : 0;
 }
 
-// Returns 1 when frame i holds the largest flux of its neighbourhood (the first of equal ones).
+// Returns 1 when frame i holds the largest measure of its neighbourhood (the first of equal ones).
 static int isFluxPeak(const std::vector<float> &odf, int i)
 {
     int count = (int)odf.size();
@@ -332,109 +552,26 @@ static int isFluxPeak(const std::vector<float> &odf, int i)
     return 1;
 }
 
-// Picks the onsets: peaks of the flux well above their surroundings.
-static void pickOnsets(const std::vector<float> &odf, MusicAnalysis *analysis)
+// Picks the onsets: peaks of the measure above a floor and well above their surroundings, placed
+// between frames where the peak's neighbours say, and moved by the window's lead.
+static void pickOnsets(const std::vector<float> &odf, double delaySeconds, MusicAnalysis *analysis)
 {
     float largest = odf.empty() ? 0.0f : *std::max_element(odf.begin(), odf.end());
-    if (!(largest > 0)) {
-        return;
-    }
-    for (int i = 0; i < (int)odf.size(); i++) {
+    double floor = std::max(ONSET_MIN_MEASURE, ONSET_MIN_FRACTION * largest);
+    double end = analysis->frameCount * analysis->hopSeconds;
+    int count = (int)odf.size();
+    for (int i = 0; i < count; i++) {
         double value = odf[(size_t)i];
-        if (value < ONSET_MIN_FRACTION * largest || !isFluxPeak(odf, i) ||
-            value <= ONSET_MEAN_FACTOR * meanFlux(odf, i - ONSET_MEAN_FRAMES, i + ONSET_MEAN_FRAMES)) {
+        if (value < floor || !isFluxPeak(odf, i) ||
+            value <= ONSET_MEAN_FACTOR * meanFlux(odf, i - ONSET_MEAN_BEFORE, i + ONSET_MEAN_AFTER)) {
             continue;
         }
-        analysis->onsets.push_back((float)(i * analysis->hopSeconds));
-    }
-}
-
-// Returns the beat period in frames (fractional) that the flux repeats at best, or 0.
-static double findPeriod(const std::vector<float> &odf, double hopSeconds)
-{
-    int shortest = (int)floor(60 / (ANALYSIS_MAX_BPM * hopSeconds));
-    int longest = (int)ceil(60 / (ANALYSIS_MIN_BPM * hopSeconds));
-    int count = (int)odf.size();
-    if (count <= longest + 1) {
-        return 0;
-    }
-    double mean = meanFlux(odf, 0, count - 1);
-    std::vector<double> score((size_t)longest + 2, 0.0);
-    int best = 0;
-    for (int lag = shortest - 1; lag <= longest + 1; lag++) {
-        double sum = 0;
-        for (int i = 0; i + lag < count; i++) {
-            sum += (odf[(size_t)i] - mean) * (odf[(size_t)(i + lag)] - mean);
-        }
-        double octaves = log2(60 / (lag * hopSeconds) / ANALYSIS_PREFERRED_BPM) / TEMPO_OCTAVE_SPREAD;
-        score[(size_t)lag] = sum / (count - lag) * exp(-0.5 * octaves * octaves);
-        if (lag >= shortest && lag <= longest && (best == 0 || score[(size_t)lag] > score[(size_t)best])) {
-            best = lag;
-        }
-    }
-    if (!(score[(size_t)best] > 0)) {
-        return 0;
-    }
-    double left = score[(size_t)best - 1], middle = score[(size_t)best], right = score[(size_t)best + 1];
-    double curvature = left - 2 * middle + right;
-    return best + (curvature < 0 ? 0.5 * (left - right) / curvature : 0.0);
-}
-
-// Places beats on flux peaks a period apart by dynamic programming; frames of the beats, in order.
-static std::vector<int> trackBeats(const std::vector<float> &odf, double period)
-{
-    int count = (int)odf.size();
-    double mean = meanFlux(odf, 0, count - 1), spread = 0;
-    for (float value : odf) {
-        spread += (value - mean) * (value - mean);
-    }
-    spread = sqrt(spread / count) + 1e-9;
-    std::vector<double> score((size_t)count);
-    std::vector<int> back((size_t)count, -1);
-    for (int i = 0; i < count; i++) {
-        double best = 0;
-        for (int j = i - (int)lround(2 * period); j <= i - (int)lround(period / 2); j++) {
-            if (j < 0) {
-                continue;
-            }
-            double stretch = log((i - j) / period);
-            double candidate = score[(size_t)j] - BEAT_TIGHTNESS * stretch * stretch;
-            if (candidate > best) {
-                best = candidate;
-                back[(size_t)i] = j;
-            }
-        }
-        score[(size_t)i] = odf[(size_t)i] / spread + best;
-    }
-    int last = count - 1;
-    for (int i = std::max(0, count - (int)lround(period)); i < count; i++) {
-        last = score[(size_t)i] > score[(size_t)last] ? i : last;
-    }
-    std::vector<int> beats;
-    for (int i = last; i >= 0; i = back[(size_t)i]) {
-        beats.push_back(i);
-    }
-    std::reverse(beats.begin(), beats.end());
-    return beats;
-}
-
-// Finds the tempo and the beats, kept between the first onset and a period after the last.
-static void findBeats(const std::vector<float> &odf, MusicAnalysis *analysis)
-{
-    if ((int)analysis->onsets.size() < ANALYSIS_MIN_ONSETS_FOR_TEMPO) {
-        return;
-    }
-    double period = findPeriod(odf, analysis->hopSeconds);
-    if (!(period > 0)) {
-        return;
-    }
-    analysis->tempo = (float)(60 / (period * analysis->hopSeconds));
-    double periodSeconds = period * analysis->hopSeconds;
-    double from = analysis->onsets.front() - periodSeconds / 2, to = analysis->onsets.back() + periodSeconds;
-    for (int frame : trackBeats(odf, period)) {
-        double time = frame * analysis->hopSeconds;
-        if (time >= from && time <= to) {
-            analysis->beats.push_back((float)time);
+        double left = i > 0 ? odf[(size_t)i - 1] : value, right = i + 1 < count ? odf[(size_t)i + 1] : value;
+        double curvature = left - 2 * value + right;
+        double shift = curvature < 0 ? std::max(-0.5, std::min(0.5, 0.5 * (left - right) / curvature)) : 0.0;
+        float time = (float)std::min(end, std::max(0.0, (i + shift) * analysis->hopSeconds + delaySeconds));
+        if (analysis->onsets.empty() || time > analysis->onsets.back()) {
+            analysis->onsets.push_back(time);
         }
     }
 }
@@ -447,10 +584,10 @@ static void computeFromSource(SampleSource *source, int sampleRate, MusicAnalysi
     analysis->sampleRate = sampleRate;
     analysis->hopSeconds = (double)fa.hop / sampleRate;
     long long maxFrames = (long long)(ANALYSIS_MAX_SECONDS * ANALYSIS_FRAMES_PER_SECOND);
-    long long half = fa.spectrumSize / 2;
+    long long reach = frameReach(&fa);
     for (long long frame = 0;; frame++) {
         long long c = frame * fa.hop;
-        fillUntil(&fa, source, c + half);
+        fillUntil(&fa, source, c + reach);
         if (fa.ended && c >= fa.bufferStart + (long long)fa.buffer.size()) {
             break;
         }
@@ -458,14 +595,14 @@ static void computeFromSource(SampleSource *source, int sampleRate, MusicAnalysi
             analysis->truncated = 1;
             break;
         }
-        analysis->loudness.push_back(spectrumFrame(&fa, c));
-        onsetFrame(&fa, c);
-        dropBefore(&fa, c + fa.hop - half);
+        analysis->loudness.push_back(measureFrame(&fa, c));
+        dropBefore(&fa, c + fa.hop - reach);
     }
     analysis->frameCount = (int)analysis->loudness.size();
     finishBands(&fa, analysis);
-    pickOnsets(fa.odf, analysis);
-    findBeats(fa.odf, analysis);
+    double delaySeconds = ONSET_DELAY_WINDOWS * fa.main.size / sampleRate;
+    pickOnsets(fa.odf, delaySeconds, analysis);
+    analysisRhythmFind(fa.rhythmOdf, delaySeconds, analysis);
     analyserDeinit(&fa);
 }
 

@@ -1,5 +1,6 @@
-// The music's analysis computed from its samples: per frame of a fixed hop the loudness and a
-// spectrum of log-spaced bands, then the onsets, the beats and the tempo of the whole file.
+// The music's analysis computed from its samples: per frame of a fixed hop the loudness, a spectrum
+// of log-spaced bands and an onset measure, then the onsets, and (analysisRhythm) the tempo over
+// time and the beats.
 // Pure computation on the caller's thread; the module that serves the values is analysis.
 #pragma once
 
@@ -11,14 +12,15 @@ constexpr int ANALYSIS_BAND_COUNT = 16;             // spectrum bands, log-space
 constexpr double ANALYSIS_MAX_SECONDS = 900;        // music analysed from its start (15 minutes)
 constexpr double ANALYSIS_BAND_LOW_HZ = 40;         // lower edge of the first band
 constexpr double ANALYSIS_BAND_HIGH_HZ = 16000;     // upper edge of the last band (or 95 % of Nyquist)
-constexpr double ANALYSIS_SPECTRUM_SECONDS = 0.04;  // the spectrum's window: the power of two above it
+constexpr double ANALYSIS_SPECTRUM_SECONDS = 0.02;  // the spectrum's window: the power of two above it
+constexpr double ANALYSIS_LOUDNESS_SECONDS = 0.04;  // the loudness's window: the power of two above it
+constexpr double ANALYSIS_LOW_RATE_HZ = 5600;       // the low bands come from the samples decimated under this
+constexpr double ANALYSIS_LOW_SECONDS = 0.18;       // ... through a window of the power of two above this
 constexpr double ANALYSIS_RANGE_DB = 60;            // band levels this far under the file's loudest are 0
 constexpr double ANALYSIS_SILENCE_DB = -100;        // band levels under this (full scale 0 dB) are always 0
 constexpr double ANALYSIS_RELEASE_SECONDS = 0.12;   // a band falls by 1/e in this time; it rises at once
 constexpr double ANALYSIS_MIN_BPM = 60;             // the tempo is sought in this range
 constexpr double ANALYSIS_MAX_BPM = 200;
-constexpr double ANALYSIS_PREFERRED_BPM = 120;      // the tempo guess between octaves leans here
-constexpr int ANALYSIS_MIN_ONSETS_FOR_TEMPO = 4;    // fewer onsets give no tempo and no beats
 
 // Everything known about one music file, as a function of the music time.
 struct MusicAnalysis {
@@ -31,7 +33,8 @@ struct MusicAnalysis {
     std::vector<float> bands;     // per frame ANALYSIS_BAND_COUNT values, 0..1, smoothed
     std::vector<float> onsets;    // onset times in seconds, ascending
     std::vector<float> beats;     // beat times in seconds, ascending
-    float tempo;                  // beats per minute, 0 when none was found
+    std::vector<float> tempos;    // per frame: the tempo there in beats per minute, 0 where there is none
+    float tempo;                  // the median of the tempos where there is one, 0 when there is none
     int truncated;                // the file was longer than ANALYSIS_MAX_SECONDS
 };
 

@@ -51,6 +51,11 @@ static float timeSinceBeat()
     return analysisGetTimeSinceBeat(timerGetTime());
 }
 
+static float tempo()
+{
+    return analysisGetTempoAt(timerGetTime());
+}
+
 static Texture *spectrumTexture()
 {
     return analysisTextureGet(timerGetTime());
@@ -77,8 +82,9 @@ static const JsFunction ANALYSIS_FUNCTIONS[] = {
     jsFunction<timeSinceBeat>("analysisGetTimeSinceBeat", "", "number (seconds), or -1",
         "Seconds since the music's last beat at or before the current demo time; -1 before the first one and without "
         "music."),
-    jsFunction<analysisGetTempo>("analysisGetTempo", "", "number (beats per minute), or 0",
-        "The music's tempo, found over the whole file between 60 and 200 beats per minute; 0 when there is none."),
+    jsFunction<tempo>("analysisGetTempo", "", "number (beats per minute), or 0",
+        "The music's tempo at the current demo time, between 60 and 200 beats per minute, found over the ten seconds "
+        "around it; 0 where there is none (silence, or no rhythm)."),
 };
 
 // The spectrum texture is uploaded, and the uniform set, on the engine's context.

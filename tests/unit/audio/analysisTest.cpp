@@ -2,7 +2,9 @@
 // frequencies, on the bundled demo's music, and on files that cannot be analysed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,71 @@ std::vector<float> testMusic()
         addTone(&samples, tone.start, 1.0, tone.frequency);
     }
     return samples;
+}
+
+// A sine of amplitude 0.4 gliding on a log scale from one frequency to another, with 5 ms fades.
+std::vector<float> glide(double seconds, double from, double to)
+{
+    std::vector<float> samples((size_t)(seconds * RATE));
+    size_t fade = RATE / 200;
+    double phase = 0;
+    for (size_t i = 0; i < samples.size(); i++) {
+        double envelope = std::min(1.0, (double)std::min(i, samples.size() - i) / fade);
+        phase += TWO_PI * from * pow(to / from, (double)i / (double)samples.size()) / RATE;
+        samples[i] = (float)(0.4 * envelope * sin(phase));
+    }
+    return samples;
+}
+
+// A drum kit's kick (0), snare (1) or hi-hat (2) added at a time.
+void addDrum(std::vector<float> *samples, double at, int which)
+{
+    size_t first = (size_t)lround(at * RATE);
+    uint32_t seed = 1;
+    double phase = 0;
+    for (size_t i = 0; i < RATE / 4 && first + i < samples->size(); i++) {
+        double t = (double)i / RATE;
+        seed = seed * 1664525u + 1013904223u;
+        double noise = (double)(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+        phase += TWO_PI * (50.0 + 100.0 * exp(-t * 35.0)) / RATE;
+        double value = which == 0 ? 0.6 * sin(phase) * exp(-t * 10.0)
+                       : which == 1 ? (0.3 * noise + 0.2 * sin(TWO_PI * 185 * t)) * exp(-t * 18.0)
+                                    : 0.1 * noise * exp(-t * 60.0);
+        (*samples)[first + i] += (float)value;
+    }
+}
+
+// Drums over [from, to) seconds at a tempo: kicks and snares in turn on the beats, hi-hats on the
+// eighths; the beat times are added to beats.
+void addDrums(std::vector<float> *samples, double from, double to, double bpm, std::vector<double> *beats)
+{
+    double beat = 60 / bpm;
+    for (int n = 0; from + n * beat < to - 0.01; n++) {
+        addDrum(samples, from + n * beat, n % 2);
+        addDrum(samples, from + n * beat, 2);
+        addDrum(samples, from + (n + 0.5) * beat, 2);
+        beats->push_back(from + n * beat);
+    }
+}
+
+// Analyses samples in memory.
+MusicAnalysis analyseSamples(const std::vector<float> &samples)
+{
+    MusicAnalysis analysis = {};
+    analysisComputeSamples(samples.data(), (long long)samples.size(), RATE, &analysis);
+    return analysis;
+}
+
+// Returns the number of times within [from, to).
+int countBetween(const std::vector<float> &times, double from, double to)
+{
+    return (int)std::count_if(times.begin(), times.end(), [&](float t) { return t >= from && t < to; });
+}
+
+// Returns the tempo of a frame time of an analysis.
+float tempoAt(const MusicAnalysis &music, double seconds)
+{
+    return music.tempos[(size_t)lround(seconds / music.hopSeconds)];
 }
 
 // A temporary file's path, named after the running test: tests run side by side.
@@ -195,6 +262,7 @@ TEST_F(AnalysisTest, ValuesAtATimeAreTheSameWhateverWasAskedBefore)
             values.push_back(analysisGetLoudness(times[i]));
             values.push_back(analysisGetTimeSinceOnset(times[i]));
             values.push_back(analysisGetTimeSinceBeat(times[i]));
+            values.push_back(analysisGetTempoAt(times[i]));
             if (pass == 0) {
                 first.push_back(values);
             } else {
@@ -228,6 +296,110 @@ TEST_F(AnalysisTest, ClicksEveryHalfSecondGiveTheirTempoAndBeats)
     for (float beat : music.beats) {
         double offset = fmod(beat - 0.25 + 0.25, 0.5) - 0.25;  // distance to the nearest click
         EXPECT_NEAR(offset, 0.0, HOP) << "beat at " << beat;
+    }
+}
+
+TEST_F(AnalysisTest, HeldTonesAndGlidesGiveNoOnsetAfterTheirStartAndNoTempo)
+{
+    struct Case {
+        const char *name;
+        std::vector<float> samples;
+    } cases[] = {
+        {"55 Hz held", glide(4, 55, 55)},
+        {"220 Hz held", glide(4, 220, 220)},
+        {"1 kHz held", glide(4, 1000, 1000)},
+        {"glide 55 Hz to 5 kHz", glide(6, 55, 5000)},
+        {"glide 3 kHz down to 100 Hz", glide(6, 3000, 100)},
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        MusicAnalysis music = analyseSamples(entry.samples);
+        EXPECT_LE(music.onsets.size(), 1u);
+        EXPECT_EQ(countBetween(music.onsets, 0.1, 100), 0);
+        EXPECT_EQ(music.tempo, 0.0f);
+        EXPECT_TRUE(music.beats.empty());
+    }
+}
+
+TEST_F(AnalysisTest, FastAndSlowPulsesGiveTheirOwnTempoNotAnOctaveOff)
+{
+    for (double bpm : {60.0, 100.0, 160.0, 180.0, 198.0}) {
+        for (int drums = 0; drums < 2; drums++) {
+            SCOPED_TRACE(std::to_string(bpm) + (drums ? " drums" : " clicks"));
+            std::vector<float> samples((size_t)(12 * RATE), 0.0f);
+            std::vector<double> beats;
+            if (drums) {
+                addDrums(&samples, 0.2, 12, bpm, &beats);
+            } else {
+                for (double at = 0.2; at < 11.9; at += 60 / bpm) {
+                    addClick(&samples, at);
+                    beats.push_back(at);
+                }
+            }
+            MusicAnalysis music = analyseSamples(samples);
+            EXPECT_NEAR(music.tempo, bpm, bpm * 0.01);
+            EXPECT_NEAR(tempoAt(music, 6.0), bpm, bpm * 0.01);
+            // Every beat lies on a hit, and the hits from the second on have their beat.
+            size_t found = 0;
+            for (double beat : beats) {
+                found += countBetween(music.beats, beat - 0.03, beat + 0.03) == 1;
+            }
+            EXPECT_GE(found, beats.size() - 1);
+            EXPECT_LE(music.beats.size(), beats.size());
+        }
+    }
+}
+
+TEST_F(AnalysisTest, ASilentGapHasNoBeatsAndNoTempo)
+{
+    std::vector<float> samples((size_t)(14 * RATE), 0.0f);
+    std::vector<double> beats;
+    addDrums(&samples, 0.2, 5, 120, &beats);
+    addDrums(&samples, 8, 14, 120, &beats);
+    MusicAnalysis music = analyseSamples(samples);
+    EXPECT_EQ(countBetween(music.beats, 5.3, 7.95), 0);
+    EXPECT_GE(countBetween(music.beats, 0, 5.3), 9);
+    EXPECT_GE(countBetween(music.beats, 7.95, 14), 11);
+    EXPECT_EQ(tempoAt(music, 6.5), 0.0f);
+    EXPECT_NEAR(tempoAt(music, 3.0), 120, 1.2);
+    EXPECT_NEAR(tempoAt(music, 11.0), 120, 1.2);
+}
+
+TEST_F(AnalysisTest, ATempoChangeIsFollowedByTheTempoAndTheBeats)
+{
+    std::vector<float> samples((size_t)(26 * RATE), 0.0f);
+    std::vector<double> beats;
+    addDrums(&samples, 0.2, 13, 100, &beats);
+    addDrums(&samples, 13, 26, 140, &beats);
+    MusicAnalysis music = analyseSamples(samples);
+    EXPECT_NEAR(tempoAt(music, 4.0), 100, 1.0);
+    EXPECT_NEAR(tempoAt(music, 22.0), 140, 1.4);
+    size_t found = 0;
+    for (double beat : beats) {
+        found += countBetween(music.beats, beat - 0.03, beat + 0.03) == 1;
+    }
+    EXPECT_GE(found, beats.size() * 9 / 10) << "of " << beats.size();
+    EXPECT_LE(music.beats.size(), beats.size() + 2);
+}
+
+TEST_F(AnalysisTest, AToneAtABandsCentreLeavesItsNeighboursTwentyDecibelsLower)
+{
+    // One second of each band's centre frequency in turn; band values span 60 dB, so 20 dB is a third.
+    std::vector<float> samples((size_t)(ANALYSIS_BAND_COUNT + 1) * RATE, 0.0f);
+    double ratio = pow(ANALYSIS_BAND_HIGH_HZ / ANALYSIS_BAND_LOW_HZ, 1.0 / ANALYSIS_BAND_COUNT);
+    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+        addTone(&samples, band, 1.0, ANALYSIS_BAND_LOW_HZ * pow(ratio, band + 0.5));
+    }
+    MusicAnalysis music = analyseSamples(samples);
+    for (int band = 0; band < ANALYSIS_BAND_COUNT; band++) {
+        SCOPED_TRACE(band);
+        const float *bands = &music.bands[(size_t)lround((band + 0.5) / music.hopSeconds) * ANALYSIS_BAND_COUNT];
+        EXPECT_GT(bands[band], 0.9f);
+        for (int neighbour : {band - 1, band + 1}) {
+            if (neighbour >= 0 && neighbour < ANALYSIS_BAND_COUNT) {
+                EXPECT_LE(bands[neighbour], bands[band] - 20.0 / ANALYSIS_RANGE_DB) << "band " << neighbour;
+            }
+        }
     }
 }
 
