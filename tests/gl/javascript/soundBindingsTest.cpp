@@ -9,6 +9,7 @@
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
 #include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
 
@@ -108,6 +109,7 @@ TEST(MusicNamedOutsideTheSettings, KeepsItsNameAcrossARebuild)
     ScriptedDemo demo;
     demo.write("data/music/other.ogg", "not music: its analysis names it");
     demo.writeDemo("", "");
+    setToolMode(1);
     ASSERT_EQ(setStartPath(demo.path("demoengine").c_str()), 0);
     demo.start();
     jsEvalString("setPlaylistMusic('data/music/' + 'other.ogg');");
@@ -117,10 +119,10 @@ TEST(MusicNamedOutsideTheSettings, KeepsItsNameAcrossARebuild)
         playerRefresh();
         std::string log = logCaptureStop();
         ASSERT_NE(getPlaylistMusic(), nullptr);
-        EXPECT_STREQ(getPlaylistMusic(), "data/music/other.ogg");
-        EXPECT_EQ(countOccurrences(log, "Music '" + demo.path("data/music/other.ogg") + "' not analysed"), deep ? 0 : 1)
-            << "analysed once, as it is on disk: " << log;
+        EXPECT_STREQ(getPlaylistMusic(), "data/music/other.ogg") << log;
+        EXPECT_TRUE(analysisIsCurrent(demo.path("data/music/other.ogg").c_str())) << "the rebuild analysed it";
     }
+    setToolMode(0);
 }
 
 }  // namespace
