@@ -1,14 +1,15 @@
 #include "scene_globals.h"
 
-#include <cstdio>
-#include <cstring>
+#include <string>
 
-#include "system/datatypes/memory.h"
 #include "system/timer/timer.h"
 
 static struct {
-    const char *playlistMusic;  // general block of the registry
-    float playlistLength;       // seconds
+    // NOTE: held by value: a script outside the settings can set it, and a rebuild frees the registry's
+    // blocks while the name must stay for the next load.
+    std::string playlistMusic;
+    int musicSet = 0;        // a name was set
+    float playlistLength = 0;  // seconds
 } globals;
 
 void setPlaylistMusic(const char *fileName)
@@ -16,15 +17,13 @@ void setPlaylistMusic(const char *fileName)
     if (!fileName) {
         return;
     }
-    size_t size = strlen(fileName) + 1;
-    char *copy = (char *)memoryAllocateGeneral(nullptr, size, nullptr);
-    snprintf(copy, size, "%s", fileName);
-    globals.playlistMusic = copy;
+    globals.playlistMusic = fileName;
+    globals.musicSet = 1;
 }
 
 const char *getPlaylistMusic()
 {
-    return globals.playlistMusic;
+    return globals.musicSet ? globals.playlistMusic.c_str() : nullptr;
 }
 
 void setPlaylistLength(const char *time)
@@ -39,6 +38,7 @@ float getPlaylistLength()
 
 void sceneGlobalsReset()
 {
-    globals.playlistMusic = nullptr;
+    globals.playlistMusic.clear();
+    globals.musicSet = 0;
     globals.playlistLength = 0;
 }

@@ -5,20 +5,27 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "system/debug/debug.h"
 #include "system/debug/hooks.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
 
-// One queued analysis: the file and whom to tell.
+// One queued analysis: the file, whom to tell, and the request it answers.
 struct AnalysisJob {
     MusicAnalysis *result;
     AnalysisDone done;
+    unsigned generation;
 };
+
+typedef std::shared_ptr<std::atomic<int>> RunningFlag;  // set until a thread's analysis has handed over
 
 static struct {
     MusicAnalysis *current = nullptr;                   // main thread: the analysis looked up
@@ -26,8 +33,12 @@ static struct {
     std::string requestedPath;                          // main thread: the file last asked for
     int64_t requestedTime = 0;                          // its modification time then
     std::thread beside;                                 // main thread: the analysis run without workers
-    std::atomic<int> besideRunning{0};                  // set until that analysis has handed over
+    RunningFlag besideRunning;                          // set until that analysis has handed over
     AnalysisDone besideDone = nullptr;                  // told on the main thread once it is joined
+    std::vector<std::pair<std::thread, RunningFlag>> superseded;  // main thread: analyses of an older
+                                                        // request, joined once they have finished
+    std::mutex handover;                                // orders a hand-over with a new request
+    unsigned generation = 0;                            // under handover: the latest request
 } analysis;
 
 constexpr std::chrono::milliseconds WAIT_POLL(1);       // the main thread's sleep while it waits
@@ -41,7 +52,12 @@ static void analyseJob(void *argument)
     const char *reason = nullptr;
     int read = analysisComputeFile(result->path.c_str(), result, &reason);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!read) {
+    std::unique_lock<std::mutex> lock(analysis.handover);
+    if (job->generation != analysis.generation) {
+        // NOTE: the file was asked for again meanwhile; only the latest request's analysis is kept.
+        lock.unlock();
+        delete result;
+    } else if (!read) {
         debugLog(LOG_WARNING, "Music '%s' not analysed: %s; its analysis values stay 0", result->path.c_str(), reason);
     } else if (reason || result->truncated) {
         debugLog(LOG_WARNING, "Music '%s' analysed in part: %s", result->path.c_str(),
@@ -51,7 +67,10 @@ static void analyseJob(void *argument)
                  result->path.c_str(), seconds, result->frameCount, (int)result->onsets.size(),
                  (int)result->beats.size(), result->tempo);
     }
-    delete analysis.finished.exchange(result);
+    if (lock.owns_lock()) {
+        delete analysis.finished.exchange(result);
+        lock.unlock();
+    }
     if (job->done) {
         job->done();
     }
@@ -59,19 +78,45 @@ static void analyseJob(void *argument)
 }
 
 // Runs one analysis on the thread of its own and says when it has handed over.
-static void analyseBeside(AnalysisJob *job)
+static void analyseBeside(AnalysisJob *job, RunningFlag running)
 {
     analyseJob(job);
-    analysis.besideRunning = 0;
+    *running = 0;
 }
 
-// Joins the analysis that ran beside the loading, if any, and tells its caller when asked to.
-static void joinBeside(int tell)
+// Returns 1 while the analysis on the thread of its own has not handed over.
+static int besideRunning()
 {
+    return analysis.besideRunning && *analysis.besideRunning;
+}
+
+// Joins the superseded analyses that have finished, or all of them.
+static void joinSuperseded(int all)
+{
+    auto &list = analysis.superseded;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (all || !*list[i].second) {
+            list[i].first.join();
+            list.erase(list.begin() + (long)i);
+        }
+    }
+}
+
+// Ends the analysis beside the loading, if any, and tells its caller when asked to: joined when it has
+// finished or when wait is set, else left to finish on its own (its result is dropped, a newer
+// request is on its way).
+static void joinBeside(int tell, int wait)
+{
+    joinSuperseded(wait);
     if (!analysis.beside.joinable()) {
         return;
     }
-    analysis.beside.join();
+    if (wait || !besideRunning()) {
+        analysis.beside.join();
+    } else {
+        analysis.superseded.emplace_back(std::move(analysis.beside), analysis.besideRunning);
+    }
+    analysis.besideRunning = nullptr;
     AnalysisDone done = analysis.besideDone;
     analysis.besideDone = nullptr;
     if (done && tell) {
@@ -81,35 +126,35 @@ static void joinBeside(int tell)
 
 // Runs one analysis beside the loading: on a worker when there are workers, else on a thread of
 // its own (the analysis uses no GL), or at once when no thread can be started.
-static void startJob(MusicAnalysis *result, AnalysisDone done)
+static void startJob(MusicAnalysis *result, AnalysisDone done, unsigned generation)
 {
     if (threadIsAsyncActive()) {
-        threadAsyncCall(analyseJob, new AnalysisJob{result, done});
+        threadAsyncCall(analyseJob, new AnalysisJob{result, done, generation});
         return;
     }
-    joinBeside(1);
-    AnalysisJob *job = new AnalysisJob{result, nullptr};
-    analysis.besideRunning = 1;
+    joinBeside(1, 0);
+    AnalysisJob *job = new AnalysisJob{result, nullptr, generation};
+    RunningFlag running = std::make_shared<std::atomic<int>>(1);
     analysis.besideDone = done;
     try {
-        analysis.beside = std::thread(analyseBeside, job);
+        analysis.beside = std::thread(analyseBeside, job, running);
+        analysis.besideRunning = running;
     } catch (const std::system_error &error) {
         debugLog(LOG_WARNING, "No thread for the music's analysis (%s): it runs before the loading goes on",
                  error.what());
         analysis.besideDone = nullptr;
         job->done = done;
         analyseJob(job);
-        analysis.besideRunning = 0;
     }
 }
 
 void analysisWait()
 {
-    while (analysis.besideRunning) {
+    while (besideRunning()) {
         hookLoadingWait();
         std::this_thread::sleep_for(WAIT_POLL);
     }
-    joinBeside(1);
+    joinBeside(1, 1);
 }
 
 // Takes over an analysis the job has finished (main thread).
@@ -125,7 +170,7 @@ static const MusicAnalysis *adoptFinished()
 
 void analysisReset()
 {
-    joinBeside(0);
+    joinBeside(0, 1);
     adoptFinished();
     delete analysis.current;
     analysis.current = nullptr;
@@ -138,6 +183,30 @@ int analysisIsCurrent(const char *path)
     int64_t time = 0;
     fileIsModified(path, &time);
     return path && analysis.requestedPath == path && analysis.requestedTime == time;
+}
+
+// Asks for an analysis of path as it is now on disk and starts it; 1 when done will be told.
+static int requestAnalysis(const char *path, AnalysisDone done)
+{
+    int64_t time = 0;
+    int exists = fileIsModified(path, &time) != -1;
+    analysis.requestedPath = path;
+    analysis.requestedTime = time;
+    MusicAnalysis *result = new MusicAnalysis();
+    result->path = path;
+    result->modificationTime = time;
+    unsigned generation;
+    {
+        std::lock_guard<std::mutex> lock(analysis.handover);
+        generation = ++analysis.generation;
+        if (!exists) {
+            // NOTE: the path resolver has already logged the missing file; the values stay 0.
+            delete analysis.finished.exchange(result);
+            return 0;
+        }
+    }
+    startJob(result, done, generation);
+    return 1;
 }
 
 int analysisStart(const char *path, AnalysisDone done)
@@ -153,20 +222,15 @@ int analysisStart(const char *path, AnalysisDone done)
         }
         return 0;
     }
-    int64_t time = 0;
-    int exists = fileIsModified(path, &time) != -1;
-    analysis.requestedPath = path;
-    analysis.requestedTime = time;
-    MusicAnalysis *result = new MusicAnalysis();
-    result->path = path;
-    result->modificationTime = time;
-    if (!exists) {
-        // NOTE: the path resolver has already logged the missing file; the values stay 0.
-        delete analysis.finished.exchange(result);
+    return requestAnalysis(path, done);
+}
+
+int analysisFollow(const char *path)
+{
+    if (!path || analysis.requestedPath != path) {
         return 0;
     }
-    startJob(result, done);
-    return 1;
+    return requestAnalysis(path, nullptr);
 }
 
 const MusicAnalysis *analysisGet()

@@ -17,6 +17,9 @@ int analysisIsCurrent(const char *path);
 // Returns 1 when done will be told: an analysis was started, or one started with no done still
 // runs on its own thread and tells this done when analysisWait joins it.
 int analysisStart(const char *path, AnalysisDone done);
+// Analyses path again when it is the file analysed (its song was reloaded in tool mode): the values
+// stay those of the last analysis until the new one has finished; 1 when one was started.
+int analysisFollow(const char *path);
 // Waits for an analysis running on a thread of its own, drawing the loading bar meanwhile, and tells
 // its caller (main thread); analyses on workers finish with the workers' queues.
 void analysisWait();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 constexpr size_t SIGNATURE_SIZE = 4;
 
 // Returns a sample as a float in -1..1: NaN and out-of-range values of hostile files are tamed.
@@ -13,35 +15,6 @@ static float tameSample(double value)
         return 0;
     }
     return (float)(value < -1 ? -1 : (value > 1 ? 1 : value));
-}
-
-// Reads one little-endian WAV sample of the format at bytes as a float.
-static double wavSample(const unsigned char *bytes, const WavFormat *format)
-{
-    int size = format->blockAlign / format->channels;
-    if (format->formatTag == WAV_FORMAT_FLOAT) {
-        if (size == 4) {
-            float value;
-            memcpy(&value, bytes, 4);
-            return value;
-        }
-        if (size == 8) {
-            double value;
-            memcpy(&value, bytes, 8);
-            return value;
-        }
-        return 0;
-    }
-    if (size == 1) {
-        return (bytes[0] - 128) / 128.0;  // 8-bit samples are unsigned
-    }
-    // Integer samples of 2 to 8 bytes: the top 4 bytes carry all the precision a float keeps.
-    uint32_t top = 0;
-    int taken = size < 4 ? size : 4;
-    for (int i = 0; i < taken; i++) {
-        top |= (uint32_t)bytes[size - taken + i] << (8 * (4 - taken + i));
-    }
-    return (int32_t)top / 2147483648.0;
 }
 
 // Reads WAV frames into mono floats; the frames read.
@@ -55,11 +28,14 @@ static int readWav(MusicDecoder *decoder, float *mono, int count)
     std::vector<unsigned char> bytes((size_t)count * frameBytes);
     size_t got = fread(bytes.data(), 1, bytes.size(), decoder->wav) / frameBytes;
     decoder->wavFramesLeft -= got;
+    if (got < (size_t)count) {
+        decoder->failed = 1;  // the file ends (or fails) before the samples its header announces
+    }
     int sampleBytes = format->blockAlign / format->channels;
     for (size_t frame = 0; frame < got; frame++) {
         double sum = 0;
         for (int channel = 0; channel < format->channels; channel++) {
-            sum += tameSample(wavSample(&bytes[frame * frameBytes + (size_t)(channel * sampleBytes)], format));
+            sum += wavSampleValue(&bytes[frame * frameBytes + (size_t)(channel * sampleBytes)], format);
         }
         mono[frame] = tameSample(sum / format->channels);
     }
@@ -137,9 +113,23 @@ static int openOgg(MusicDecoder *decoder, const char *path, const char **reason)
     return 1;
 }
 
+const char *musicDecodeFileProblem(const char *path)
+{
+    struct stat info;
+    if (!path || stat(path, &info) != 0) {
+        return nullptr;  // opening it says why it cannot be read
+    }
+    return S_ISREG(info.st_mode) ? nullptr : "it is not a file";
+}
+
 int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason)
 {
     *decoder = {};
+    const char *problem = musicDecodeFileProblem(path);
+    if (problem) {
+        *reason = problem;
+        return 0;
+    }
     unsigned char signature[SIGNATURE_SIZE] = {};
     FILE *file = fopen(path, "rb");
     size_t got = file ? fread(signature, 1, SIGNATURE_SIZE, file) : 0;

@@ -9,6 +9,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "system/audio/musicDecode.h"
 #include "system/audio/wav.h"
 #include "system/debug/debug.h"
 #include "system/io/fileSystem.h"
@@ -182,8 +183,10 @@ int musicExportSpan(const char *source, const char *target, double startSeconds,
     MusicSource music = {};
     std::string signature = fileSignature(source);
     int ogg = signature == "OggS";
-    if (signature.empty()) {
-        debugLog(LOG_ERROR, "Music '%s' refused: it cannot be read or is shorter than 4 bytes", source);
+    const char *problem = musicDecodeFileProblem(source);
+    if (problem || signature.empty()) {
+        debugLog(LOG_ERROR, "Music '%s' refused: %s", source,
+                 problem ? problem : "it cannot be read or is shorter than 4 bytes");
         return 0;
     }
     if (!ogg && signature != "RIFF") {

@@ -9,6 +9,9 @@
 
 #include <SDL/SDL_mixer.h>
 
+#include "system/audio/analysis.h"
+#include "system/audio/musicDecode.h"
+#include "system/audio/wavStream.h"
 #include "system/debug/debug.h"
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
@@ -36,10 +39,10 @@ struct SoundState {
     Uint16 format = AUDIO_S16LSB;
     int channels = 2;
     Mix_Music *music = nullptr;  // the loaded song, or null
-    std::vector<char> musicBytes;  // the loaded song's file, which the decoder reads from
+    std::vector<char> musicBytes;  // the loaded song's file, which the decoder reads from (not a WAV's)
 };
 
-constexpr long MUSIC_FILE_MAX = 512L << 20;  // bytes of a song file read into memory
+constexpr long MUSIC_FILE_MAX = 512L << 20;  // bytes of a song file read into memory or streamed
 
 static SoundState sound;
 
@@ -62,32 +65,63 @@ static void freeMusic()
     std::vector<char>().swap(sound.musicBytes);
 }
 
-// Loads a song from its file read whole into bytes, so that the file stays free while the song
-// plays (Windows refuses an editor's save over a file that a program holds open); null after
-// setting the mixer's error.
+// Loads a song from a stream the mixer closes; null after setting the mixer's error, never an empty one.
+static Mix_Music *mixerLoad(SDL_RWops *stream, Mix_MusicType type)
+{
+    SDL_ClearError();
+    Mix_Music *music = Mix_LoadMUSType_RW(stream, type, 1);
+    if (!music && !*Mix_GetError()) {
+        Mix_SetError("SDL_mixer cannot play it");
+    }
+    return music;
+}
+
+// Hands a WAV song to the mixer as the engine's reader streams it, so that a header that lies never
+// reaches the mixer's own reader; null after setting the mixer's error.
+static Mix_Music *loadWav(const char *path)
+{
+    const char *reason = nullptr;
+    SDL_RWops *stream = wavStreamOpen(path, &reason);
+    if (!stream) {
+        Mix_SetError("%s", reason);
+        return nullptr;
+    }
+    return mixerLoad(stream, MUS_WAV);
+}
+
+// Loads a song: a WAV file streams from its file, any other is read whole into bytes, so that the
+// file stays free while the song plays (Windows refuses an editor's save over a file that a program
+// holds open); null after setting the mixer's error, never an empty one.
 static Mix_Music *loadMusic(const char *path, std::vector<char> *bytes)
 {
-    FILE *file = fopen(path, "rb");
+    const char *problem = musicDecodeFileProblem(path);
+    FILE *file = problem ? nullptr : fopen(path, "rb");
     long size = -1;
+    char signature[4] = {};
     if (file && fseek(file, 0, SEEK_END) == 0) {
         size = ftell(file);
     }
     if (!file || size < 0 || size > MUSIC_FILE_MAX || fseek(file, 0, SEEK_SET) != 0) {
-        Mix_SetError(!file ? "the file cannot be opened" : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
-                                                                                 : "the file cannot be read");
+        Mix_SetError("%s", problem ? problem : !file ? "the file cannot be opened"
+                                             : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
+                                                                     : "the file cannot be read");
         if (file) {
             fclose(file);
         }
         return nullptr;
     }
+    if (size >= 4 && fread(signature, 1, 4, file) == 4 && memcmp(signature, "RIFF", 4) == 0) {
+        fclose(file);
+        return loadWav(path);
+    }
     bytes->resize((size_t)size);
-    size_t read = size > 0 ? fread(bytes->data(), 1, (size_t)size, file) : 0;
+    size_t read = size > 0 && fseek(file, 0, SEEK_SET) == 0 ? fread(bytes->data(), 1, (size_t)size, file) : 0;
     fclose(file);
     if (read != (size_t)size || size == 0) {
         Mix_SetError(size == 0 ? "the file is empty" : "the file cannot be read");
         return nullptr;
     }
-    return Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes->data(), (int)size), MUS_NONE, 1);
+    return mixerLoad(SDL_RWFromConstMem(bytes->data(), (int)size), MUS_NONE);
 }
 
 void soundMute(int flag)
@@ -383,6 +417,7 @@ static int reloadMusic(void *, const char *path)
         Mix_PauseMusic();
     }
     debugLog(LOG_PLAIN, "Reloaded music '%s' at %.2f s", path, (double)position);
+    analysisFollow(path);
     return 1;
 }
 

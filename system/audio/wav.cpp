@@ -107,12 +107,11 @@ static void put32(unsigned char *out, uint32_t value)
     put16(out + 2, value >> 16);
 }
 
-int wavWriteHeader(FILE *file, const WavFormat *format, uint64_t dataBytes)
+int wavFormatHeader(unsigned char header[WAV_HEADER_SIZE], const WavFormat *format, uint64_t dataBytes)
 {
     if (dataBytes > WAV_MAX_DATA_BYTES) {
         return 0;
     }
-    unsigned char header[WAV_HEADER_SIZE];
     memcpy(header, "RIFF", 4);
     put32(header + 4, (uint32_t)(dataBytes + WAV_HEADER_SIZE - 8));
     memcpy(header + 8, "WAVEfmt ", 8);
@@ -125,10 +124,43 @@ int wavWriteHeader(FILE *file, const WavFormat *format, uint64_t dataBytes)
     put16(header + 34, (unsigned)format->bitsPerSample);
     memcpy(header + 36, "data", 4);
     put32(header + 40, (uint32_t)dataBytes);
-    return fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    return 1;
+}
+
+int wavWriteHeader(FILE *file, const WavFormat *format, uint64_t dataBytes)
+{
+    unsigned char header[WAV_HEADER_SIZE];
+    return wavFormatHeader(header, format, dataBytes) && fwrite(header, 1, sizeof(header), file) == sizeof(header);
 }
 
 unsigned char wavSilenceByte(const WavFormat *format)
 {
     return format->formatTag == WAV_FORMAT_PCM && format->bitsPerSample <= 8 ? 128 : 0;
+}
+
+double wavSampleValue(const unsigned char *bytes, const WavFormat *format)
+{
+    int size = format->blockAlign / format->channels;
+    double value = 0;
+    if (format->formatTag == WAV_FORMAT_FLOAT) {
+        if (size == 4) {
+            float single;
+            memcpy(&single, bytes, 4);
+            value = single;
+        } else if (size == 8) {
+            memcpy(&value, bytes, 8);
+        }
+    } else if (size == 1) {
+        value = (bytes[0] - 128) / 128.0;  // 8-bit samples are unsigned
+    } else {
+        // Integer samples of 2 to 8 bytes: the top 4 bytes carry all the precision a float keeps.
+        uint32_t top = 0;
+        int taken = size < 4 ? size : 4;
+        for (int i = 0; i < taken; i++) {
+            top |= (uint32_t)bytes[size - taken + i] << (8 * (4 - taken + i));
+        }
+        value = (int32_t)top / 2147483648.0;
+    }
+    // NaN and out-of-range values of hostile files are tamed.
+    return !(value == value) ? 0 : (value < -1 ? -1 : (value > 1 ? 1 : value));
 }

@@ -25,7 +25,11 @@ struct WavFormat {
 
 // Reads a WAVE header from the first size bytes of a file; 1 with the format, 0 with a reason for the log.
 int wavParseHeader(const unsigned char *bytes, size_t size, WavFormat *format, const char **reason);
+// Fills a 44-byte header for dataBytes of samples in that format; 1, or 0 when RIFF cannot count them.
+int wavFormatHeader(unsigned char header[WAV_HEADER_SIZE], const WavFormat *format, uint64_t dataBytes);
 // Writes a 44-byte header for dataBytes of samples in that format; 1, or 0 on a write error.
 int wavWriteHeader(FILE *file, const WavFormat *format, uint64_t dataBytes);
 // Returns the byte value of silence in that format (128 for 8-bit samples, else 0).
 unsigned char wavSilenceByte(const WavFormat *format);
+// Returns one sample of the format at bytes in -1..1 (NaN and out-of-range floats tamed).
+double wavSampleValue(const unsigned char *bytes, const WavFormat *format);

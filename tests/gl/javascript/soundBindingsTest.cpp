@@ -8,6 +8,8 @@
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/player/player.h"
+#include "scene_globals.h"
+#include "system/audio/analysis.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
 
@@ -98,6 +100,29 @@ TEST_F(SoundAndSyncScripts, NamesMustBeStrings)
     EXPECT_NE(log.find("ERROR: soundAddSongToPlaylist: argument 1 'undefined' is not a string"), std::string::npos);
     EXPECT_NE(log.find("ERROR: syncEditorGetTrack: argument 1 '[object Object]' is not a string"), std::string::npos);
     EXPECT_EQ(countOccurrences(log, "ERROR: "), 3) << "one line each, and no script error";
+}
+
+// The music named by a script outside the settings (here between frames, as an effect would) keeps
+// its name across a rebuild, which frees the registry's blocks before the scripts run again.
+TEST(MusicNamedOutsideTheSettings, KeepsItsNameAcrossARebuild)
+{
+    ScriptedDemo demo;
+    demo.write("data/music/other.ogg", "not music: its analysis names it");
+    demo.writeDemo("", "");
+    setToolMode(1);
+    ASSERT_EQ(setStartPath(demo.path("demoengine").c_str()), 0);
+    demo.start();
+    jsEvalString("setPlaylistMusic('data/music/' + 'other.ogg');");
+    for (int deep = 0; deep < 2; deep++) {
+        playerRequestRefresh(deep);
+        logCaptureStart();
+        playerRefresh();
+        std::string log = logCaptureStop();
+        ASSERT_NE(getPlaylistMusic(), nullptr);
+        EXPECT_STREQ(getPlaylistMusic(), "data/music/other.ogg") << log;
+        EXPECT_TRUE(analysisIsCurrent(demo.path("data/music/other.ogg").c_str())) << "the rebuild analysed it";
+    }
+    setToolMode(0);
 }
 
 }  // namespace

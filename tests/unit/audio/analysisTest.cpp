@@ -461,6 +461,37 @@ TEST_F(AnalysisTest, FilesThatCannotBeAnalysedLogOneLineAndReadZero)
     }
 }
 
+// A WAV cut short of what its header announces is analysed as far as it goes, and says so; a folder
+// named as the music is refused as not a file.
+TEST_F(AnalysisTest, ACutShortWavAndAFolderSayWhatTheyAre)
+{
+    std::string path = writeWav(testMusic(), "analysis-test-cut.wav");
+    written.push_back(path);
+    fs::resize_file(path, WAV_HEADER_SIZE + 2 * RATE);  // one second of the eight the header announces
+    std::string folder = testFilePath("analysis-test-folder.wav");
+    fs::create_directories(folder);
+    struct Case {
+        std::string path, line;
+        int frames;
+    } cases[] = {
+        {path, "WARNING: Music '" + path + "' analysed in part: decoding stopped early; the rest counts as silence\n",
+         ANALYSIS_FRAMES_PER_SECOND},
+        {folder, "WARNING: Music '" + folder + "' not analysed: it is not a file; its analysis values stay 0\n", 0},
+    };
+    for (const Case &c : cases) {
+        analysisReset();
+        logCaptureStart();
+        analysisStart(c.path.c_str(), nullptr);
+        analysisWait();
+        std::string log = logCaptureStop();
+        EXPECT_EQ(countOccurrences(log, c.line), 1) << log;
+        EXPECT_EQ(countOccurrences(log, "():"), 1) << "one line: " << log;
+        ASSERT_NE(analysisGet(), nullptr);
+        EXPECT_NEAR(analysisGet()->frameCount, c.frames, 2);
+    }
+    fs::remove(folder);
+}
+
 // An analysis started early with nobody to tell (as at start-up) tells the loading, which asks for
 // the same file later, once, when the wait joins it.
 TEST_F(AnalysisTest, AnEarlyAnalysisTellsTheLoadingThatAsksLater)

@@ -11,6 +11,7 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "system/audio/analysis.h"
 #include "system/audio/sound.h"
 #include "system/datatypes/memory.h"
 #include "system/io/assetWatch.h"
@@ -36,6 +37,53 @@ std::string silentWav(int seconds)
            word(rate * 2, 4) + word(2, 2) + word(16, 2) + "data" + word(dataSize, 4) + std::string(dataSize, '\0');
 }
 
+// A 16-bit WAV file whose header says what it is given to say, lies included.
+std::string wavFile(unsigned channels, uint32_t rate, unsigned blockAlign, uint32_t dataSize, const std::string &samples)
+{
+    auto word = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; i++) {
+            text += (char)(value >> (8 * i));
+        }
+        return text;
+    };
+    return "RIFF" + word(36 + (uint32_t)samples.size(), 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(channels, 2) +
+           word(rate, 4) + word(rate * blockAlign, 4) + word(blockAlign, 2) + word(16, 2) + "data" +
+           word(dataSize, 4) + samples;
+}
+
+// A mono square wave at full scale, 100 Hz at 8000 frames a second.
+std::string loudWav(int seconds)
+{
+    std::string samples;
+    for (int i = 0; i < 8000 * seconds; i++) {
+        samples += i / 40 % 2 ? std::string("\xff\x7f", 2) : std::string("\x01\x80", 2);
+    }
+    return wavFile(1, 8000, 2, (uint32_t)samples.size(), samples);
+}
+
+// Waits until the mixer has played the music to its end; false after 20 s.
+bool musicEnds()
+{
+    for (int waited = 0; waited < 20000 && Mix_PlayingMusic(); waited += 10) {
+        SDL_Delay(10);
+    }
+    return !Mix_PlayingMusic();
+}
+
+// The resident memory of the process in KiB.
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
 // The music module on SDL's dummy audio driver, with a data tree in a temporary directory.
 class SoundTest : public testing::Test {
 public:
@@ -55,6 +103,7 @@ public:
     void TearDown() override
     {
         soundDeinit();
+        analysisReset();
         memoryDeinit();
         fs::remove_all(start);
         SDL_Quit();
@@ -295,6 +344,115 @@ TEST_F(SoundTest, AChangedSongReloadsAtTheDemoTimeAndABrokenOneKeepsPlaying)
     EXPECT_EQ(soundIsPlaying(), 1);
     EXPECT_EQ(Mix_PlayingMusic(), 1) << "the last good music plays on";
     EXPECT_EQ(assetWatchCount(), 1) << "the one song that plays is watched";
+}
+
+// WAV songs whose headers lie as the mixer's own reader does not survive: each is refused with its
+// reason, as a song to play and as a save over the song that plays, and the last good music plays
+// on to its end. Songs whose headers only overstate their samples play what the file holds.
+TEST_F(SoundTest, LyingWavSongsNeverReachTheMixer)
+{
+    std::string samples(800, '\x10');
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *reason;  // null: the song plays
+    } cases[] = {
+        {"block align 0", wavFile(2, 8000, 0, 800, samples), "frame size are out of range or disagree"},
+        {"block align 3", wavFile(2, 8000, 3, 800, samples), "frame size are out of range or disagree"},
+        {"rate 2^31-1", wavFile(2, 0x7FFFFFFF, 4, 800, samples), "frame size are out of range or disagree"},
+        {"rate 1000", wavFile(2, 1000, 4, 800, samples), "its sample rate is outside 4000 to 384000 frames a second"},
+        {"header only", wavFile(2, 8000, 4, 0xFFFFFFFF, ""), "its data chunk holds no samples"},
+        {"a folder", "", "it is not a file"},
+        {"data size 0xFFFFFFFF", wavFile(2, 8000, 4, 0xFFFFFFFF, samples), nullptr},
+        {"data size past the end", wavFile(1, 8000, 2, 0x7FFFFFFE, samples), nullptr},
+    };
+    assetWatchSetEnabled(1);
+    std::string good = wavFile(1, 8000, 2, 1600, std::string(1600, '\0'));  // 0.1 s
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string hostile = start + "data/music/hostile" + std::to_string(round) + ".wav";
+        if (std::string(c.name) == "a folder") {
+            fs::create_directories(hostile);
+        } else {
+            write("data/music/hostile" + std::to_string(round) + ".wav", c.bytes);
+        }
+        soundClearPlaylist();
+        soundAddSongToPlaylist(hostile.c_str(), "hostile", 0);
+        logCaptureStart();
+        soundPlaySong(0);
+        std::string log = logCaptureStop();
+        if (c.reason) {
+            EXPECT_EQ(countOccurrences(log, "ERROR: Could not load music '" + hostile + "': "), 1) << log;
+            EXPECT_EQ(countOccurrences(log, c.reason), 1) << log;
+        } else {
+            EXPECT_EQ(countOccurrences(log, "ERROR"), 0) << log;
+            EXPECT_TRUE(musicEnds()) << "the mixer plays what the file holds, to its end";
+        }
+        if (std::string(c.name) == "a folder") {
+            fs::remove(hostile);
+        }
+        std::string song = "data/music/song" + std::to_string(round++) + ".wav";
+        write(song, good);
+        soundClearPlaylist();
+        soundAddSongToPlaylist(song.c_str(), "good", 0);
+        soundPlaySong(0);
+        ASSERT_EQ(Mix_PlayingMusic(), 1);
+        log = replaceSong(this, song, c.bytes, 5);
+        if (c.reason && std::string(c.name) != "a folder") {
+            EXPECT_EQ(countOccurrences(log, "changed but cannot be loaded ("), 1) << log;
+            EXPECT_EQ(countOccurrences(log, std::string(c.reason) + "): the last good music plays on"), 1) << log;
+        }
+        EXPECT_TRUE(musicEnds()) << "the music plays on to its end";
+    }
+}
+
+// A WAV song streams from its file: playing one holds no copy of it, and the 512 MiB cap stays.
+TEST_F(SoundTest, AWavSongIsNotReadIntoMemory)
+{
+    std::string samples(48 << 20, '\0');
+    write("data/music/long.wav", wavFile(2, 44100, 4, (uint32_t)samples.size(), samples));
+    std::string().swap(samples);
+    soundAddSongToPlaylist("data/music/long.wav", "long", 0);
+    long before = residentKiB();
+    soundPlaySong(0);
+    long grown = residentKiB() - before;
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_LT(grown, 16 << 10) << "KiB grown while a 48 MiB song loaded";
+
+    write("data/music/huge.wav", wavFile(2, 44100, 4, 0xFFFFFFFF, ""));
+    fs::resize_file(start + "data/music/huge.wav", (512u << 20) + 2);
+    soundClearPlaylist();
+    soundAddSongToPlaylist("data/music/huge.wav", "huge", 0);
+    logCaptureStart();
+    soundPlaySong(0);
+    std::string log = logCaptureStop();
+    EXPECT_EQ(countOccurrences(log, "huge.wav': the file is larger than 512 MiB\n"), 1) << log;
+}
+
+// The analysis follows a song saved over while it plays: at once, not at the next rebuild; a broken
+// save keeps the last analysis with the last good music.
+TEST_F(SoundTest, TheAnalysisFollowsAReloadedSong)
+{
+    assetWatchSetEnabled(1);
+    addSongs(1);
+    std::string path = start + "data/music/song.wav";
+    ASSERT_EQ(analysisStart(path.c_str(), nullptr), 1);
+    analysisWait();
+    EXPECT_EQ(analysisGetLoudness(0.5f), 0.0f);
+    soundPlaySong(0);
+    std::string log = replaceSong(this, "data/music/song.wav", loudWav(3), 5);
+    ASSERT_EQ(countOccurrences(log, "Reloaded music"), 1) << log;
+    analysisWait();
+    EXPECT_GT(analysisGetLoudness(0.5f), 0.5f) << "the new song's analysis";
+    replaceSong(this, "data/music/song.wav", "not a song", 10);
+    analysisWait();
+    EXPECT_GT(analysisGetLoudness(0.5f), 0.5f) << "the last good song's analysis";
+    // Two saves in a row: only the last one's analysis is kept.
+    replaceSong(this, "data/music/song.wav", loudWav(2), 15);
+    replaceSong(this, "data/music/song.wav", silentWav(2), 20);
+    analysisWait();
+    EXPECT_EQ(analysisGetLoudness(0.5f), 0.0f);
 }
 
 std::string replaceSong(SoundTest *test, const std::string &relative, const std::string &bytes, int seconds)
