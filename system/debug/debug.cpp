@@ -79,15 +79,16 @@ static void appendScreenText(const char *text)
     debug.screenText[used + length] = '\0';
 }
 
-// Keeps an error on screen unless it repeats the last one.
-static void addScreenError(const char *prefix, const char *message)
+// Keeps an error on screen unless it repeats the last one. The screen shows the message itself: the
+// script's file and line lead it, not the engine's place and thread, which the log keeps.
+static void addScreenError(const char *message)
 {
     std::lock_guard<std::mutex> hold(debug.screenLock);
     if (strncmp(message, debug.lastErrorText, SCREEN_TEXT_SIZE - 1) == 0) {
         return;
     }
     snprintf(debug.lastErrorText, SCREEN_TEXT_SIZE, "%s", message);
-    snprintf(debug.latestScreenText, SCREEN_TEXT_SIZE, "%s\nERROR: %s\n", prefix, message);
+    snprintf(debug.latestScreenText, SCREEN_TEXT_SIZE, "ERROR: %s\n", message);
     appendScreenText(debug.latestScreenText);
 }
 
@@ -226,7 +227,7 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     // NOTE: the on-screen text keeps its own rule for repeats (not the same error twice in a row).
     if (level == LOG_ERROR) {
         debug.errorCount++;
-        addScreenError(prefix, message);
+        addScreenError(message);
     }
     if (!repeat) {
         fflush(stdout);

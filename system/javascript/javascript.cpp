@@ -77,7 +77,10 @@ static std::string scriptFrames(const std::string &stack, std::string *place)
     return frames;
 }
 
-std::string jsErrorText(duk_context *ctx, duk_idx_t index)
+// Splits the error at index into the script place it happened ("data/x.js:3", or ""), its text and
+// the script frames of its stack.
+static void errorParts(duk_context *ctx, duk_idx_t index, std::string *place, std::string *text,
+                       std::string *frames)
 {
     index = duk_normalize_index(ctx, index);
     std::string stack;
@@ -89,11 +92,29 @@ std::string jsErrorText(duk_context *ctx, duk_idx_t index)
         duk_pop(ctx);
     }
     duk_dup(ctx, index);
-    std::string text = duk_safe_to_string(ctx, -1);
+    *text = duk_safe_to_string(ctx, -1);
     duk_pop(ctx);
-    std::string place;
-    std::string frames = scriptFrames(stack, &place);
+    *frames = scriptFrames(stack, place);
+}
+
+std::string jsErrorText(duk_context *ctx, duk_idx_t index)
+{
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
     return place.empty() ? text + frames : place + ": " + text + frames;
+}
+
+// The error line of a script failure: led by the script's file and line and the message, what the
+// engine was running after them ("in Effect.run(...)"); led by that when no script line is known.
+static std::string scriptErrorLine(duk_context *ctx, duk_idx_t index, const std::string &running,
+                                   const std::string &withoutPlace)
+{
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
+    if (place.empty()) {
+        return withoutPlace + ": " + text + frames;
+    }
+    return place + ": " + text + (running.empty() ? "" : " (in " + running + ")") + frames;
 }
 
 void jsSetFunctionGroups(const JsFunctionGroup *groups, size_t count)
@@ -195,7 +216,9 @@ int jsEvalSource(const char *source, unsigned length, const char *fileName)
     // NOTE: the code is compiled under its file name, so that errors and stacks name the file's lines.
     duk_push_string(ctx, fileName);
     if (evalOnStack(ctx) != 0) {
-        debugLog(LOG_ERROR, "Error in '%s': %s\n", fileName, jsErrorText(ctx, -1).c_str());
+        std::string evaluated = std::string("'") + fileName + "'";
+        std::string line = scriptErrorLine(ctx, -1, "", "Error in " + evaluated);
+        debugLog(LOG_ERROR, "%s\n", line.c_str());
         duk_pop(ctx);
         jsFlagError();
         return -1;
@@ -241,8 +264,9 @@ int jsCallClassMethod(const char *className, const char *methodName, const char 
     }
     MethodCall call = {className, methodName, argument};
     if (duk_safe_call(ctx, callMethodUnprotected, &call, 0, 1) != 0) {
-        debugLog(LOG_ERROR, "eval failed for '%s.%s(\"%s\")': %s\n", className, methodName, argument,
-                 jsErrorText(ctx, -1).c_str());
+        std::string running = std::string(className) + "." + methodName + "(\"" + argument + "\")";
+        std::string line = scriptErrorLine(ctx, -1, running, "eval failed for '" + running + "'");
+        debugLog(LOG_ERROR, "%s\n", line.c_str());
         duk_pop(ctx);
         jsFlagError();
         return -1;

@@ -61,10 +61,10 @@ TEST(Scripting, RunTimeErrorLeadsToItsLineOnceAndIsCounted)
     EXPECT_EQ(tree.wait(30), 0);
     std::string log = tree.output();
     std::string file = tree.path("data/js/effects/effect.js");
-    std::string error = "ERROR: eval failed for 'Effect.run(\"effect\")': " + file +
-                        ":5: ReferenceError: identifier 'notDefined' undefined\n    at [anon] (" + file + ":5)\n";
+    std::string error = "ERROR: " + file + ":5: ReferenceError: identifier 'notDefined' undefined (in Effect.run(\"effect\"))"
+                        "\n    at [anon] (" + file + ":5)\n";
     EXPECT_EQ(countOccurrences(log, error), 1) << log;
-    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: " + file), 1) << log;
     size_t counted = log.find("ERROR: repeated ");
     ASSERT_NE(counted, std::string::npos) << log;
     EXPECT_GT(std::stoi(log.substr(counted + 16)), 10) << "a frame's worth of repeats at least";
@@ -152,7 +152,7 @@ TEST(Scripting, ToolModeReloadsASavedEffectOnTheNextFrame)
     EXPECT_LT(log.find("run pulse 1"), modified);
     EXPECT_LT(modified, log.find("deinit pulse"));
     EXPECT_LT(log.find("deinit pulse"), log.find("init pulse 2"));
-    EXPECT_NE(log.find("User requested exit."), std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "Stop signal SIGTERM received: the engine ends"), 1) << log;
 }
 
 TEST(Scripting, BundledDemoPlaysToItsEnd)

@@ -16,6 +16,7 @@
 #include "system/player/timeline.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -30,6 +31,7 @@ void resetEngineModules(int verbose)
     clearScreenText();
     timerReset();
     loopReset();
+    stopSignalReset();
     memoryInit();
     windowReset();
     inputInit();

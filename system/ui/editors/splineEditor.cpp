@@ -218,10 +218,11 @@ void splineEditorLoad(const char *path)
     }
 }
 
-// Returns 1 when a file of that name can be opened for reading.
+// Returns 1 when a regular file of that name can be opened for reading (refused with a line when
+// something else is there).
 static int fileExists(const char *name)
 {
-    FILE *file = fopen(name, "rb");
+    FILE *file = fileOpenForReading(name);
     if (file) {
         fclose(file);
     }

@@ -7,6 +7,7 @@
 #include "system/player/player.h"
 #include "system/player/timeline.h"
 #include "system/timer/loop.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
@@ -166,6 +167,10 @@ int isUserExit()
 {
     InputState *state = &input.state;
     if (state->userExit) {
+        return 1;
+    }
+    if (stopSignalReceived()) {
+        state->userExit = 1;
         return 1;
     }
     input.now = timerGetTime();

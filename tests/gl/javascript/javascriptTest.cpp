@@ -177,14 +177,13 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
     std::string run = demo.path("data/js/effects/run.js"), particles = demo.path("data/js/effects/particles.js");
     std::string settings = demo.path("data/js/settings.js"), refuse = demo.path("data/js/effects/refuse.js");
     const std::string expected[] = {
-        "ERROR: Error in '" + syntax + "': " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
-        "ERROR: eval failed for 'Effect.init(\"init\")': " + init +
-            ":4: TypeError: no init\n    at [anon] (" + init + ":4)\n",
-        "ERROR: eval failed for 'Effect.run(\"run\")': " + run + ":4: ReferenceError: identifier 'missing' undefined\n"
+        "ERROR: " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
+        "ERROR: " + init + ":4: TypeError: no init (in Effect.init(\"init\"))\n    at [anon] (" + init + ":4)\n",
+        "ERROR: " + run + ":4: ReferenceError: identifier 'missing' undefined (in Effect.run(\"run\"))\n"
             "    at [anon] (" + run + ":4)\n",
         "jsFunction:'hurt', error: " + particles + ":2: TypeError: cannot read property 'x' of null\n    at hurt (" +
             particles + ":2)\n",
-        "ERROR: Error in '" + settings + "': " + settings + ":3: Error: settings fail\n",
+        "ERROR: " + settings + ":3: Error: settings fail\n",
         "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored! (" + refuse + ":3)\n",
     };
     for (const std::string &line : expected) {

@@ -207,6 +207,7 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     demo.write("data/js/effects/logger.js", "Effect.define({ init: function (n) { debugPrint('init again'); },"
                                             " run: function (n) { debugPrint('run changed'); } });");
     demo.touchLater("data/js/effects/logger.js", 5);
+    demo.watchFiles();
     windowSetTitle("Title");
     windowSetErrorOwner(demo.path("data/js/effects/logger.js").c_str());
     windowRaiseErrorFlag(WINDOW_ERROR_JS);  // as an earlier error of the effect would
@@ -225,6 +226,45 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     logCaptureStart();
     demo.frameAt(3.0f);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "has been modified"), 0);
+}
+
+// Every save of a script is taken up, also saves within one second (the watch tells versions apart by
+// their nanoseconds); a file a shell redirect has emptied before writing it is not read.
+TEST(Player, ToolModeTakesUpEverySaveOfAScriptWithinOneSecond)
+{
+    constexpr int64_t SAVED_SECOND = 1700000000;
+    const std::string file = "data/js/effects/version.js";
+    auto version = [](const char *word) {
+        return std::string("Effect.define({ run: function (n) { debugPrint('run ") + word + "'); } });";
+    };
+    ScriptedDemo demo;
+    setToolMode(1);
+    demo.write(file, version("one"));
+    demo.setModified(file, SAVED_SECOND, 100000000);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/version.js");
+        addPlayerScene("", "s", "e", "0:00", "0:10");)");
+    demo.start();
+    demo.frameAt(1.0f);
+    const struct {
+        long nanoseconds;
+        std::string text;
+        const char *runs;  // the line the frame after the save prints
+    } SAVES[] = {
+        {300000000, version("two"), "run two"},
+        {300000001, "", "run two"},  // emptied by a redirect: the version before keeps running
+        {600000000, version("six"), "run six"},  // the same size as the one before
+    };
+    for (const auto &save : SAVES) {
+        demo.write(file, save.text);
+        demo.setModified(file, SAVED_SECOND, save.nanoseconds);
+        demo.watchFiles();
+        logCaptureStart();
+        demo.frameAt(2.0f);
+        std::string log = logCaptureStop();
+        EXPECT_NE(log.find(save.runs), std::string::npos) << save.nanoseconds << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "has been modified"), save.text.empty() ? 0 : 1) << log;
+    }
 }
 
 TEST(Player, ScriptErrorsAreReportedAndTheDemoGoesOn)
@@ -249,16 +289,15 @@ TEST(Player, ScriptErrorsAreReportedAndTheDemoGoesOn)
     debugFlushRepeats();
     std::string log = logCaptureStop();
     std::string broken = demo.path("data/js/effects/broken.js"), failing = demo.path("data/js/effects/failing.js");
-    EXPECT_NE(log.find("ERROR: Error in '" + broken + "': " + broken + ":2: Error: file fails"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("ERROR: " + broken + ":2: Error: file fails"), std::string::npos) << log;
     EXPECT_NE(log.find("init ran"), std::string::npos) << "Effect.init follows a failed file";
-    EXPECT_NE(log.find("ERROR: eval failed for 'Effect.init(\"failing\")': " + failing + ":1: TypeError"),
-              std::string::npos);
-    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.run(\"failing\")': " + failing +
-                                        ":1: Error: run fails\n    at [anon] (" + failing + ":1)\n"),
-              1)
-        << log;
-    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: eval failed for 'Effect.run(\"failing\")'"), 1);
+    size_t init = log.find("ERROR: " + failing + ":1: TypeError");
+    ASSERT_NE(init, std::string::npos) << log;
+    std::string initLine = log.substr(init, log.find('\n', init) - init);
+    EXPECT_NE(initLine.find("(in Effect.init(\"failing\"))"), std::string::npos) << "what ran follows: " << initLine;
+    std::string run = failing + ":1: Error: run fails (in Effect.run(\"failing\"))";
+    EXPECT_EQ(countOccurrences(log, "ERROR: " + run + "\n    at [anon] (" + failing + ":1)\n"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "ERROR: repeated 1 times: " + run), 1);
     EXPECT_EQ(countOccurrences(getScreenText(), "run fails"), 1);
     EXPECT_EQ(runLines(log).size(), 2u) << "the healthy effect keeps running";
     EXPECT_EQ(std::string(windowGetCaption()).rfind("JS ERROR - Time: ", 0), 0u) << windowGetCaption();

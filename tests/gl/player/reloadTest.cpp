@@ -79,6 +79,7 @@ protected:
     {
         demo.write("data/js/effects/paint.js", effect);
         demo.touchLater("data/js/effects/paint.js", ++saves * 10);
+        demo.watchFiles();
         logCaptureStart();
         demo.frameAt(2.0f + saves);
         return logCaptureStop();
@@ -128,7 +129,7 @@ TEST_F(ReloadTest, BrokenFirstLoadShowsTheErrorUntilFixed)
         demo.frameAt(1.0f + i * 0.1f);
     }
     std::string log = logCaptureStop();
-    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Effect.init(\"paint\")'"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "(in Effect.init(\"paint\"))"), 1) << log;
     EXPECT_EQ(countOccurrences(log, "Effect.run"), 0) << "not run without a good version";
     EXPECT_EQ(captionHead(), "Harbor JS ERROR");
     EXPECT_EQ(glTestPixel(32, 2), rgba(0, 0, 0)) << "the clear colour under the error text";
@@ -150,7 +151,7 @@ TEST_F(ReloadTest, RepeatedRunErrorIsLoggedOnceThenCounted)
     debugFlushRepeats();
     std::string log = logCaptureStop();
     std::string file = demo.path("data/js/effects/paint.js");
-    std::string message = "eval failed for 'Effect.run(\"paint\")': " + file + ":4: TypeError";
+    std::string message = file + ":4: TypeError";
     // NOTE: a frame that took more than a second (a loaded machine) counts and prints it again.
     int printed = countOccurrences(log, "ERROR: " + message);
     EXPECT_GE(printed, 1) << log;
@@ -192,6 +193,7 @@ protected:
         demo.write("data/shaders/paint.fs", fragment);
         demo.touchLater("data/shaders/paint.fs", ++saves * 10);
         logCaptureStart();
+        demo.watchFiles();
         demo.frameAt(2.0f);
         demo.frameAt(2.5f);
         return logCaptureStop();
@@ -211,7 +213,7 @@ TEST_F(ShaderReloadTest, BrokenShaderKeepsTheLastGoodProgram)
     demo.frameAt(1.0f);
     ASSERT_EQ(glTestPixel(32, 2), RED);
     std::string log = save(BROKEN_SHADER);
-    EXPECT_NE(log.find("Failed to successfully compile shader 'paint/"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to compile shader 'paint' from '"), std::string::npos) << log;
     EXPECT_NE(log.find("Shader program 'paint' keeps its last good version"), std::string::npos) << log;
     EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
     EXPECT_EQ(glTestPixel(32, 2), RED) << "the last good picture, not a grey or black quad";
