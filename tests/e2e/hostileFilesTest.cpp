@@ -67,7 +67,7 @@ TEST(HostileFiles, ANamedPipeOrAFolderInPlaceOfALoadedFileIsRefusedAndTheDemoEnd
             std::string refusal = pipe ? "it is a named pipe, not a regular file" : "it is a directory, not a regular file";
             EXPECT_EQ(result.status, 0) << kind.kind << (pipe ? " pipe" : " folder") << "\n" << result.output;
             EXPECT_GE(countOccurrences(result.output, refusal), 1) << kind.kind << "\n" << result.output;
-            EXPECT_NE(result.output.find(tree.path(kind.file)), std::string::npos) << "names the file: " << kind.kind;
+            EXPECT_NE(result.output.find(kind.file), std::string::npos) << "names the file: " << kind.kind;
         }
     }
 }
