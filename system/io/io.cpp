@@ -205,32 +205,14 @@ int fileIsModified(const char *path, int64_t *storedTime)
     return modified;
 }
 
-// Opens path when it is a regular file; logs the one refusal line when something else is there.
-static FILE *openRegular(const char *path, int *refused)
+FILE *fileOpenForReading(const char *path)
 {
     const char *refusal = nullptr;
     FILE *file = path ? fileOpenRegular(path, &refusal) : nullptr;
-    *refused = refusal != nullptr;
     if (refusal) {
         debugLog(LOG_ERROR, "File '%s' refused: %s", path, refusal);
     }
     return file;
-}
-
-FILE *fileOpenForReading(const char *path)
-{
-    int refused = 0;
-    return openRegular(path, &refused);
-}
-
-int fileCheckRegular(const char *path)
-{
-    int refused = 0;
-    FILE *file = openRegular(path, &refused);
-    if (file) {
-        fclose(file);
-    }
-    return !refused;
 }
 
 char *readFile(const char *filename, unsigned *length)

@@ -31,9 +31,6 @@ int fileNameEndsWith(const char *filename, const char *ending);
 // directory, a device) is refused with one error line naming it, without waiting on it; null then,
 // and null without a line when nothing can be opened there (the caller reports a missing file).
 FILE *fileOpenForReading(const char *path);
-// Returns 1 when path can be read as a regular file or does not exist (the open then reports it);
-// 0 after fileOpenForReading's error line when something else is there. For readers that open by name.
-int fileCheckRegular(const char *path);
 // Reads a whole data file as text into a heap buffer the caller frees; null when missing or empty.
 char *readFile(const char *filename, unsigned *length);
 // Reads a whole file whose path is already resolved, as readFile does.

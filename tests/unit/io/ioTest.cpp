@@ -189,15 +189,13 @@ TEST_F(IoTest, OnlyRegularFilesAreOpened)
         std::string path = c.name[0] == '/' ? c.name : start + c.name;
         logCaptureStart();
         FILE *file = fileOpenForReading(path.c_str());
-        int regular = fileCheckRegular(path.c_str());
         unsigned length = 0;
         char *text = readResolvedFile(path.c_str(), &length);
         std::string log = logCaptureStop();
         EXPECT_EQ(file != nullptr, c.opens) << c.name;
-        EXPECT_EQ(regular, c.refusal ? 0 : 1) << c.name;
         EXPECT_EQ(text != nullptr, c.opens) << c.name;
         std::string line = "ERROR: File '" + path + "' refused: " + (c.refusal ? c.refusal : "");
-        // NOTE: the same refusal again is counted by the log, not printed again.
+        // NOTE: the second refusal of the same file is counted by the log, not printed again.
         EXPECT_EQ(countOccurrences(log, "ERROR: "), c.refusal ? 1 : 0) << log;
         EXPECT_EQ(countOccurrences(log, line), c.refusal ? 1 : 0) << log;
         if (file) {
