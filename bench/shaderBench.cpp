@@ -1,4 +1,5 @@
-// The tool-mode change check of shader files, per file and per frame.
+// The tool-mode change check of shader files, per file and per frame: shaders are watched by the
+// asset watch like every other file.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/graphics/shader/shader.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 
 namespace {
@@ -23,6 +25,8 @@ std::vector<Shader *> declareShaders(int count)
         std::filesystem::create_directories(root + "/data");
         memoryInit();
         setStartPath((root + "/demoengine").c_str());
+        assetWatchInit();
+        assetWatchSetEnabled(1);
     }
     std::vector<Shader *> shaders;
     for (int i = 0; i < count; i++) {
@@ -36,8 +40,9 @@ std::vector<Shader *> declareShaders(int count)
 void BM_ShaderChangeCheck(benchmark::State &state)
 {
     std::vector<Shader *> shaders = declareShaders((int)state.range(0));
+    benchmark::DoNotOptimize(shaders.data());
     for (auto _ : state) {
-        checkShaderProgramUpdate(shaders.data(), (uint32_t)shaders.size());
+        benchmark::DoNotOptimize(assetWatchUpdate());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

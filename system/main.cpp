@@ -36,6 +36,7 @@
 #include "system/rocket/track.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
@@ -320,8 +321,17 @@ void systemConnectLayers()
     jsSetFunctionGroups(groups, groupCount);
 }
 
+// Ends start-up with status 0 when a stop signal arrived.
+static void startupEndIfStopped()
+{
+    if (stopSignalReceived()) {
+        startupEnd(0);
+    }
+}
+
 void systemInit(int argc, char **argv)
 {
+    stopSignalCatch();
     systemConnectLayers();
     if (!handleCommandLineArguments(argc, argv) ||
         !captureCheckArguments(startup.startPosition, isToolMode(), startup.splineEditorMode) ||
@@ -337,8 +347,10 @@ void systemInit(int argc, char **argv)
     memoryInit();
     menuInit();
     if (jsInit() == -1) {
+        startupEndIfStopped();
         startupFailed();
     }
+    startupEndIfStopped();
     handleCommandLineArguments(argc, argv);
     if (!captureCheckRange(startup.startPosition, getPlaylistLength()) || !loopCheckRange(getPlaylistLength())) {
         startupFailed();
@@ -347,7 +359,9 @@ void systemInit(int argc, char **argv)
     if (startup.showMenu && !captureIsRequested() && !menuDraw()) {
         startupEnd(0);
     }
+    startupEndIfStopped();
     if (windowInit() == -1 || windowOpen() == -1) {
+        startupEndIfStopped();
         startupFailed();
     }
     loadOpenGlMainContext();

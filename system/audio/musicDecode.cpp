@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "system/io/fileSystem.h"
+
 constexpr size_t SIGNATURE_SIZE = 4;
 
 // Returns a sample as a float in -1..1: NaN and out-of-range values of hostile files are tamed.
@@ -78,9 +80,10 @@ static int readOgg(MusicDecoder *decoder, float *mono, int count)
 // Opens a WAV file and moves to its samples; 1, or 0 with a reason.
 static int openWav(MusicDecoder *decoder, const char *path, const char **reason)
 {
-    decoder->wav = fopen(path, "rb");
+    const char *refusal = nullptr;
+    decoder->wav = fileOpenRegular(path, &refusal);
     if (!decoder->wav) {
-        *reason = "it cannot be read";
+        *reason = refusal ? refusal : "it cannot be read";
         return 0;
     }
     std::vector<unsigned char> header(WAV_HEADER_READ_LIMIT);
@@ -131,13 +134,14 @@ int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason
         return 0;
     }
     unsigned char signature[SIGNATURE_SIZE] = {};
-    FILE *file = fopen(path, "rb");
+    const char *refusal = nullptr;
+    FILE *file = fileOpenRegular(path, &refusal);
     size_t got = file ? fread(signature, 1, SIGNATURE_SIZE, file) : 0;
     if (file) {
         fclose(file);
     }
     if (got != SIGNATURE_SIZE) {
-        *reason = "it cannot be read or is shorter than 4 bytes";
+        *reason = refusal ? refusal : "it cannot be read or is shorter than 4 bytes";
         return 0;
     }
     int opened = 0;

@@ -112,10 +112,11 @@ static int64_t copyWavFrames(MusicSource *source, FILE *out, int64_t first, int6
 // Opens a WAV source and reads its header; 1, or 0 after a log line.
 static int openWav(MusicSource *source, const char *name)
 {
-    source->wav = fopen(name, "rb");
+    const char *refusal = nullptr;
+    source->wav = fileOpenRegular(name, &refusal);
     std::vector<unsigned char> header(WAV_HEADER_READ_LIMIT);
     size_t size = source->wav ? fread(header.data(), 1, header.size(), source->wav) : 0;
-    const char *reason = "it cannot be read";
+    const char *reason = refusal ? refusal : "it cannot be read";
     if (!source->wav || !wavParseHeader(header.data(), size, &source->format, &reason)) {
         debugLog(LOG_ERROR, "Music '%s' refused: %s", name, reason);
         return 0;
@@ -137,11 +138,12 @@ static int openOgg(MusicSource *source, const char *name)
     return 1;
 }
 
-// Returns the first four bytes of a file ("" when it has fewer or cannot be read).
-static std::string fileSignature(const char *name)
+// Returns the first four bytes of a file ("" when it has fewer or cannot be read, with *refusal set
+// when it is no regular file).
+static std::string fileSignature(const char *name, const char **refusal)
 {
     char signature[4] = {};
-    FILE *file = fopen(name, "rb");
+    FILE *file = fileOpenRegular(name, refusal);
     size_t got = file ? fread(signature, 1, sizeof(signature), file) : 0;
     if (file) {
         fclose(file);
@@ -181,12 +183,13 @@ int musicExportRange(const char *source, const char *target, double startSeconds
 int musicExportSpan(const char *source, const char *target, double startSeconds, double endSeconds)
 {
     MusicSource music = {};
-    std::string signature = fileSignature(source);
+    const char *refusal = nullptr;
+    std::string signature = fileSignature(source, &refusal);
     int ogg = signature == "OggS";
     const char *problem = musicDecodeFileProblem(source);
     if (problem || signature.empty()) {
         debugLog(LOG_ERROR, "Music '%s' refused: %s", source,
-                 problem ? problem : "it cannot be read or is shorter than 4 bytes");
+                 problem ? problem : refusal ? refusal : "it cannot be read or is shorter than 4 bytes");
         return 0;
     }
     if (!ogg && signature != "RIFF") {

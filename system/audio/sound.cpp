@@ -14,6 +14,7 @@
 #include "system/audio/wavStream.h"
 #include "system/debug/debug.h"
 #include "system/io/assetWatch.h"
+#include "system/io/fileSystem.h"
 #include "system/io/io.h"
 #include "system/timer/timer.h"
 
@@ -95,16 +96,19 @@ static Mix_Music *loadWav(const char *path)
 static Mix_Music *loadMusic(const char *path, std::vector<char> *bytes)
 {
     const char *problem = musicDecodeFileProblem(path);
-    FILE *file = problem ? nullptr : fopen(path, "rb");
+    const char *refusal = nullptr;
+    FILE *file = problem ? nullptr : fileOpenRegular(path, &refusal);
+    problem = problem ? problem : refusal;
     long size = -1;
     char signature[4] = {};
     if (file && fseek(file, 0, SEEK_END) == 0) {
         size = ftell(file);
     }
     if (!file || size < 0 || size > MUSIC_FILE_MAX || fseek(file, 0, SEEK_SET) != 0) {
-        Mix_SetError("%s", problem ? problem : !file ? "the file cannot be opened"
-                                             : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
-                                                                     : "the file cannot be read");
+        Mix_SetError("%s", problem                 ? problem
+                           : !file                 ? "the file cannot be opened"
+                           : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
+                                                   : "the file cannot be read");
         if (file) {
             fclose(file);
         }
@@ -316,7 +320,12 @@ void soundLoadPlaylist(const char *filename)
     }
     memcpy(reader.directory, path, directoryLength);
     reader.directory[directoryLength] = '\0';
-    FILE *file = fopen(path, "r");
+    const char *refusal = nullptr;
+    FILE *file = fileOpenRegular(path, &refusal);
+    if (refusal) {
+        debugLog(LOG_ERROR, "Playlist '%s' refused: %s", path, refusal);
+        return;
+    }
     if (!file) {
         debugLog(LOG_WARNING, "Playlist not found! filename:'%s'", path);
         return;

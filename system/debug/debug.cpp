@@ -8,6 +8,7 @@
 #include <cstring>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include <SDL/SDL.h>
 
@@ -79,15 +80,21 @@ static void appendScreenText(const char *text)
     debug.screenText[used + length] = '\0';
 }
 
-// Keeps an error on screen unless it repeats the last one.
-static void addScreenError(const char *prefix, const char *message)
+// Keeps an error on screen unless it repeats the last one. The screen shows the message itself: the
+// script's file and line lead it, not the engine's place and thread, which the log keeps.
+static thread_local std::string nextScreenError;  // what the thread's next error shows on screen, "" itself
+
+static void addScreenError(const char *line)
 {
+    std::string shown = nextScreenError.empty() ? line : nextScreenError;
+    nextScreenError.clear();
+    const char *message = shown.c_str();
     std::lock_guard<std::mutex> hold(debug.screenLock);
     if (strncmp(message, debug.lastErrorText, SCREEN_TEXT_SIZE - 1) == 0) {
         return;
     }
     snprintf(debug.lastErrorText, SCREEN_TEXT_SIZE, "%s", message);
-    snprintf(debug.latestScreenText, SCREEN_TEXT_SIZE, "%s\nERROR: %s\n", prefix, message);
+    snprintf(debug.latestScreenText, SCREEN_TEXT_SIZE, "ERROR: %s\n", message);
     appendScreenText(debug.latestScreenText);
 }
 
@@ -226,7 +233,7 @@ void debugPrintf(const char *file, const char *function, int line, int level, co
     // NOTE: the on-screen text keeps its own rule for repeats (not the same error twice in a row).
     if (level == LOG_ERROR) {
         debug.errorCount++;
-        addScreenError(prefix, message);
+        addScreenError(message);
     }
     if (!repeat) {
         fflush(stdout);
@@ -252,6 +259,11 @@ int isVerbose()
 const char *getScreenText()
 {
     return debug.screenText;
+}
+
+void debugScreenTextForNextError(const char *text)
+{
+    nextScreenError = text ? text : "";
 }
 
 void clearScreenText()

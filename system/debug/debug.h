@@ -34,6 +34,9 @@ void setVerbose(int on);
 int isVerbose();
 // Returns the accumulated on-screen text (errors and on-screen messages).
 const char *getScreenText();
+// Makes the calling thread's next error line show text on screen in its place (the log keeps the
+// line): a script error leads there with the script's file and line.
+void debugScreenTextForNextError(const char *text);
 // Empties the on-screen text and forgets the last error (after counting the pending repeats in the log).
 void clearScreenText();
 // Counts in the log the warnings and errors that stopped repeating (once per frame).

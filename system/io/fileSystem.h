@@ -1,10 +1,11 @@
 // The few file-system calls whose form differs between platforms: replacing a file by
 // another in one step, creating a directory, telling whether two names are one file and
-// the directory separator of executable paths.
+// the directory separator of executable paths, opening only regular files.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // What tells one version of a file from another.
 struct FileStamp {
@@ -21,6 +22,10 @@ int directoryCreate(const char *path);
 int fileSame(const char *a, const char *b);
 // Turns the platform's own directory separators in path into '/'.
 void pathUseSlashes(char *path);
+// Opens path for reading in binary mode when it is a regular file. Null otherwise: *refusal says why
+// when something else is there ("it is a named pipe, not a regular file"), and is null when nothing
+// can be opened there (missing, no permission). Never waits on a named pipe or a device.
+FILE *fileOpenRegular(const char *path, const char **refusal);
 // Reads a file's stamp; 1, or 0 when it cannot be examined (missing, or being replaced).
 int fileStampRead(const char *path, FileStamp *stamp);
 // Writes the absolute form of path with '/' separators into absolute; 1, or 0 when it cannot be formed.

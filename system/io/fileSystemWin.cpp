@@ -1,5 +1,5 @@
 // File-system calls with the Windows API: rename does not replace an existing file there,
-// and the C library's stat has no file identity.
+// the C library's stat has no file identity, and a device is told from a file by its handle.
 #include "system/io/fileSystem.h"
 
 #include <cerrno>
@@ -68,6 +68,37 @@ void pathUseSlashes(char *path)
             *c = '/';
         }
     }
+}
+
+FILE *fileOpenRegular(const char *path, const char **refusal)
+{
+    // NOTE: named pipes live outside the file system here (\\.\pipe\), but a directory or a device
+    // name (CON, NUL) must not be read as a file either.
+    std::wstring wide = wideName(path);
+    DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        *refusal = nullptr;
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        *refusal = "it is a directory, not a regular file";
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *refusal = nullptr;
+        return nullptr;
+    }
+    DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) {
+        *refusal = type == FILE_TYPE_PIPE ? "it is a named pipe, not a regular file"
+                                          : "it is a device, not a regular file";
+        return nullptr;
+    }
+    *refusal = nullptr;
+    return _wfopen(wide.c_str(), L"rb");
 }
 
 int fileStampRead(const char *path, FileStamp *stamp)

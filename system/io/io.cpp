@@ -16,6 +16,7 @@
 
 constexpr const char *DATA_DIRECTORY = "data/";  // the data directory's name beside the executable
 constexpr size_t DATA_PREFIX_LENGTH = 5;          // characters of "data/"
+constexpr int64_t NANOSECONDS_PER_SECOND = 1000000000;
 
 static struct {
     char startPath[PATH_SIZE];
@@ -49,6 +50,21 @@ static void applyNameFallbacks(char *name)
         debugLog(LOG_WARNING, "Image file type not supported for '%s'. Searching for PNG instead.", name);
         strcpy(name + strlen(name) - 4, ".png");
     }
+}
+
+// Writes base and name into path (PATH_SIZE bytes) with every run of slashes inside the name made
+// one, so messages show the path an author would type.
+static void joinPath(char *path, const char *base, const char *name)
+{
+    size_t length = (size_t)snprintf(path, PATH_SIZE, "%s", base);
+    length = length < PATH_SIZE ? length : PATH_SIZE - 1;
+    for (const char *c = name; *c && length + 1 < PATH_SIZE; c++) {
+        if (*c == '/' && length > 0 && path[length - 1] == '/') {
+            continue;
+        }
+        path[length++] = *c;
+    }
+    path[length] = '\0';
 }
 
 int setStartPath(const char *executablePath)
@@ -159,10 +175,10 @@ char *getFilePath(const char *filename)
     char name[PATH_SIZE];
     const char *base = nameBase(filename, name, sizeof(name));
     char *path = (char *)memoryAllocateGeneral(nullptr, PATH_SIZE, nullptr);
-    snprintf(path, PATH_SIZE, "%s%s", base, name);
+    joinPath(path, base, name);
     if (!pathExists(path)) {
         applyNameFallbacks(name);
-        snprintf(path, PATH_SIZE, "%s%s", base, name);
+        joinPath(path, base, name);
         if (!pathExists(path)) {
             debugLog(LOG_WARNING, "Couldn't find file '%s'!", filename);
         }
@@ -178,15 +194,25 @@ int fileNameEndsWith(const char *filename, const char *ending)
 
 int fileIsModified(const char *path, int64_t *storedTime)
 {
-    struct stat info;
-    if (!path || stat(path, &info) != 0) {
+    FileStamp stamp;
+    if (!path || !fileStampRead(path, &stamp)) {
         *storedTime = 0;
         return -1;
     }
-    int64_t fileTime = (int64_t)info.st_mtime;
+    int64_t fileTime = stamp.seconds * NANOSECONDS_PER_SECOND + stamp.nanoseconds;
     int modified = *storedTime < fileTime;
     *storedTime = fileTime;
     return modified;
+}
+
+FILE *fileOpenForReading(const char *path)
+{
+    const char *refusal = nullptr;
+    FILE *file = path ? fileOpenRegular(path, &refusal) : nullptr;
+    if (refusal) {
+        debugLog(LOG_ERROR, "File '%s' refused: %s", path, refusal);
+    }
+    return file;
 }
 
 char *readFile(const char *filename, unsigned *length)
@@ -207,7 +233,7 @@ char *readResolvedFile(const char *path, unsigned *length)
     *length = 0;
     // NOTE: binary mode: spline files are binary, and every platform must read the same bytes
     // (Windows' text mode would drop carriage returns and stop at a Ctrl+Z byte).
-    FILE *file = fopen(path, "rb");
+    FILE *file = fileOpenForReading(path);
     if (!file) {
         return nullptr;
     }

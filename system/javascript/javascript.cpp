@@ -84,8 +84,9 @@ static std::string scriptFrames(const std::string &stack, std::string *place)
     return frames;
 }
 
-// An error's message, and where it was thrown ("data/x.js:3") with the script frames of its stack.
-static void errorParts(duk_context *ctx, duk_idx_t index, std::string *message, std::string *place,
+// Splits the error at index into the script place it happened ("data/x.js:3", or ""), its text and
+// the script frames of its stack.
+static void errorParts(duk_context *ctx, duk_idx_t index, std::string *place, std::string *text,
                        std::string *frames)
 {
     index = duk_normalize_index(ctx, index);
@@ -98,30 +99,43 @@ static void errorParts(duk_context *ctx, duk_idx_t index, std::string *message, 
         duk_pop(ctx);
     }
     duk_dup(ctx, index);
-    *message = duk_safe_to_string(ctx, -1);
+    *text = duk_safe_to_string(ctx, -1);
     duk_pop(ctx);
     *frames = scriptFrames(stack, place);
 }
 
 std::string jsErrorText(duk_context *ctx, duk_idx_t index)
 {
-    std::string text, place, frames;
-    errorParts(ctx, index, &text, &place, &frames);
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
     return place.empty() ? text + frames : place + ": " + text + frames;
 }
 
 std::string jsErrorMessage(duk_context *ctx, duk_idx_t index)
 {
-    std::string text, place, frames;
-    errorParts(ctx, index, &text, &place, &frames);
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
     return text;
 }
 
 std::string jsErrorPlace(duk_context *ctx, duk_idx_t index)
 {
-    std::string text, place, frames;
-    errorParts(ctx, index, &text, &place, &frames);
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
     return place + frames;
+}
+
+// The on-screen text of a script failure: led by the script's file and line and the message, what
+// the engine was running after them ("in Effect.run(...)"); led by that when no script line is known.
+static std::string scriptErrorLine(duk_context *ctx, duk_idx_t index, const std::string &running,
+                                   const std::string &withoutPlace)
+{
+    std::string place, text, frames;
+    errorParts(ctx, index, &place, &text, &frames);
+    if (place.empty()) {
+        return withoutPlace + ": " + text + frames;
+    }
+    return place + ": " + text + (running.empty() ? "" : " (in " + running + ")") + frames;
 }
 
 void jsSetFunctionGroups(const JsFunctionGroup *groups, size_t count)
@@ -223,6 +237,8 @@ int jsEvalSource(const char *source, unsigned length, const char *fileName)
     // NOTE: the code is compiled under its file name, so that errors and stacks name the file's lines.
     duk_push_string(ctx, fileName);
     if (evalOnStack(ctx) != 0) {
+        std::string evaluated = std::string("'") + fileName + "'";
+        debugScreenTextForNextError(scriptErrorLine(ctx, -1, "", "Error in " + evaluated).c_str());
         debugLog(LOG_ERROR, "Error in '%s': %s\n", fileName, jsErrorText(ctx, -1).c_str());
         duk_pop(ctx);
         jsFlagError();
@@ -269,6 +285,8 @@ int jsCallClassMethod(const char *className, const char *methodName, const char 
     }
     MethodCall call = {className, methodName, argument};
     if (duk_safe_call(ctx, callMethodUnprotected, &call, 0, 1) != 0) {
+        std::string running = std::string(className) + "." + methodName + "(\"" + argument + "\")";
+        debugScreenTextForNextError(scriptErrorLine(ctx, -1, running, "eval failed for '" + running + "'").c_str());
         debugLog(LOG_ERROR, "eval failed for '%s.%s(\"%s\")': %s\n", className, methodName, argument,
                  jsErrorText(ctx, -1).c_str());
         duk_pop(ctx);

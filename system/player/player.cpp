@@ -22,6 +22,7 @@
 #include "system/graphics/particle/particle.h"
 #include "system/graphics/shader/shader.h"
 #include "system/graphics/texture.h"
+#include "system/io/assetWatch.h"
 #include "system/io/io.h"
 #include "system/javascript/javascript.h"
 #include "system/math/general/random.h"
@@ -157,6 +158,13 @@ static int frameIsDrawn()
     return !timerIsPaused() || player.redraw;
 }
 
+// Marks a script effect whose file the watcher found changed; it reloads when its scene next runs.
+static int scriptFileChanged(void *target, const char *)
+{
+    ((PlayerEffect *)target)->fileChanged = 1;
+    return 1;
+}
+
 PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEffectInit init, PlayerEffectRun run,
                               PlayerEffectDeinit deinit)
 {
@@ -179,7 +187,9 @@ PlayerEffect *addPlayerEffect(const char *name, const char *reference, PlayerEff
     effect->init = init;
     effect->run = run;
     effect->deinit = deinit;
-    fileIsModified(effect->reference, &effect->modificationTime);
+    if (effect->type == PLAYER_EFFECT_SCRIPT) {
+        assetWatchAdd(effect, effect->reference, scriptFileChanged);
+    }
     if (player.lastEffect) {
         player.lastEffect->next = effect;
     } else {
@@ -339,9 +349,10 @@ static void replaceScriptEffect(PlayerEffect *effect, PlayerScene *scene)
 // Reloads a script effect whose file changed since it was last seen; the flags its errors raised go.
 static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
 {
-    if (fileIsModified(effect->reference, &effect->modificationTime) != 1) {
+    if (!effect->fileChanged) {
         return;
     }
+    effect->fileChanged = 0;
     debugLog(LOG_PLAIN, "File '%s' has been modified, effect will be refreshed", effect->reference);
     windowClearErrorFlags(effect->reference);
     clearScreenText();
@@ -492,9 +503,6 @@ void playerRefresh()
         frameTimesAdd(FRAME_PHASE_SWAP, "swap", frameTimesNow() - begin);
     }
     frameTimesEnd(drawn);
-    if (timerIsPaused()) {
-        checkAllShaderProgramsUpdate();
-    }
 }
 
 // Sets both loading counters under the global lock.
@@ -803,6 +811,7 @@ void playerDeinit()
     PlayerEffect *effect = player.firstEffect;
     while (effect) {
         PlayerEffect *next = effect->next;
+        assetWatchForget(effect);
         free(effect->name);
         free(effect->reference);
         free(effect->goodSource);

@@ -16,7 +16,7 @@ typedef void (*PlayerEffectDeinit)();
 struct PlayerEffect {
     char *name;
     char *reference;           // resolved file of script and shader effects; tag of native ones
-    int64_t modificationTime;  // of the reference file, seconds
+    int fileChanged;           // script effects: the watcher saw a new version of the reference file
     PlayerEffectInit init;
     PlayerEffectRun run;
     PlayerEffectDeinit deinit;

@@ -12,6 +12,7 @@
 
 #include "system/debug/debug.h"
 #include "system/io/fileSystem.h"
+#include "system/io/io.h"
 
 constexpr const char *TRACK_FILE_EXTENSION = ".track";
 constexpr const char *TRACK_TEMPORARY_SUFFIX = ".tmp";
@@ -312,7 +313,8 @@ int sync_track_load(sync_track *t, const char *path, const sync_io_callbacks *io
 
 int sync_track_file_has_keys(const char *path)
 {
-    FILE *file = fopen(path, "rb");
+    const char *refusal = nullptr;
+    FILE *file = fileOpenRegular(path, &refusal);
     if (!file) {
         return 0;
     }
@@ -369,7 +371,8 @@ int sync_track_save(const sync_track *t, const char *path)
 // fopen for the I/O callbacks.
 static void *stdioOpen(const char *path, const char *mode)
 {
-    return fopen(path, mode);
+    // NOTE: a track file that is no regular file (a named pipe) is refused, not waited on.
+    return mode[0] == 'r' ? fileOpenForReading(path) : fopen(path, mode);
 }
 
 // fread for the I/O callbacks.

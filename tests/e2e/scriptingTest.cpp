@@ -152,7 +152,7 @@ TEST(Scripting, ToolModeReloadsASavedEffectOnTheNextFrame)
     EXPECT_LT(log.find("run pulse 1"), modified);
     EXPECT_LT(modified, log.find("deinit pulse"));
     EXPECT_LT(log.find("deinit pulse"), log.find("init pulse 2"));
-    EXPECT_NE(log.find("User requested exit."), std::string::npos);
+    EXPECT_EQ(countOccurrences(log, "Stop signal SIGTERM received: the engine ends"), 1) << log;
 }
 
 TEST(Scripting, BundledDemoPlaysToItsEnd)

@@ -18,6 +18,7 @@
 #include "system/rocket/trackEdit.h"
 #include "system/thread/thread.h"
 #include "system/timer/loop.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -32,6 +33,7 @@ void resetEngineModules(int verbose)
     clearScreenText();
     timerReset();
     loopReset();
+    stopSignalReset();
     memoryInit();
     windowReset();
     inputInit();

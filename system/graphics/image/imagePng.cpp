@@ -10,6 +10,7 @@
 
 #include "system/debug/debug.h"
 #include "system/graphics/image/image.h"
+#include "system/io/io.h"
 #include "system/thread/thread.h"
 
 constexpr int RGBA_CHANNELS = 4;
@@ -279,7 +280,7 @@ ImageData *imageLoadPNG(const char *path)
         closeReader(&reader, 0);
         return nullptr;
     }
-    reader.file = fopen(path, "rb");
+    reader.file = fileOpenForReading(path);
     if (!reader.file) {
         closeReader(&reader, 0);
         return nullptr;

@@ -10,6 +10,8 @@
 #include "system/debug/hooks.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
+#include "system/io/assetWatch.h"
+#include "system/io/fileSystem.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
 #include "system/timer/timer.h"
@@ -99,6 +101,15 @@ ShaderProgram *addShaderProgram(const char *name)
     return program;
 }
 
+// Asks for the shallow refresh that builds the shaders again once a shader's file changed.
+static int shaderFileChanged(void *target, const char *path)
+{
+    debugLog(LOG_PLAIN, "Shader '%s' has been modified, requesting refresh", path);
+    (void)target;
+    hookRefreshWanted(0);
+    return 1;
+}
+
 Shader *addShader(const char *name, const char *path)
 {
     const char *filename = getFilePath(path);
@@ -111,7 +122,7 @@ Shader *addShader(const char *name, const char *path)
     engineAssert(shader);
     shader->name = copyText(name);
     shader->filename = copyText(filename);
-    fileIsModified(shader->filename, &shader->modificationTime);
+    assetWatchAdd(shader, shader->filename, shaderFileChanged);
     shading.shaders.push_back(shader);
     return shader;
 }
@@ -172,16 +183,22 @@ int compileShader(Shader *shader)
         return 0;
     }
     unsigned length = 0;
-    char *source = readResolvedFile(shader->filename, &length);
+    const char *refusal = nullptr;
+    FILE *probe = fileOpenRegular(shader->filename, &refusal);
+    if (probe) {
+        fclose(probe);
+    }
+    char *source = probe ? readResolvedFile(shader->filename, &length) : nullptr;
     if (source) {
         const GLcharARB *sources[] = {source};
         glShaderSourceARB(shader->id, 1, sources, nullptr);
         free(source);
         glCompileShaderARB(shader->id);
     } else {
-        debugLog(LOG_ERROR, "Shader file '%s' could not be read", shader->filename);
+        debugLog(LOG_ERROR, "Shader file '%s' could not be read%s%s", shader->filename, refusal ? ": " : "",
+                 refusal ? refusal : "");
     }
-    debugLog(LOG_PLAIN, "Shader '%s' (%d) compiled! type:'%d'", shader->name, shader->id, shader->type);
+    // NOTE: whether it compiled is told by checkCompileStatus, once the compiler's answer is read.
     return 1;
 }
 
@@ -210,8 +227,9 @@ int checkCompileStatus(Shader *shader)
     }
     if (!status) {
         hookErrorFlagRaised(WINDOW_ERROR_GLSL);
-        debugLog(LOG_ERROR, "Failed to successfully compile shader '%s/%s', log: %s", shader->name,
-                 shader->filename, log);
+        debugLog(LOG_ERROR, "Failed to compile shader '%s' from '%s', log: %s", shader->name, shader->filename, log);
+    } else {
+        debugLog(LOG_PLAIN, "Shader '%s' (%d) compiled, type %d", shader->name, shader->id, shader->type);
     }
     free(log);
     return status ? 1 : 0;
@@ -429,6 +447,7 @@ int deinitShaders()
         if (glReady && shader->id) {
             glDeleteObjectARB(shader->id);
         }
+        assetWatchForget(shader);
         free(shader->name);
         free(shader->filename);
         free(shader);
@@ -451,9 +470,6 @@ void shaderProgramActivate(ShaderProgram *program)
     if (!program) {
         glStateUseProgram(0);
         return;
-    }
-    if (hookToolMode()) {
-        checkShaderProgramUpdate(program->shaders, program->shaderCount);
     }
     glStateUseProgram(0);
     if (!program->built) {
@@ -485,21 +501,3 @@ int getUniformLocation(const char *uniformName)
     return glGetUniformLocationARB(program->id, uniformName);
 }
 
-int checkShaderProgramUpdate(Shader **shaders, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; i++) {
-        if (fileIsModified(shaders[i]->filename, &shaders[i]->modificationTime) == 1) {
-            debugLog(LOG_PLAIN, "Shader '%s' has been modified, requesting refresh", shaders[i]->filename);
-            hookRefreshWanted(0);
-        }
-    }
-    return 0;
-}
-
-int checkAllShaderProgramsUpdate()
-{
-    for (ShaderProgram *program : shading.programs) {
-        checkShaderProgramUpdate(program->shaders, program->shaderCount);
-    }
-    return 0;
-}

@@ -1,5 +1,6 @@
 // Shaders and shader programs declared by scripts, built in one batch by the
-// GLOBALS effect, used by name while drawing, watched for changes in tool mode.
+// GLOBALS effect, used by name while drawing, watched for changes in tool mode (a changed file
+// asks the player for a shallow refresh, which builds them again).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@ struct Shader {
     char *filename;  // resolved source file; the shader's identity
     uint32_t id;     // GL shader object, 0 while not created
     uint32_t type;   // SHADER_TYPE_*
-    int64_t modificationTime;
 };
 
 struct ShaderProgram {
@@ -45,16 +45,12 @@ int deinitShaders();
 void shaderKeepLastGood(int on);
 // Makes the program of that name active (none: the fixed-function pipeline).
 void activateShaderProgram(const char *name);
-// Makes a program active, checking its files first in tool mode.
+// Makes a program active.
 void shaderProgramActivate(ShaderProgram *program);
 // Returns to the fixed-function pipeline.
 void disableShaderProgram();
 // Returns a uniform's location in the active program; -1 without one.
 int getUniformLocation(const char *uniformName);
-// Requests a shallow refresh for every listed shader whose file changed; 0.
-int checkShaderProgramUpdate(Shader **shaders, uint32_t count);
-// Runs the change check over every program; 0.
-int checkAllShaderProgramsUpdate();
 // Creates the GL shader object of the file's type.
 void createShaderId(Shader *shader);
 // Reads the file into the shader and compiles it; 0 for no shader.

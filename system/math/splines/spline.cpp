@@ -16,6 +16,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
 #include "system/io/assetWatch.h"
+#include "system/io/fileSystem.h"
 #include "system/io/io.h"
 
 constexpr size_t RECORD_HEADER_SIZE = 8;  // bytes: point count and line width
@@ -182,7 +183,14 @@ static char *readSplineFile(const char *path, unsigned *length, char *reason, si
                  SPLINE_FILE_MAX);
         return nullptr;
     }
-    snprintf(reason, reasonSize, "missing or empty");
+    // NOTE: what is no regular file is named in the spline's own refusal line.
+    const char *refusal = nullptr;
+    FILE *probe = fileOpenRegular(path, &refusal);
+    snprintf(reason, reasonSize, "%s", refusal ? refusal : "missing or empty");
+    if (!probe) {
+        return nullptr;
+    }
+    fclose(probe);
     return readResolvedFile(path, length);
 }
 

@@ -218,14 +218,12 @@ void splineEditorLoad(const char *path)
     }
 }
 
-// Returns 1 when a file of that name can be opened for reading.
+// Returns 1 when something (a file, a folder, a named pipe) has that name: its name is taken.
+// NOTE: nothing is opened, so a named pipe never holds the editor up.
 static int fileExists(const char *name)
 {
-    FILE *file = fopen(name, "rb");
-    if (file) {
-        fclose(file);
-    }
-    return file != nullptr;
+    FileStamp stamp;
+    return fileStampRead(name, &stamp);
 }
 
 // Appends a little-endian 32-bit word.

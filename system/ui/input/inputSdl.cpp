@@ -8,6 +8,7 @@
 #include "system/player/timeline.h"
 #include "system/player/trackEditor.h"
 #include "system/timer/loop.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
@@ -229,6 +230,10 @@ int isUserExit()
 {
     InputState *state = &input.state;
     if (state->userExit) {
+        return 1;
+    }
+    if (stopSignalReceived()) {
+        state->userExit = 1;
         return 1;
     }
     input.now = timerGetTime();

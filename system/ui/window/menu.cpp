@@ -13,6 +13,7 @@
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/pixelStore.h"
+#include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
 
@@ -586,6 +587,9 @@ int menuHandleEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         handleEvent(event);
+    }
+    if (stopSignalReceived() && !menu.menuDone) {
+        decide(MENU_DIE);
     }
     return menu.menuDone;
 }

@@ -116,10 +116,11 @@ TEST_F(ShaderTest, CompileAndLinkFailuresAreReportedWithTheirLogs)
         addShaderProgram("fails to link");
         addShaderToProgramByName("fails to link", "vertex");
         addShaderToProgramByName("fails to link", "varying");)");
-    EXPECT_NE(log.find("ERROR: Failed to successfully compile shader 'broken/" + demo.path("data/broken.fs") +
-                       "', log: "),
+    EXPECT_NE(log.find("ERROR: Failed to compile shader 'broken' from '" + demo.path("data/broken.fs") + "', log: "),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("Shader 'broken' ("), std::string::npos) << "a shader that fails is never said to compile";
+    EXPECT_NE(log.find("Shader 'vertex' ("), std::string::npos) << "one that builds is";
     EXPECT_NE(log.find("undeclared"), std::string::npos) << "the driver's log names the fault";
     // Depending on the driver, a shader that failed to compile is either not attached or fails the link.
     EXPECT_TRUE(log.find("shader program 'fails to compile', 0<>1") != std::string::npos ||
@@ -166,19 +167,36 @@ TEST_F(ShaderTest, NoShadersBuildsNothing)
     EXPECT_EQ(log.find("ERROR:"), std::string::npos);
 }
 
-TEST_F(ShaderTest, TouchedShaderFileWhilePausedRequestsAShallowRefresh)
+// Each save of a shader file asks for a shallow refresh while paused, also saves within one second:
+// the watch tells versions apart by their nanoseconds.
+TEST_F(ShaderTest, EverySaveOfAShaderFileRequestsAShallowRefresh)
 {
+    constexpr int64_t SAVED_SECOND = 1700000000;
+    setToolMode(1);
+    demo.setModified("data/plain.vs", SAVED_SECOND, 100000000);
+    demo.setModified("data/tint.FS", SAVED_SECOND, 100000000);
     startWith(GOOD_PROGRAMS);
     demo.frameAt(1.0f);
     EXPECT_EQ(playerGetRefreshRequest(), -1);
-    demo.touchLater("data/plain.vs", 5);
-    demo.touchLater("data/tint.FS", 5);
-    logCaptureStart();
-    playerRefresh();
-    std::string changed = logCaptureStop();
-    EXPECT_EQ(countOccurrences(changed, "has been modified, requesting refresh"), 2) << changed;
-    EXPECT_NE(changed.find("Shader '" + demo.path("data/plain.vs") + "' has been modified"), std::string::npos);
-    EXPECT_EQ(playerGetRefreshRequest(), 0);
+    const struct {
+        long nanoseconds;
+        const char *files[2];
+    } SAVES[] = {{400000000, {"data/plain.vs", "data/tint.FS"}}, {700000000, {"data/plain.vs", nullptr}}};
+    for (const auto &save : SAVES) {
+        for (const char *file : save.files) {
+            if (file) {
+                demo.setModified(file, SAVED_SECOND, save.nanoseconds);
+            }
+        }
+        logCaptureStart();
+        demo.watchFiles();
+        std::string changed = logCaptureStop();
+        EXPECT_EQ(countOccurrences(changed, "has been modified, requesting refresh"), save.files[1] ? 2 : 1) << changed;
+        EXPECT_NE(changed.find("Shader '" + demo.path("data/plain.vs") + "' has been modified"), std::string::npos);
+        EXPECT_EQ(playerGetRefreshRequest(), 0);
+        demo.frameAt(1.0f);
+        EXPECT_EQ(playerGetRefreshRequest(), -1) << "the refresh ran";
+    }
 }
 
 }  // namespace

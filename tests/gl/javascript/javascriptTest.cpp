@@ -187,6 +187,16 @@ TEST(ScriptErrors, NameTheFileAndLineOfTheFailingScript)
         "ERROR: Error in '" + settings + "': " + settings + ":3: Error: settings fail\n",
         "ERROR: setTextSize: argument 1 'big' is not a finite number, call ignored! (" + refuse + ":3)\n",
     };
+    // The overlay leads with the script's file and line and the message, then what ran.
+    const std::string shown[] = {
+        "ERROR: " + syntax + ":2: SyntaxError: empty expression not allowed (line 2)\n",
+        "ERROR: " + init + ":4: TypeError: no init (in Effect.init(\"init\"))\n    at [anon] (" + init + ":4)\n",
+        "ERROR: " + run + ":4: ReferenceError: identifier 'missing' undefined (in Effect.run(\"run\"))\n",
+    };
+    for (const std::string &line : shown) {
+        EXPECT_NE(std::string(getScreenText()).find(line), std::string::npos) << line << "\non screen:\n"
+                                                                              << getScreenText();
+    }
     for (const std::string &line : expected) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
     }

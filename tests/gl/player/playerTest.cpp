@@ -290,6 +290,7 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     demo.write("data/js/effects/logger.js", "Effect.define({ init: function (n) { debugPrint('init again'); },"
                                             " run: function (n) { debugPrint('run changed'); } });");
     demo.touchLater("data/js/effects/logger.js", 5);
+    demo.watchFiles();
     windowSetTitle("Title");
     windowSetErrorOwner(demo.path("data/js/effects/logger.js").c_str());
     windowRaiseErrorFlag(WINDOW_ERROR_JS);  // as an earlier error of the effect would
@@ -308,6 +309,45 @@ TEST(Player, ToolModeReloadsAChangedEffectFile)
     logCaptureStart();
     demo.frameAt(3.0f);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "has been modified"), 0);
+}
+
+// Every save of a script is taken up, also saves within one second (the watch tells versions apart by
+// their nanoseconds); a file a shell redirect has emptied before writing it is not read.
+TEST(Player, ToolModeTakesUpEverySaveOfAScriptWithinOneSecond)
+{
+    constexpr int64_t SAVED_SECOND = 1700000000;
+    const std::string file = "data/js/effects/version.js";
+    auto version = [](const char *word) {
+        return std::string("Effect.define({ run: function (n) { debugPrint('run ") + word + "'); } });";
+    };
+    ScriptedDemo demo;
+    setToolMode(1);
+    demo.write(file, version("one"));
+    demo.setModified(file, SAVED_SECOND, 100000000);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/version.js");
+        addPlayerScene("", "s", "e", "0:00", "0:10");)");
+    demo.start();
+    demo.frameAt(1.0f);
+    const struct {
+        long nanoseconds;
+        std::string text;
+        const char *runs;  // the line the frame after the save prints
+    } SAVES[] = {
+        {300000000, version("two"), "run two"},
+        {300000001, "", "run two"},  // emptied by a redirect: the version before keeps running
+        {600000000, version("six"), "run six"},  // the same size as the one before
+    };
+    for (const auto &save : SAVES) {
+        demo.write(file, save.text);
+        demo.setModified(file, SAVED_SECOND, save.nanoseconds);
+        demo.watchFiles();
+        logCaptureStart();
+        demo.frameAt(2.0f);
+        std::string log = logCaptureStop();
+        EXPECT_NE(log.find(save.runs), std::string::npos) << save.nanoseconds << "\n" << log;
+        EXPECT_EQ(countOccurrences(log, "has been modified"), save.text.empty() ? 0 : 1) << log;
+    }
 }
 
 TEST(Player, ScriptErrorsAreReportedAndTheDemoGoesOn)

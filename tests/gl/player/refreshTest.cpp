@@ -80,12 +80,15 @@ TEST_F(RefreshTest, RequestsAreCarriedOutOnlyInToolMode)
     EXPECT_EQ(playerGetRefreshRequest(), 0) << "recorded, not acted on";
 }
 
+// A column right of the overlay's text: three glyphs of 18 pixels fill a line of a 64-pixel window.
+constexpr int OVERLAY_CLEAR_X = 60;
+
 // Draws a frame and reads the middle and the top rows back (the swap keeps the back buffer's picture).
 void frameWithOverlay(ScriptedDemo &demo, uint32_t *middle, int *litTopPixels)
 {
     demo.frameAt(1.0f);
     std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
-    const uint8_t *m = &pixels[(32 * 64 + 32) * 4];
+    const uint8_t *m = &pixels[(32 * 64 + OVERLAY_CLEAR_X) * 4];
     *middle = rgba(m[0], m[1], m[2]);
     *litTopPixels = 0;
     for (int y = 40; y < 64; y++) {
@@ -137,7 +140,7 @@ TEST(Overlay, ReadsOverAnEffectThatThrewWithItsProgramBound)
     playerSetMessageDisplay(1);
     demo.frameAt(1.0f);
     std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
-    const uint8_t *m = &pixels[(32 * 64 + 32) * 4];
+    const uint8_t *m = &pixels[(32 * 64 + OVERLAY_CLEAR_X) * 4];
     EXPECT_NEAR(m[0], 128, 2) << "half-transparent black over the red picture";
     EXPECT_EQ(m[1], 0) << "the overlay's black is not drawn through the red program";
     int white = 0;

@@ -79,6 +79,7 @@ protected:
     {
         demo.write("data/js/effects/paint.js", effect);
         demo.touchLater("data/js/effects/paint.js", ++saves * 10);
+        demo.watchFiles();
         logCaptureStart();
         demo.frameAt(2.0f + saves);
         return logCaptureStop();
@@ -192,6 +193,7 @@ protected:
         demo.write("data/shaders/paint.fs", fragment);
         demo.touchLater("data/shaders/paint.fs", ++saves * 10);
         logCaptureStart();
+        demo.watchFiles();
         demo.frameAt(2.0f);
         demo.frameAt(2.5f);
         return logCaptureStop();
@@ -211,7 +213,7 @@ TEST_F(ShaderReloadTest, BrokenShaderKeepsTheLastGoodProgram)
     demo.frameAt(1.0f);
     ASSERT_EQ(glTestPixel(32, 2), RED);
     std::string log = save(BROKEN_SHADER);
-    EXPECT_NE(log.find("Failed to successfully compile shader 'paint/"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to compile shader 'paint' from '"), std::string::npos) << log;
     EXPECT_NE(log.find("Shader program 'paint' keeps its last good version"), std::string::npos) << log;
     EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
     EXPECT_EQ(glTestPixel(32, 2), RED) << "the last good picture, not a grey or black quad";

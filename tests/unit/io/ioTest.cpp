@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -87,6 +89,7 @@ TEST_F(IoTest, NamesResolveUnderTheStartPath)
         {"upper.fs", start + "data/upper.fs", 0, 1, 1},
         {"picture.bmp", start + "data/picture.png", 1, 0, 0},
         {"data/js/engine.js", start + "data/js/engine.js", 0, 0, 0},
+        {"data//js//engine.js", start + "data/js/engine.js", 0, 0, 0},  // messages show no doubled slashes
         {"js/effect.js", start + "js/effect.js", 0, 1, 0},
     };
     for (Case &c : cases) {
@@ -143,11 +146,63 @@ TEST_F(IoTest, FileIsModified)
     int64_t stored = 0;
     EXPECT_EQ(fileIsModified(path.c_str(), &stored), 1);
     EXPECT_EQ(fileIsModified(path.c_str(), &stored), 0);
-    struct utimbuf later = {(time_t)stored + 10, (time_t)stored + 10};
+#ifdef _WIN32
+    struct utimbuf later = {(time_t)(stored / 1000000000) + 10, (time_t)(stored / 1000000000) + 10};
     utime(path.c_str(), &later);
+#else
+    // A save within the same second is newer by its nanoseconds.
+    struct timespec sameSecond[2] = {{(time_t)(stored / 1000000000), 100}, {(time_t)(stored / 1000000000), 100}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), sameSecond, 0), 0);
+    fileIsModified(path.c_str(), &stored);
+    sameSecond[1].tv_nsec = sameSecond[0].tv_nsec = 200;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), sameSecond, 0), 0);
+#endif
     EXPECT_EQ(fileIsModified(path.c_str(), &stored), 1);
+    EXPECT_EQ(fileIsModified(path.c_str(), &stored), 0);
     EXPECT_EQ(fileIsModified((start + "missing").c_str(), &stored), -1);
     EXPECT_EQ(stored, 0);
+}
+
+// Anything but a regular file is refused with one line naming it and why, without waiting on it (a
+// named pipe would block a plain open until a writer came); a missing file is left to the caller.
+TEST_F(IoTest, OnlyRegularFilesAreOpened)
+{
+    touch("data/song.ogg", "OggS");
+    fs::create_directories(start + "data/folder.ogg");
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((start + "data/pipe.ogg").c_str(), 0600), 0);
+#endif
+    const struct {
+        const char *name;  // under the start path, or absolute
+        const char *refusal;  // the reason logged, or null
+        bool opens;
+    } CASES[] = {
+        {"data/song.ogg", nullptr, true},
+        {"data/missing.ogg", nullptr, false},
+        {"data/folder.ogg", "it is a directory, not a regular file", false},
+#ifndef _WIN32
+        {"data/pipe.ogg", "it is a named pipe, not a regular file", false},
+        {"/dev/null", "it is a device, not a regular file", false},
+#endif
+    };
+    for (const auto &c : CASES) {
+        std::string path = c.name[0] == '/' ? c.name : start + c.name;
+        logCaptureStart();
+        FILE *file = fileOpenForReading(path.c_str());
+        unsigned length = 0;
+        char *text = readResolvedFile(path.c_str(), &length);
+        std::string log = logCaptureStop();
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        EXPECT_EQ(text != nullptr, c.opens) << c.name;
+        std::string line = "ERROR: File '" + path + "' refused: " + (c.refusal ? c.refusal : "");
+        // NOTE: the second refusal of the same file is counted by the log, not printed again.
+        EXPECT_EQ(countOccurrences(log, "ERROR: "), c.refusal ? 1 : 0) << log;
+        EXPECT_EQ(countOccurrences(log, line), c.refusal ? 1 : 0) << log;
+        if (file) {
+            fclose(file);
+        }
+        free(text);
+    }
 }
 
 TEST_F(IoTest, ReadFile)

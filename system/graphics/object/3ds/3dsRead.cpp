@@ -8,6 +8,7 @@
 #include <lib3ds/io.h>
 
 #include "system/graphics/object/3ds/3dsChunks.h"
+#include "system/io/fileSystem.h"
 
 // The bytes the model reader reads, and its position in them.
 struct MemoryStream {
@@ -98,9 +99,10 @@ Lib3dsFile *modelReadMemory(const uint8_t *data, size_t size, char *reason)
 
 Lib3dsFile *modelReadFile(const char *path, char *reason)
 {
-    FILE *handle = fopen(path, "rb");
+    const char *refusal = nullptr;
+    FILE *handle = fileOpenRegular(path, &refusal);
     if (!handle) {
-        snprintf(reason, MODEL_CHECK_REASON_SIZE, "it cannot be opened");
+        snprintf(reason, MODEL_CHECK_REASON_SIZE, "%s", refusal ? refusal : "it cannot be opened");
         return nullptr;
     }
     // Read in blocks up to one byte more than allowed, which tells a file that is too large.
