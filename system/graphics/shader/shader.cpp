@@ -227,9 +227,10 @@ int checkCompileStatus(Shader *shader)
     }
     if (!status) {
         hookErrorFlagRaised(WINDOW_ERROR_GLSL);
-        debugLog(LOG_ERROR, "Failed to compile shader '%s' from '%s', log: %s", shader->name, shader->filename, log);
+        debugLog(LOG_ERROR, "Failed to successfully compile shader '%s/%s', log: %s", shader->name, shader->filename,
+                 log);
     } else {
-        debugLog(LOG_PLAIN, "Shader '%s' (%d) compiled, type %d", shader->name, shader->id, shader->type);
+        debugLog(LOG_PLAIN, "Shader '%s' (%d) compiled! type:'%d'", shader->name, shader->id, shader->type);
     }
     free(log);
     return status ? 1 : 0;

@@ -116,7 +116,8 @@ TEST_F(ShaderTest, CompileAndLinkFailuresAreReportedWithTheirLogs)
         addShaderProgram("fails to link");
         addShaderToProgramByName("fails to link", "vertex");
         addShaderToProgramByName("fails to link", "varying");)");
-    EXPECT_NE(log.find("ERROR: Failed to compile shader 'broken' from '" + demo.path("data/broken.fs") + "', log: "),
+    EXPECT_NE(log.find("ERROR: Failed to successfully compile shader 'broken/" + demo.path("data/broken.fs") +
+                       "', log: "),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Shader 'broken' ("), std::string::npos) << "a shader that fails is never said to compile";

@@ -213,7 +213,7 @@ TEST_F(ShaderReloadTest, BrokenShaderKeepsTheLastGoodProgram)
     demo.frameAt(1.0f);
     ASSERT_EQ(glTestPixel(32, 2), RED);
     std::string log = save(BROKEN_SHADER);
-    EXPECT_NE(log.find("Failed to compile shader 'paint' from '"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to successfully compile shader 'paint/"), std::string::npos) << log;
     EXPECT_NE(log.find("Shader program 'paint' keeps its last good version"), std::string::npos) << log;
     EXPECT_EQ(log.find("OpenGL Error"), std::string::npos) << log;
     EXPECT_EQ(glTestPixel(32, 2), RED) << "the last good picture, not a grey or black quad";
