@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demoRun.h"
+#include "fileBytes.h"
 #include "logCapture.h"
 #include "syncTestEditor.h"
 #include "system/player/trackEditor.h"
@@ -56,42 +57,6 @@ var Settings = {
 };)");
     tree.write("data/js/probe.js", "var probeFile = 1;");
     fs::create_directories(tree.path("data/sync"));
-}
-
-// A key as the track file holds it.
-struct Key {
-    int row;
-    float value;
-    int type;
-};
-
-// The track file bytes of keys.
-std::string trackBytes(const std::vector<Key> &keys)
-{
-    std::string bytes;
-    auto word = [&bytes](uint32_t w) {
-        for (int i = 0; i < 4; i++) {
-            bytes.push_back((char)(w >> (8 * i)));
-        }
-    };
-    word((uint32_t)keys.size());
-    for (const Key &key : keys) {
-        uint32_t bits;
-        memcpy(&bits, &key.value, 4);
-        word((uint32_t)key.row);
-        word(bits);
-        bytes.push_back((char)key.type);
-    }
-    return bytes;
-}
-
-// Reads a whole file ("" when missing).
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // Waits until the output holds text count times.
@@ -197,12 +162,12 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
     ASSERT_TRUE(tree.waitForOutput("Track editor: saved 2 of 2 changed tracks")) << tree.output();
 
     const float one = 1.5f + 0.1f + 1.0f, four = -2.0f + 0.1f + 1.0f, yFour = 3.0f + 0.1f + 1.0f;
-    std::string x = trackBytes({{0, one, 1}, {4, four, 2}, {8, 5.0f, 0}, {12, -2.0f, 2}});
-    std::string y = trackBytes({{4, yFour, 1}, {12, 3.0f, 1}, {20, 7.0f, 1}});
-    EXPECT_EQ(readFile(tree.path("data/sync/sync_cam.x.track")), x);
-    EXPECT_EQ(readFile(tree.path("data/sync/sync_cam.y.track")), y);
+    std::string x = trackFileBytes({{0, one, 1}, {4, four, 2}, {8, 5.0f, 0}, {12, -2.0f, 2}});
+    std::string y = trackFileBytes({{4, yFour, 1}, {12, 3.0f, 1}, {20, 7.0f, 1}});
+    EXPECT_EQ(readFileBytes(tree.path("data/sync/sync_cam.x.track")), x);
+    EXPECT_EQ(readFileBytes(tree.path("data/sync/sync_cam.y.track")), y);
     EXPECT_FALSE(fs::exists(tree.path("data/sync/sync_fade.track"))) << "a track left alone is not written";
-    EXPECT_EQ(readFile(tree.path("data/sync/sync.bookmarks")), "8\n16\n");
+    EXPECT_EQ(readFileBytes(tree.path("data/sync/sync.bookmarks")), "8\n16\n");
 
     // A click on fade's cell at row 10 moves the cursor there; an entry left there is saved on quitting.
     int cx = 0, cy = 0;
@@ -215,7 +180,7 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
     EXPECT_EQ(tree.wait(), 0) << tree.output();
     EXPECT_NE(tree.output().find("Track editor: saved 1 of 1 changed tracks on quitting"), std::string::npos)
         << tree.output();
-    EXPECT_EQ(readFile(tree.path("data/sync/sync_fade.track")), trackBytes({{10, 0.25f, 1}}));
+    EXPECT_EQ(readFileBytes(tree.path("data/sync/sync_fade.track")), trackFileBytes({{10, 0.25f, 1}}));
     EXPECT_EQ(countOccurrences(tree.output(), "ERROR"), 0) << tree.output();
 
     // The outside editor's save of the same keys gives the same bytes.
@@ -238,11 +203,11 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
         ASSERT_TRUE(outside.waitForOutput("probe x=")) << outside.output();
         syncTestEditorSave(guard.editor);
         std::string path = outside.path("data/sync/sync_cam.y.track");
-        for (int i = 0; i < 400 && readFile(path) != y; i++) {
+        for (int i = 0; i < 400 && readFileBytes(path) != y; i++) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        EXPECT_EQ(readFile(outside.path("data/sync/sync_cam.x.track")), x);
-        EXPECT_EQ(readFile(path), y);
+        EXPECT_EQ(readFileBytes(outside.path("data/sync/sync_cam.x.track")), x);
+        EXPECT_EQ(readFileBytes(path), y);
         outside.signal(SIGTERM);
         EXPECT_EQ(outside.wait(), 0);
     }

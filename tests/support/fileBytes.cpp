@@ -44,3 +44,15 @@ std::string monoWavBytes(const std::vector<short> &samples, int rate)
     }
     return std::string(header, sizeof(header)) + std::string((const char *)samples.data(), samples.size() * 2);
 }
+
+std::string trackFileBytes(const std::vector<TrackFileKey> &keys)
+{
+    std::string bytes;
+    putWord(&bytes, (uint32_t)keys.size());
+    for (const TrackFileKey &key : keys) {
+        putWord(&bytes, (uint32_t)key.row);
+        putFloat(&bytes, key.value);
+        bytes.push_back((char)key.type);
+    }
+    return bytes;
+}

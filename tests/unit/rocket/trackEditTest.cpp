@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "fileBytes.h"
 #include "moduleReset.h"
 #include "system/io/io.h"
 #include "system/rocket/synceditor.h"
@@ -51,32 +52,12 @@ std::vector<Key> keysOf(int track)
 }
 
 // Reads a whole file.
-std::string readFile(const std::string &path)
+std::string readFileBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// The track file bytes of keys: a little-endian count, then row, value bits and type per key.
-std::string trackBytes(const std::vector<Key> &keys)
-{
-    std::string bytes;
-    auto word = [&bytes](uint32_t w) {
-        for (int i = 0; i < 4; i++) {
-            bytes.push_back((char)(w >> (8 * i)));
-        }
-    };
-    word((uint32_t)keys.size());
-    for (const Key &key : keys) {
-        uint32_t bits;
-        memcpy(&bits, &key.value, 4);
-        word((uint32_t)key.row);
-        word(bits);
-        bytes.push_back((char)key.type);
-    }
-    return bytes;
 }
 
 // Three tracks a, b, c in player mode with a demo tree in a temporary directory; a starts with keys.
@@ -90,7 +71,7 @@ protected:
         char pattern[] = "/tmp/demoengine-trackedit-XXXXXX";
         start = std::string(mkdtemp(pattern)) + "/";
         fs::create_directories(start + "data/sync");
-        std::ofstream(start + "data/sync/sync_a.track", std::ios::binary) << trackBytes({{0, 1, 1}, {8, 2, 0}});
+        std::ofstream(start + "data/sync/sync_a.track", std::ios::binary) << trackFileBytes({{0, 1, 1}, {8, 2, 0}});
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
         ASSERT_EQ(syncEditorInit(), 1);
         for (const char *name : {"a", "b", "c"}) {
@@ -214,16 +195,16 @@ TEST_F(TrackEditTest, DragGroupIsOneUndoStep)
 
 TEST_F(TrackEditTest, SaveWritesOnlyTheChangedTracksWithTheKeysTheyHold)
 {
-    std::string untouched = trackBytes({{3, 7, 2}});
+    std::string untouched = trackFileBytes({{3, 7, 2}});
     std::ofstream(start + "data/sync/sync_c.track", std::ios::binary) << untouched;
     trackEditSetKey(1, 16, 0.5f);
     TrackEditBlock all = {0, 0, 0, 100};
     trackEditDelete(&all);
     EXPECT_EQ(trackEditChangedCount(), 2);
     EXPECT_EQ(trackEditSaveChanged(), 2);
-    EXPECT_EQ(readFile(start + "data/sync/sync_b.track"), trackBytes({{16, 0.5f, 1}}));
-    EXPECT_EQ(readFile(start + "data/sync/sync_a.track"), trackBytes({})) << "the author deleted every key";
-    EXPECT_EQ(readFile(start + "data/sync/sync_c.track"), untouched) << "a track left alone keeps its file";
+    EXPECT_EQ(readFileBytes(start + "data/sync/sync_b.track"), trackFileBytes({{16, 0.5f, 1}}));
+    EXPECT_EQ(readFileBytes(start + "data/sync/sync_a.track"), trackFileBytes({})) << "the author deleted every key";
+    EXPECT_EQ(readFileBytes(start + "data/sync/sync_c.track"), untouched) << "a track left alone keeps its file";
     EXPECT_EQ(trackEditChangedCount(), 0);
     EXPECT_EQ(trackEditSaveChanged(), 0) << "nothing changed since";
     EXPECT_FALSE(fs::exists(start + "data/sync/sync_b.track.tmp"));
