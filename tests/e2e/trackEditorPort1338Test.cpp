@@ -192,7 +192,7 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
         for (const auto &track : {std::make_pair("cam.x", x), std::make_pair("cam.y", y)}) {
             const std::string &bytes = track.second;
             for (size_t at = 4; at < bytes.size(); at += 9) {
-                Key k;
+                TrackFileKey k;
                 memcpy(&k.row, &bytes[at], 4);
                 memcpy(&k.value, &bytes[at + 4], 4);
                 syncTestEditorSetKey(guard.editor, track.first, k.row, k.value, bytes[at + 8]);
