@@ -122,7 +122,9 @@ TEST_F(SyncEditorPortTest, EditorSeekAndPauseDriveTheClock)
     EXPECT_FLOAT_EQ(timerGetTime(), 1.5f);
 }
 
-TEST_F(SyncEditorPortTest, RowsAreReportedOnlyWhilePlaying)
+// A row the demo moves to reaches the editor whether the demo plays or is paused (a seek made while
+// paused is the tracker's way of tuning a moment).
+TEST_F(SyncEditorPortTest, RowsAreReportedPlayingOrPaused)
 {
     connect();
     syncEditorSetRowsPerBeat(4);
@@ -132,13 +134,14 @@ TEST_F(SyncEditorPortTest, RowsAreReportedOnlyWhilePlaying)
     timerSetTime(5.0f);
     syncEditorUpdate();
     syncEditorUpdate();
-    ASSERT_TRUE(syncTestEditorWaitRows(editor, 1, WAIT_MS));
+    ASSERT_TRUE(syncTestEditorWaitRows(editor, 2, WAIT_MS));
     std::vector<int> rows = syncTestEditorRows(editor);
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u) << "the paused seek once, not again while it stays";
     // The clock runs between the seek and the update; a loaded machine may take a few seconds there,
     // and the running clock's float offset may land a hair before 10 s (row 39).
     EXPECT_GE(rows[0], 39);
     EXPECT_LE(rows[0], 60);
+    EXPECT_EQ(rows[1], 20) << "the paused clock's row at 5 s";
 }
 
 TEST_F(SyncEditorPortTest, ScriptsReadLiveValues)
