@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "system/io/fileSystem.h"
 
 constexpr size_t SIGNATURE_SIZE = 4;
@@ -118,11 +116,12 @@ static int openOgg(MusicDecoder *decoder, const char *path, const char **reason)
 
 const char *musicDecodeFileProblem(const char *path)
 {
-    struct stat info;
-    if (!path || stat(path, &info) != 0) {
-        return nullptr;  // opening it says why it cannot be read
+    const char *refusal = nullptr;
+    FILE *file = path ? fileOpenRegular(path, &refusal) : nullptr;
+    if (file) {
+        fclose(file);
     }
-    return S_ISREG(info.st_mode) ? nullptr : "it is not a file";
+    return refusal;  // null also when it cannot be opened: opening it says why
 }
 
 int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason)

@@ -24,8 +24,8 @@ struct MusicDecoder {
     int failed;          // a read error ended the samples early
 };
 
-// Returns null when path names a regular file or nothing, else why it cannot be music: "it is not
-// a file" (a directory, a pipe or a device).
+// Returns null when path names a regular file or nothing, else why it cannot be music ("it is a
+// directory, not a regular file", a named pipe, a device).
 const char *musicDecodeFileProblem(const char *path);
 // Opens a music file by its signature; 1, or 0 with a reason for one log line (nothing to close).
 int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason);

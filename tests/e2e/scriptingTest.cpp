@@ -29,7 +29,9 @@ TEST(Scripting, MissingScriptLibraryIsReportedAndStartupGoesOn)
     size_t settings = log.find("ERROR: eval failed for 'Settings.processDemoScript();': ReferenceError");
     ASSERT_NE(missing, std::string::npos) << log;
     EXPECT_LT(missing, settings);
-    EXPECT_EQ(log.find("Utils."), std::string::npos) << "the engine logs the stack itself";
+    // After the first error the library's trace printer is asked for once; missing too, it fails once.
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Utils.debugPrintStackTrace();': ReferenceError"), 1)
+        << log;
 }
 
 // A demo of one script effect, 2 seconds long, under the bundled script library.

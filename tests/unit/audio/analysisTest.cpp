@@ -476,7 +476,7 @@ TEST_F(AnalysisTest, ACutShortWavAndAFolderSayWhatTheyAre)
     } cases[] = {
         {path, "WARNING: Music '" + path + "' analysed in part: decoding stopped early; the rest counts as silence\n",
          ANALYSIS_FRAMES_PER_SECOND},
-        {folder, "WARNING: Music '" + folder + "' not analysed: it is not a file; its analysis values stay 0\n", 0},
+        {folder, "WARNING: Music '" + folder + "' not analysed: it is a directory, not a regular file; its analysis values stay 0\n", 0},
     };
     for (const Case &c : cases) {
         analysisReset();

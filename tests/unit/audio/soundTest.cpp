@@ -362,7 +362,7 @@ TEST_F(SoundTest, LyingWavSongsNeverReachTheMixer)
         {"rate 2^31-1", wavFile(2, 0x7FFFFFFF, 4, 800, samples), "frame size are out of range or disagree"},
         {"rate 1000", wavFile(2, 1000, 4, 800, samples), "its sample rate is outside 4000 to 384000 frames a second"},
         {"header only", wavFile(2, 8000, 4, 0xFFFFFFFF, ""), "its data chunk holds no samples"},
-        {"a folder", "", "it is not a file"},
+        {"a folder", "", "it is a directory, not a regular file"},
         {"data size 0xFFFFFFFF", wavFile(2, 8000, 4, 0xFFFFFFFF, samples), nullptr},
         {"data size past the end", wavFile(1, 8000, 2, 0x7FFFFFFE, samples), nullptr},
     };

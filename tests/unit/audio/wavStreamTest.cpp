@@ -157,7 +157,7 @@ TEST(WavStream, LyingHeadersAreRefusedWithAReason)
     }
     const char *reason = nullptr;
     EXPECT_EQ(wavStreamOpen(fs::temp_directory_path().string().c_str(), &reason), nullptr);
-    EXPECT_STREQ(reason, "it is not a file");
+    EXPECT_STREQ(reason, "it is a directory, not a regular file");
 }
 
 // A file saved over the song while it plays is never read as the old song's samples: the rest of the
