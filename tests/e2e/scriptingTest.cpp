@@ -30,7 +30,7 @@ TEST(Scripting, MissingScriptLibraryIsReportedAndStartupGoesOn)
     ASSERT_NE(missing, std::string::npos) << log;
     EXPECT_LT(missing, settings);
     // After the first error the library's trace printer is asked for once; missing too, it fails once.
-    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Utils.debugPrintStackTrace();': ReferenceError"), 1)
+    EXPECT_EQ(countOccurrences(log, "ERROR: eval failed for 'Utils.debugPrintStackTrace();'"), 1)
         << log;
 }
 

@@ -138,10 +138,10 @@ TEST_F(SyncEditorPortTest, RowsAreReportedPlayingOrPaused)
     std::vector<int> rows = syncTestEditorRows(editor);
     ASSERT_EQ(rows.size(), 2u) << "the paused seek once, not again while it stays";
     // The clock runs between the seek and the update; a loaded machine may take a few seconds there,
-    // and the running clock's float offset may land a hair before 10 s (row 39).
-    EXPECT_GE(rows[0], 39);
-    EXPECT_LE(rows[0], 60);
-    EXPECT_EQ(rows[1], 20) << "the paused clock's row at 5 s";
+    // and the running clock's float offset may land a hair before 10 s (row 79).
+    EXPECT_GE(rows[0], 79);
+    EXPECT_LE(rows[0], 120);
+    EXPECT_EQ(rows[1], 40) << "the paused clock's row at 5 s";
 }
 
 TEST_F(SyncEditorPortTest, ScriptsReadLiveValues)
