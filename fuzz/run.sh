@@ -7,7 +7,14 @@
 # FUZZ_BUILD_JOBS limits the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TARGETS=(trackFile playlist editorStream png timeString 3ds expr spline wav menu music)
+# The targets and their flags, from the one list.
+TARGETS=()
+declare -A FLAGS
+while read -r name flags; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  TARGETS+=("$name")
+  FLAGS[$name]="$flags"
+done < fuzz/targets.txt
 if [ $# -lt 2 ]; then
   echo "usage: fuzz/run.sh <$(IFS='|'; echo "${TARGETS[*]}")|all> <runs> [libFuzzer flags]" >&2
   exit 2
@@ -39,14 +46,9 @@ for target in "${selected[@]}"; do
   log="$scratch/$target.log"
   seeds="fuzz/corpus/$target"
   [ -d "$seeds" ] || seeds="fuzz/$target/corpus"
-  # The model library is not instrumented: what it leaks when it refuses a file is its own.
-  extra=()
-  case "$target" in
-    3ds) extra=(-detect_leaks=0 -max_len=16384) ;;
-    expr) extra=(-max_len=512) ;;
-    spline | wav) extra=(-max_len=4096) ;;
-    music) extra=(-max_len=16384) ;;
-  esac
+  # Flags of the target's line in fuzz/targets.txt (the model library is not instrumented: what it
+  # leaks when it refuses a file is its own, so 3ds runs without leak detection).
+  read -r -a extra <<< "${FLAGS[$target]}"
   # NOTE: the engine's own output is closed (-close_fd_mask=3); the fuzzer's report still shows.
   if SDL_AUDIODRIVER=dummy "build/fuzz/fuzz/fuzz_$target" -runs="$runs" -close_fd_mask=3 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 \

@@ -1,0 +1,17 @@
+# Fails when the README does not name every fuzz target of fuzz/targets.txt in backticks.
+# Usage: cmake -DSOURCE_DIR=... -P fuzz/listed.cmake
+file(STRINGS ${SOURCE_DIR}/fuzz/targets.txt lines REGEX "^[^# ]")
+file(READ ${SOURCE_DIR}/README.md readme)
+set(missing)
+foreach(line ${lines})
+  string(REGEX REPLACE " .*" "" target "${line}")
+  string(FIND "${readme}" "`${target}`" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${target})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "README.md does not name the fuzz targets: ${missing}")
+endif()
+list(LENGTH lines count)
+message("README.md names all ${count} fuzz targets")
