@@ -197,11 +197,12 @@ capture_matches_linux() {
     return 1
   (cd "$linux" && SDL_AUDIODRIVER=dummy timeout 600 ./demoengine --noMenu --capture "$work/capture-linux" \
      --captureEnd 0:02 >/dev/null) || return 1
-  # The frames must be the same bytes. The music is decoded by each platform's own build
-  # of libvorbis, whose transform tables come from the C library's cos and sin: a few
-  # samples in ten thousand round the other way (22 of 176400 in the first two seconds).
+  # The music is decoded by each platform's own build of libvorbis, whose transform tables
+  # come from the C library's cos and sin: a few samples in ten thousand round the other way
+  # (13 to 22 of 176400 in the first two seconds). The sky reads the music's analysis of those
+  # samples, so a pixel may round the other way too (1 of 921600 in one of 120 frames, by 1).
   python3 "$root/tools/compareCaptures.py" "$work/capture-linux" "$work/capture-windows" \
-    --sample-fraction 0.001 --sample-difference 1
+    --sample-fraction 0.001 --sample-difference 1 --pixel-fraction 0.00001 --pixel-difference 1
 }
 
 # Packages the bundled demo as the README does (to a zip of the test) and a demo of tools/new-demo.sh

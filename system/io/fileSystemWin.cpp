@@ -9,6 +9,8 @@
 #include <direct.h>
 #include <windows.h>
 
+constexpr uint64_t WINDOWS_TICKS_TO_1970 = 116444736000000000ull;  // 100 ns steps from 1601 to 1970
+
 // Converts a name in the program's code page to UTF-16; empty when it cannot.
 static std::wstring wideName(const char *name)
 {
@@ -110,7 +112,10 @@ int fileStampRead(const char *path, FileStamp *stamp)
     if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &info)) {
         return 0;
     }
+    // NOTE: the time counts from 1601; seconds since 1970, as on Linux, keep a stamp in nanoseconds
+    // within 64 bits (from 1601 they would overflow) and let callers compare it with time().
     uint64_t ticks = ((uint64_t)info.ftLastWriteTime.dwHighDateTime << 32) | info.ftLastWriteTime.dwLowDateTime;
+    ticks = ticks > WINDOWS_TICKS_TO_1970 ? ticks - WINDOWS_TICKS_TO_1970 : 0;
     uint64_t size = ((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow;
     *stamp = {(int64_t)(ticks / 10000000), (int64_t)(ticks % 10000000) * 100, (int64_t)size, 0};
     return 1;
