@@ -114,24 +114,9 @@ static int openOgg(MusicDecoder *decoder, const char *path, const char **reason)
     return 1;
 }
 
-const char *musicDecodeFileProblem(const char *path)
-{
-    const char *refusal = nullptr;
-    FILE *file = path ? fileOpenRegular(path, &refusal) : nullptr;
-    if (file) {
-        fclose(file);
-    }
-    return refusal;  // null also when it cannot be opened: opening it says why
-}
-
 int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason)
 {
     *decoder = {};
-    const char *problem = musicDecodeFileProblem(path);
-    if (problem) {
-        *reason = problem;
-        return 0;
-    }
     unsigned char signature[SIGNATURE_SIZE] = {};
     const char *refusal = nullptr;
     FILE *file = fileOpenRegular(path, &refusal);

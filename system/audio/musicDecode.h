@@ -24,9 +24,6 @@ struct MusicDecoder {
     int failed;          // a read error ended the samples early
 };
 
-// Returns null when path names a regular file or nothing, else why it cannot be music ("it is a
-// directory, not a regular file", a named pipe, a device).
-const char *musicDecodeFileProblem(const char *path);
 // Opens a music file by its signature; 1, or 0 with a reason for one log line (nothing to close).
 int musicDecodeOpen(MusicDecoder *decoder, const char *path, const char **reason);
 // Reads up to count frames mixed to mono floats in -1..1; the frames read, 0 at the end or after an error.

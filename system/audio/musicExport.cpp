@@ -186,10 +186,9 @@ int musicExportSpan(const char *source, const char *target, double startSeconds,
     const char *refusal = nullptr;
     std::string signature = fileSignature(source, &refusal);
     int ogg = signature == "OggS";
-    const char *problem = musicDecodeFileProblem(source);
-    if (problem || signature.empty()) {
+    if (signature.empty()) {
         debugLog(LOG_ERROR, "Music '%s' refused: %s", source,
-                 problem ? problem : refusal ? refusal : "it cannot be read or is shorter than 4 bytes");
+                 refusal ? refusal : "it cannot be read or is shorter than 4 bytes");
         return 0;
     }
     if (!ogg && signature != "RIFF") {

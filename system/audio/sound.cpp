@@ -95,10 +95,8 @@ static Mix_Music *loadWav(const char *path)
 // holds open); null after setting the mixer's error, never an empty one.
 static Mix_Music *loadMusic(const char *path, std::vector<char> *bytes)
 {
-    const char *problem = musicDecodeFileProblem(path);
-    const char *refusal = nullptr;
-    FILE *file = problem ? nullptr : fileOpenRegular(path, &refusal);
-    problem = problem ? problem : refusal;
+    const char *problem = nullptr;
+    FILE *file = fileOpenRegular(path, &problem);
     long size = -1;
     char signature[4] = {};
     if (file && fseek(file, 0, SEEK_END) == 0) {

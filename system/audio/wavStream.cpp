@@ -76,7 +76,8 @@ static int sameFile(const WavStream *stream)
 static void readSamples(WavStream *stream, unsigned char *to, uint64_t at, size_t bytes)
 {
     memset(to, 0, bytes);
-    FILE *file = sameFile(stream) ? fopen(stream->path.c_str(), "rb") : nullptr;
+    const char *refusal = nullptr;
+    FILE *file = sameFile(stream) ? fileOpenRegular(stream->path.c_str(), &refusal) : nullptr;
     if (!file) {
         return;
     }
@@ -161,13 +162,13 @@ static WavStream *streamCreate(const char *path, const char **reason)
 {
     WavStream *stream = new WavStream();
     stream->path = path;
-    FILE *file = fileStampRead(path, &stream->stamp) ? fopen(path, "rb") : nullptr;
+    const char *problem = nullptr;
+    FILE *file = fileStampRead(path, &stream->stamp) ? fileOpenRegular(path, &problem) : nullptr;
     std::vector<unsigned char> head(WAV_HEADER_READ_LIMIT);
     size_t got = file ? fread(head.data(), 1, head.size(), file) : 0;
     if (file) {
         fclose(file);
     }
-    const char *problem = musicDecodeFileProblem(path);
     problem = problem ? problem : (!file ? "it cannot be read" : nullptr);
     if (!problem && wavParseHeader(head.data(), got, &stream->format, reason)) {
         const WavFormat *format = &stream->format;

@@ -53,7 +53,11 @@ static void loadBookmarks()
         return;
     }
     editor.bookmarksLoaded = 1;
-    FILE *file = fopen(bookmarkPath().c_str(), "rb");
+    const char *refusal = nullptr;
+    FILE *file = fileOpenRegular(bookmarkPath().c_str(), &refusal);
+    if (refusal) {
+        debugLog(LOG_ERROR, "Bookmarks '%s' refused: %s", bookmarkPath().c_str(), refusal);
+    }
     if (!file) {
         return;
     }
