@@ -62,57 +62,63 @@ static void readFloats(GLenum parameter, int, double *out)
         out[i] = values[i];
     }
 }
+// Widens four floats a GL query gave.
+static void widen(const GLfloat *values, double *out)
+{
+    for (int i = 0; i < 4; i++) {
+        out[i] = values[i];
+    }
+}
+
+// Narrows four values for a GL call that takes floats.
+struct Floats4 {
+    GLfloat v[4];
+};
+static Floats4 narrow(const double *values)
+{
+    return {{(GLfloat)values[0], (GLfloat)values[1], (GLfloat)values[2], (GLfloat)values[3]}};
+}
+
 static void readLight(GLenum parameter, int light, double *out)
 {
     GLfloat values[4] = {};
     glGetLightfv(GL_LIGHT0 + light, parameter, values);
-    for (int i = 0; i < 4; i++) {
-        out[i] = values[i];
-    }
+    widen(values, out);
 }
 // NOTE: positions and directions are read back in eye space; they are written with an identity
 // modelview (glStateRestore sets one before the lights) so they come back as they were.
 static void writeLight(GLenum parameter, int light, const double *v)
 {
-    GLfloat values[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
-    glLightfv(GL_LIGHT0 + light, parameter, values);
+    glLightfv(GL_LIGHT0 + light, parameter, narrow(v).v);
 }
 static const GLenum FACES[FACE_COUNT] = {GL_FRONT, GL_BACK};
 static void readMaterial(GLenum parameter, int face, double *out)
 {
     GLfloat values[4] = {};
     glGetMaterialfv(FACES[face], parameter, values);
-    for (int i = 0; i < 4; i++) {
-        out[i] = values[i];
-    }
+    widen(values, out);
 }
 static void writeMaterial(GLenum parameter, int face, const double *v)
 {
-    GLfloat values[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
-    glMaterialfv(FACES[face], parameter, values);
+    glMaterialfv(FACES[face], parameter, narrow(v).v);
 }
 static void readTexEnv(GLenum parameter, int, double *out)
 {
     GLfloat values[4] = {};
     glGetTexEnvfv(GL_TEXTURE_ENV, parameter, values);
-    for (int i = 0; i < 4; i++) {
-        out[i] = values[i];
-    }
+    widen(values, out);
 }
 static void writeTexEnv(GLenum parameter, int, const double *v)
 {
-    GLfloat values[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
-    glTexEnvfv(GL_TEXTURE_ENV, parameter, values);
+    glTexEnvfv(GL_TEXTURE_ENV, parameter, narrow(v).v);
 }
 static void writeFog(GLenum parameter, int, const double *v)
 {
-    GLfloat values[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
-    glFogfv(parameter, values);
+    glFogfv(parameter, narrow(v).v);
 }
 static void writeLightModel(GLenum parameter, int, const double *v)
 {
-    GLfloat values[4] = {(GLfloat)v[0], (GLfloat)v[1], (GLfloat)v[2], (GLfloat)v[3]};
-    glLightModelfv(parameter, values);
+    glLightModelfv(parameter, narrow(v).v);
 }
 static void readPair(GLenum first, GLenum second, double *out)
 {

@@ -422,12 +422,11 @@ static PlayerScene *nextActiveChild(PlayerScene *scene, PlayerScene *child, floa
     return nullptr;
 }
 
-// Runs one active top-level scene inside its state boundary: it starts from the base state
-// whatever ran before it, and nothing it leaves reaches the next. Its children run one after
-// the other and each starts from what the one before it left.
+// Runs one active top-level scene, which starts from the base state (playerRun puts it before the
+// first scene, each scene's end puts it back), so nothing it leaves reaches the next. Its children
+// run one after the other and each starts from what the one before it left.
 static void runScene(PlayerScene *scene, float t)
 {
-    glStateBegin(nullptr);
     updateSceneTiming(scene);
     if (scene->effect) {
         runEffect(scene->effect, scene);
@@ -458,6 +457,8 @@ void playerRun()
 {
     player.phase = PHASE_RUNNING;
     float t = timerGetTime();
+    // NOTE: the base is put once here; every scene's end puts it again for the next, not twice.
+    glStateSetSceneBase();
     for (PlayerScene *scene = player.firstScene; scene; scene = scene->next) {
         if (sceneIsActive(scene, t)) {
             runScene(scene, t);

@@ -164,6 +164,9 @@ static void thinSnapshots(ParticleContainer *c, int64_t first)
         }
     }
     c->snapshotCount = kept;
+    if (kept == 0) {
+        c->snapshotSteps = PARTICLE_SNAPSHOT_STEPS;  // a lone large snapshot went: start the spacing again
+    }
 }
 
 // Keeps the simulation after step when it is on the snapshot spacing from the first step and
