@@ -292,15 +292,8 @@ static const EngineHooks ENGINE_HOOKS = {
     threadGetId,                   // logThreadId
     soundPause,                    // musicPause
     soundSetPosition,              // musicSeek
-    windowSetTitleSuffix,          // captionSuffix
-    windowRaiseErrorFlag,          // errorFlagRaised
-    isToolMode,                    // toolMode
     playerDrawLoadingBarIfLoading, // loadingWait
-    setResourceCount,              // resourcesAnnounced
-    notifyResourceLoaded,          // resourceLoaded
-    playerRequestRefresh,          // refreshWanted
-    playerForceRedraw,             // redrawWanted
-    isUserExit,                    // userExitWanted
+    inputPollEvents,               // pollEvents
 };
 
 // Every kind of engine record, each described in its own module (system/datatypes/kind.h).
@@ -447,7 +440,7 @@ static void runDemoLoop()
     framesAfter = framesBefore;
     double started = frameTimesNow();
     while ((isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) &&
-           !isUserExit()) {
+           !inputPollEvents()) {
         frameTimesBegin();
         timerUpdate();
         loopUpdate();
@@ -480,9 +473,10 @@ static void runDemoLoop()
 static void runSplineEditorLoop()
 {
     debugLog(LOG_PLAIN, "Editor started.");
-    while (!isUserExit()) {
+    while (!inputPollEvents()) {
         timerUpdate();
         splineEditorRun();
+        windowUpdateCaption();
         timerFrameDelay();
     }
 }

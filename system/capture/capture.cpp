@@ -403,7 +403,7 @@ static void printVideoCommand(int withMusic)
 static int drawFrames(WallClock::time_point begin)
 {
     for (int i = 0; i < capture.frameCount; i++) {
-        if (isUserExit()) {
+        if (inputPollEvents()) {
             printf("Capture stopped by the user after %d of %d frames.\n", i, capture.frameCount);
             capture.failed = capture.stoppedByUser = 1;
             return i;

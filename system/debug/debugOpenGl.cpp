@@ -4,7 +4,7 @@
 #include <GL/glu.h>
 
 #include "system/debug/debug.h"
-#include "system/debug/hooks.h"
+#include "system/debug/engineState.h"
 
 static struct {
     GLenum lastOpenGlError;
@@ -33,5 +33,5 @@ void printOpenGlErrors()
 void flagOpenGlErrors()
 {
     printOpenGlErrors();
-    hookErrorFlagRaised(WINDOW_ERROR_OPENGL);
+    engineRaiseErrorFlag(WINDOW_ERROR_OPENGL);
 }

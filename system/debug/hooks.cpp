@@ -40,25 +40,6 @@ void hookMusicSeek(float seconds)
     }
 }
 
-void hookCaptionSuffix(const char *text)
-{
-    if (hooks.set.captionSuffix) {
-        hooks.set.captionSuffix(text);
-    }
-}
-
-void hookErrorFlagRaised(int flag)
-{
-    if (hooks.set.errorFlagRaised) {
-        hooks.set.errorFlagRaised(flag);
-    }
-}
-
-int hookToolMode()
-{
-    return hooks.set.toolMode ? hooks.set.toolMode() : 0;
-}
-
 void hookLoadingWait()
 {
     if (hooks.set.loadingWait) {
@@ -66,35 +47,7 @@ void hookLoadingWait()
     }
 }
 
-void hookResourcesAnnounced(int count)
+int hookPollEvents()
 {
-    if (hooks.set.resourcesAnnounced) {
-        hooks.set.resourcesAnnounced(count);
-    }
-}
-
-void hookResourceLoaded()
-{
-    if (hooks.set.resourceLoaded) {
-        hooks.set.resourceLoaded();
-    }
-}
-
-void hookRefreshWanted(int deep)
-{
-    if (hooks.set.refreshWanted) {
-        hooks.set.refreshWanted(deep);
-    }
-}
-
-void hookRedrawWanted()
-{
-    if (hooks.set.redrawWanted) {
-        hooks.set.redrawWanted();
-    }
-}
-
-int hookUserExitWanted()
-{
-    return hooks.set.userExitWanted ? hooks.set.userExitWanted() : 0;
+    return hooks.set.pollEvents ? hooks.set.pollEvents() : 0;
 }

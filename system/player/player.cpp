@@ -13,6 +13,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
+#include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/graphics/analysisTexture.h"
 #include "system/graphics/font/font.h"
@@ -48,14 +49,9 @@ static struct {
     int effectCount = 0;
     PlayerScene *currentScene = nullptr;
     int phase = PHASE_IDLE;
-    int forceRedraw = 0;
     int redraw = 0;
-    int toolMode = 0;
     int messageDisplay = 0;
-    int refreshRequest = -1;
     int stateCheck = 0;  // compare the GL state after every effect with its scene's start
-    int resourceCount = 0;    // announced by the scripts; guarded by the global lock, as workers count loads
-    int resourcesLoaded = 0;  // guarded by the global lock
     double loadingSliceStart = 0, loadingSliceEnd = 0, loadingProgress = 0;
 } player;
 
@@ -365,7 +361,7 @@ static void reloadIfModified(PlayerEffect *effect, PlayerScene *scene)
         }
         initEffect(effect, scene);
     }
-    player.forceRedraw = 1;
+    engineRequestRedraw();
 }
 
 void runEffect(PlayerEffect *effect, PlayerScene *scene)
@@ -380,13 +376,13 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
             frameTimesAdd(FRAME_PHASE_ENGINE, effect->name, frameTimesNow() - begin);
         }
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
-        if (player.toolMode) {
+        if (isToolMode()) {
             reloadIfModified(effect, scene);
             windowSetErrorOwner(effect->reference);
         }
         // NOTE: in tool mode an effect that never loaded without error is not run: the error shows
         // over the picture in its place until the file is fixed.
-        if (frameIsDrawn() && (effect->goodSource || !player.toolMode)) {
+        if (frameIsDrawn() && (effect->goodSource || !isToolMode())) {
             double begin = frameTimesNow();
             jsCallClassMethod("Effect", "run", effect->name);
             frameTimesAdd(FRAME_PHASE_SCRIPTS, effect->name, frameTimesNow() - begin);
@@ -469,8 +465,8 @@ void playerRun()
 void playerRefresh()
 {
     frameTimesBegin();
-    player.redraw = player.forceRedraw;
-    player.forceRedraw = 0;
+    windowUpdateCaption();
+    player.redraw = engineTakeRedraw();
     int drawn = frameIsDrawn();
     if (drawn) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -479,24 +475,25 @@ void playerRefresh()
         analysisTextureUpdate(timerGetTime());
     }
     playerRun();
-    if (player.toolMode && drawn) {
+    if (isToolMode() && drawn) {
         timelineDraw();
         trackEditorDraw();
     }
     // NOTE: in tool mode a raised error flag shows the errors over the picture without Tab.
-    if (player.toolMode && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {
+    if (isToolMode() && drawn && (player.messageDisplay || (windowHasErrorFlags() && getScreenText()[0]))) {
         drawMessageOverlay(player.messageDisplay);
     }
-    if (player.toolMode && player.refreshRequest != -1) {
+    int refresh = isToolMode() ? engineTakeRefresh() : ENGINE_REFRESH_NONE;
+    if (refresh != ENGINE_REFRESH_NONE) {
         double begin = frameTimesNow();
-        playerDoRefresh(player.refreshRequest);
+        playerDoRefresh(refresh);
         frameTimesAdd(FRAME_PHASE_ENGINE, "refresh", frameTimesNow() - begin);
         frameTimesEnd(0);
         return;
     }
     if (drawn) {
         textureFlushState();
-        if (player.toolMode && frameTimesViewShown()) {
+        if (isToolMode() && frameTimesViewShown()) {
             frameTimesDraw(windowGetWidth(), windowGetHeight());
         }
         double begin = frameTimesNow();
@@ -506,14 +503,6 @@ void playerRefresh()
     frameTimesEnd(drawn);
 }
 
-// Sets both loading counters under the global lock.
-static void setResourceCounts(int announced, int loaded)
-{
-    threadLockGlobal();
-    player.resourceCount = announced;
-    player.resourcesLoaded = loaded;
-    threadUnlockGlobal();
-}
 
 // Draws the loading bar at the current progress and shows it.
 static void drawLoadingBar()
@@ -564,9 +553,15 @@ static void drawLoadingBar()
     windowSwapBuffers();
 }
 
+int playerIsLoading()
+{
+    return player.phase == PHASE_SCRIPTS || player.phase == PHASE_INITIALIZING;
+}
+
 void playerDrawLoadingBarIfLoading()
 {
-    if (player.phase == PHASE_INITIALIZING) {
+    // NOTE: only the main thread draws: with workers loading, the waiting main thread draws the bar.
+    if (player.phase == PHASE_INITIALIZING && (!threadIsAsyncActive() || threadIsMain())) {
         drawLoadingBar();
     }
 }
@@ -598,8 +593,8 @@ static void playerDoRefresh(int deep)
     } else {
         memoryDeinitType(KIND_GENERAL);
     }
-    player.refreshRequest = -1;
-    setResourceCounts(0, 0);
+    engineTakeRefresh();
+    engineResourceCountsSet(0, 0);
     player.loadingSliceStart = player.loadingSliceEnd = player.loadingProgress = 0;
     windowClearAllErrorFlags();
     playerInit();
@@ -610,7 +605,7 @@ static void playerDoRefresh(int deep)
         playerRefresh();
         playerRefresh();
         timerPause();
-        player.forceRedraw = 1;
+        engineRequestRedraw();
     }
     timerCounterEnd(counter);
 }
@@ -735,7 +730,7 @@ void playerInit()
 {
     TimerCounter *counter = timerCounterStart("playerInit");
     clearScreenText();
-    setResourceCounts(0, 0);
+    engineResourceCountsSet(0, 0);
     cameraInit();
     addGlobalsScene();
     jsRunPlayerScripts();
@@ -746,7 +741,7 @@ void playerInit()
     player.phase = PHASE_INITIALIZING;
     startMusicAnalysis();
     PlayerScene *scene = player.firstScene;
-    for (int n = 0; !hookUserExitWanted(); n++) {
+    for (int n = 0; !hookPollEvents(); n++) {
         startLoadingSlice(n);
         if (!scene) {
             fontInit();
@@ -756,10 +751,11 @@ void playerInit()
         scene = scene->next;
     }
     analysisWait();
-    if (hookUserExitWanted()) {
+    if (hookPollEvents()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
-    setResourceCounts(-1, 0);
+    engineResourceCountsSet(-1, 0);
+    player.phase = PHASE_RUNNING;
     timerCounterEnd(counter);
 }
 
@@ -832,69 +828,53 @@ void playerSetStateCheck(int on)
 
 void setToolMode(int on)
 {
-    player.toolMode = on;
+    engineSetToolMode(on);
     player.stateCheck = on;
     setVerbose(on);
 }
 
 int isToolMode()
 {
-    return player.toolMode;
+    return engineToolMode();
 }
 
 void playerForceRedraw()
 {
-    player.forceRedraw = 1;
+    engineRequestRedraw();
 }
 
 void playerRequestRefresh(int deep)
 {
-    player.refreshRequest = deep;
+    engineRequestRefresh(deep);
 }
 
 int playerGetRefreshRequest()
 {
-    return player.refreshRequest;
+    return engineRefreshRequest();
 }
 
 void setResourceCount(int count)
 {
-    // The counts add up; a sum beyond the int range stays at its end.
-    threadLockGlobal();
-    long long total = (long long)player.resourceCount + count;
-    player.resourceCount = (int)(total > INT_MAX ? INT_MAX : (total < -INT_MAX ? -INT_MAX : total));
-    threadUnlockGlobal();
+    engineResourcesAnnounce(count);
 }
 
 void notifyResourceLoaded()
 {
-    threadLockGlobal();
-    int counting = player.resourceCount > 0;
-    player.resourcesLoaded += counting;
-    threadUnlockGlobal();
-    if (!counting) {
-        return;
-    }
-    // NOTE: the bar is drawn outside the lock, and only by the main thread: with workers the
-    // waiting main thread draws it. The phase is main-thread state; on a worker the first test ends it.
-    if (!threadIsAsyncActive() && player.phase == PHASE_INITIALIZING) {
-        drawLoadingBar();
+    if (engineResourceLoaded()) {
+        playerDrawLoadingBarIfLoading();
     }
 }
 
 void playerGetResourceCounts(int *announced, int *loaded)
 {
-    threadLockGlobal();
-    *announced = player.resourceCount;
-    *loaded = player.resourcesLoaded;
-    threadUnlockGlobal();
+    engineResourceCounts(announced, loaded);
 }
 
 void playerSetMessageDisplay(int on)
 {
     player.messageDisplay = on;
     if (on) {
-        player.forceRedraw = 1;
+        engineRequestRedraw();
     }
 }
 

@@ -87,6 +87,8 @@ void notifyResourceLoaded();
 void playerGetResourceCounts(int *announced, int *loaded);
 // Draws the loading bar while effects are being initialised.
 void playerDrawLoadingBarIfLoading();
+// Returns 1 while the demo's scripts are read or its effects initialised (at start-up or in a rebuild).
+int playerIsLoading();
 // Shows or hides the on-screen message overlay.
 void playerSetMessageDisplay(int on);
 // Returns the name of the scene being initialised or run, or null.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "system/debug/debug.h"
-#include "system/debug/hooks.h"
+#include "system/debug/engineState.h"
 #include "system/io/fileSystem.h"
 #include "system/player/trackEditorView.h"
 #include "system/rocket/synceditor.h"
@@ -175,7 +175,7 @@ static void moveCursor(int track, int row, int extend)
         timerSetTime((float)(moved * secondsPerRow()));
         editor.followedRow = moved;
     }
-    hookRedrawWanted();
+    engineRequestRedraw();
 }
 
 // Returns the row of the first (or last) key of the cursor's track, or the cursor's row without keys.
@@ -202,7 +202,7 @@ static void toggleBookmark()
         editor.bookmarks.insert(at, editor.cursorRow);
     }
     saveBookmarks();
-    hookRedrawWanted();
+    engineRequestRedraw();
 }
 
 // Returns the bookmark before (or after) the cursor's row, or the cursor's row without one.
@@ -366,7 +366,7 @@ int trackEditorKey(TrackEditorKey key, int character, int shift, int ctrl)
     }
     takeStatus();
     if (used) {
-        hookRedrawWanted();
+        engineRequestRedraw();
     }
     return used;
 }
@@ -431,7 +431,7 @@ void trackEditorMouseMove(int x, int y)
     float value = editor.dragLow + fraction * (editor.dragHigh - editor.dragLow);
     trackEditSetKey(editor.cursorTrack, editor.dragRow, value);
     takeStatus();
-    hookRedrawWanted();
+    engineRequestRedraw();
 }
 
 void trackEditorMouseUp()
@@ -482,7 +482,7 @@ void trackEditorToggle()
         editor.cursorRow = editor.followedRow = demoRowNow();
     }
     debugLog(LOG_PLAIN, editor.shown ? "Track editor shown" : "Track editor hidden");
-    hookRedrawWanted();
+    engineRequestRedraw();
 }
 
 int trackEditorIsShown()
@@ -492,7 +492,7 @@ int trackEditorIsShown()
 
 int trackEditorSetKeyAtCurrentRow(const sync_track *track, double value)
 {
-    if (!hookToolMode()) {
+    if (!engineToolMode()) {
         if (!editor.scriptRefusalLogged) {
             debugLog(LOG_WARNING, "syncEditorSetKey ignored: keys are set in tool mode only");
             editor.scriptRefusalLogged = 1;
@@ -503,7 +503,7 @@ int trackEditorSetKeyAtCurrentRow(const sync_track *track, double value)
         if (syncEditorGetTrackAt(index) == track) {
             int result = trackEditSetKey(index, demoRowNow(), (float)value);
             takeStatus();
-            hookRedrawWanted();
+            engineRequestRedraw();
             return result;
         }
     }

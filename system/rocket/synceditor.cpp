@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "system/debug/debug.h"
-#include "system/debug/hooks.h"
+#include "system/debug/engineState.h"
 #include "system/io/io.h"
 #include "system/rocket/device.h"
 #include "system/timer/timer.h"
@@ -32,7 +32,7 @@ static void onSetRow(void *, int row)
     double seconds = (double)row / syncEditor.rowsPerBeat / timerGetBeatsPerMinute() * 60.0;
     timerSetTime((float)seconds);
     if (timerIsPaused()) {
-        hookRedrawWanted();
+        engineRequestRedraw();
     }
 }
 
@@ -73,7 +73,7 @@ int syncEditorInit()
         debugLog(LOG_ERROR, "Failed to initialize GNU Rocket sync device.");
         return -1;
     }
-    if (!hookToolMode()) {
+    if (!engineToolMode()) {
         return 1;
     }
     if (sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT) != 0) {
@@ -100,7 +100,7 @@ void syncEditorUpdate()
     }
     // NOTE: the pause-and-tune loop: a key the editor changed shows at once on a paused picture.
     if (syncEditor.device->edit_serial != serial && timerIsPaused()) {
-        hookRedrawWanted();
+        engineRequestRedraw();
     }
     // NOTE: an editor seek moved the clock; this frame's values follow it, so a paused frame shows the new row.
     syncEditor.currentRow = timerGetCurrentBeat() * syncEditor.rowsPerBeat;

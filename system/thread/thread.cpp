@@ -47,6 +47,7 @@ static struct {
     SDL_mutex *globalMutex = nullptr;
     SDL_sem *threadSemaphore = nullptr;
     int mainContextLoaded = 0;
+    unsigned long mainId = 0;  // the thread that started the workers
 } threads;
 
 int loadOpenGlMainContext()
@@ -57,6 +58,7 @@ int loadOpenGlMainContext()
 
 void threadInit(unsigned count)
 {
+    threads.mainId = threadGetId();
     threads.workerCount = threads.mainContextLoaded ? count : 0;
     if (threads.workerCount > MAX_THREAD_COUNT) {
         debugLog(LOG_ERROR, "%u threads asked for; %u are used", threads.workerCount, MAX_THREAD_COUNT);
@@ -308,6 +310,11 @@ void threadWaitAsyncCalls()
 int threadIsAsyncActive()
 {
     return threads.workerCount > 0 && threads.queues != nullptr;
+}
+
+int threadIsMain()
+{
+    return threads.mainId == 0 || threadGetId() == threads.mainId;
 }
 
 unsigned long threadGetId()

@@ -29,6 +29,8 @@ void threadWaitAsyncCalls();
 int threadHasPendingCalls();
 // Returns 1 while workers exist and their queues are open.
 int threadIsAsyncActive();
+// Returns 1 on the thread that started the workers (any thread before they were started).
+int threadIsMain();
 // Returns the calling thread's id, as log lines print it.
 unsigned long threadGetId();
 // Returns the queue that received the last job (tests follow the rotation with it).

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "system/debug/debug.h"
-#include "system/debug/hooks.h"
+#include "system/debug/engineState.h"
 #include "system/timer/timer.h"
 
 constexpr int LOOP_TEXT_SIZE = 64;            // bytes of a --loop value that is read
@@ -37,7 +37,7 @@ static void loopShowCaption()
     } else {
         loop.caption[0] = '\0';
     }
-    hookCaptionSuffix(loop.caption[0] ? loop.caption + 1 : "");
+    engineSetCaptionSuffix(loop.caption[0] ? loop.caption + 1 : "");
 }
 
 // Jumps to the loop start.

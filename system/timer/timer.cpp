@@ -9,6 +9,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/timer/loop.h"
 
@@ -79,7 +80,7 @@ static void timerUpdateFps()
         char suffix[128];
         snprintf(suffix, sizeof(suffix), "- Time: %d:%02d/%d:%02d FPS: %.f%s", seconds / 60, seconds % 60,
                  clock_.endMinutes, clock_.endSeconds, clock_.fpsShown, loopCaption());
-        hookCaptionSuffix(suffix);
+        engineSetCaptionSuffix(suffix);
     }
     clock_.fpsFrames = 0;
     clock_.fpsLastTime = clock_.time;

@@ -5,6 +5,7 @@
 #include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/debug/engineState.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
@@ -26,6 +27,7 @@
 void resetEngineModules(int verbose)
 {
     systemConnectLayers();
+    engineStateReset();
     setToolMode(0);
     clearDataPath();
     assetWatchInit();

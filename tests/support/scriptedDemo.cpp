@@ -66,7 +66,7 @@ std::string ScriptedDemo::path(const std::string &relative) const
     return (fs::path(root) / relative).generic_string();
 }
 
-void ScriptedDemo::start(int width, int height)
+void ScriptedDemo::start(int width, int height, const std::function<void()> &beforeInit)
 {
     glTestOpen(width, height);
     openGlExtensionsInit();
@@ -76,6 +76,9 @@ void ScriptedDemo::start(int width, int height)
     }
     ASSERT_EQ(jsInit(), 0);
     started = true;
+    if (beforeInit) {
+        beforeInit();
+    }
     playerInit();
     timerInit(-1);
     timerPause();

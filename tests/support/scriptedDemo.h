@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ScriptedDemo {
@@ -18,8 +19,8 @@ public:
     // Returns the absolute path of a file under the tree.
     std::string path(const std::string &relative) const;
     // Opens a window of that size, starts the script host (runs the settings) and initialises the player;
-    // in tool mode the files loaded are watched, as at start-up.
-    void start(int width = 64, int height = 64);
+    // in tool mode the files loaded are watched, as at start-up; beforeInit runs just before the effects load.
+    void start(int width = 64, int height = 64, const std::function<void()> &beforeInit = nullptr);
     // Draws one frame at a demo time with the clock paused there (the frame is forced).
     void frameAt(float seconds);
     // Moves a file's modification time into the future, as an editor's save would.

@@ -8,6 +8,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/graphics/image/imageReload.h"
 #include "system/graphics/pixelStore.h"
@@ -130,7 +131,9 @@ void imageLoadImageThread(const char *path)
 {
     engineAssert(path);
     imageProcessImageData(path);
-    hookResourceLoaded();
+    if (engineResourceLoaded()) {
+        hookLoadingWait();
+    }
 }
 
 // Sets the filters: 0 linear, 1 nearest, any other value leaves them.

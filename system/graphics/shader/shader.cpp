@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "system/debug/debug.h"
+#include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
@@ -106,7 +107,7 @@ static int shaderFileChanged(void *target, const char *path)
 {
     debugLog(LOG_PLAIN, "Shader '%s' has been modified, requesting refresh", path);
     (void)target;
-    hookRefreshWanted(0);
+    engineRequestRefresh(0);
     return 1;
 }
 
@@ -226,7 +227,7 @@ int checkCompileStatus(Shader *shader)
         glGetObjectParameterivARB(shader->id, GL_OBJECT_COMPILE_STATUS_ARB, &status);
     }
     if (!status) {
-        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
+        engineRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully compile shader '%s/%s', log: %s", shader->name, shader->filename,
                  log);
     } else {
@@ -303,7 +304,9 @@ void shaderProgramAttachAndLinkThread(ShaderProgram *program)
     engineAssert(program);
     attachShadersToProgram(program);
     shaderProgramLink(program);
-    hookResourceLoaded();
+    if (engineResourceLoaded()) {
+        hookLoadingWait();
+    }
 }
 
 int checkLinkStatus(ShaderProgram *program)
@@ -313,7 +316,7 @@ int checkLinkStatus(ShaderProgram *program)
         glGetObjectParameterivARB(program->id, GL_OBJECT_ATTACHED_OBJECTS_ARB, &attached);
     }
     if ((uint32_t)attached != program->shaderCount) {
-        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
+        engineRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Could not attached shaders properly to the shader program '%s', %d<>%d", program->name,
                  attached, program->shaderCount);
         return 0;
@@ -322,7 +325,7 @@ int checkLinkStatus(ShaderProgram *program)
     char *log = readInfoLog(program->id);
     glGetObjectParameterivARB(program->id, GL_OBJECT_LINK_STATUS_ARB, &status);
     if (!status) {
-        hookErrorFlagRaised(WINDOW_ERROR_GLSL);
+        engineRaiseErrorFlag(WINDOW_ERROR_GLSL);
         debugLog(LOG_ERROR, "Failed to successfully link shader program '%s', log: %s", program->name, log);
     }
     free(log);
@@ -388,7 +391,7 @@ int initShaders()
         return 1;
     }
     TimerCounter *counter = timerCounterStart("initShaders");
-    hookResourcesAnnounced((int)(shading.programs.size() + shading.shaders.size()));
+    engineResourcesAnnounce((int)(shading.programs.size() + shading.shaders.size()));
     debugLog(LOG_PLAIN, "Initializing shaders");
     for (Shader *shader : shading.shaders) {
         createShaderId(shader);

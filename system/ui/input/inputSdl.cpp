@@ -17,11 +17,21 @@ constexpr float KEY_DEBOUNCE_SECONDS = 0.2f;     // z, Delete, F1, F2
 constexpr float RETURN_DEBOUNCE_SECONDS = 0.25f;
 constexpr float MOUSE_DEBOUNCE_SECONDS = 0.1f;
 constexpr float SEEK_STEP_SECONDS = 1.0f;
+constexpr int DEFERRED_KEYS = 32;  // tool keys pressed while the demo loads, applied when it has loaded
 
 enum Debounced { DEBOUNCE_RETURN, DEBOUNCE_Z, DEBOUNCE_DELETE, DEBOUNCE_F1, DEBOUNCE_F2, DEBOUNCE_MOUSE, DEBOUNCE_COUNT };
 
+// A tool key pressed while the demo loads, with the modifiers held then.
+struct DeferredKey {
+    SDLKey key;
+    unsigned char shiftHeld, ctrlHeld;
+};
+
 static struct {
     InputState state;
+    DeferredKey deferred[DEFERRED_KEYS] = {};
+    int deferredCount = 0;
+    int deferredDropped = 0;  // keys beyond DEFERRED_KEYS in this load (named once)
     float lastAccept[DEBOUNCE_COUNT] = {};  // demo seconds
     float now = 0;                          // demo time sampled at the start of the call
     int pointerKnown = 0;                   // an event told where the pointer is
@@ -137,19 +147,67 @@ static int handleTrackEditorKey(SDLKey key)
     return trackEditorKey(named, character, input.state.shiftHeld, input.state.ctrlHeld);
 }
 
+// Applies a key's tool-mode meaning (the track editor's keys, then the Ctrl combinations); 1 when the
+// track editor took it.
+static int applyToolKey(SDLKey key)
+{
+    if (input.state.ctrlHeld && key == SDLK_e) {
+        trackEditorToggle();
+        return 1;
+    }
+    if (handleTrackEditorKey(key)) {
+        return 1;
+    }
+    handleToolKey(key);
+    return 0;
+}
+
+// Keeps a tool key pressed while the demo loads for when it has loaded: seeks, rebuilds and edits do
+// not act on a half-loaded demo.
+static void deferToolKey(SDLKey key)
+{
+    if (input.deferredCount >= DEFERRED_KEYS) {
+        if (!input.deferredDropped) {
+            debugLog(LOG_ERROR, "More than %d keys pressed while loading: the later ones are dropped", DEFERRED_KEYS);
+        }
+        input.deferredDropped = 1;
+        return;
+    }
+    input.deferred[input.deferredCount++] = {key, input.state.shiftHeld, input.state.ctrlHeld};
+}
+
+// Applies the tool keys pressed while the demo loaded, in order, with the modifiers held then.
+static void applyDeferredKeys()
+{
+    InputState *state = &input.state;
+    unsigned char shift = state->shiftHeld, ctrl = state->ctrlHeld;
+    for (int i = 0; i < input.deferredCount; i++) {
+        state->shiftHeld = input.deferred[i].shiftHeld;
+        state->ctrlHeld = input.deferred[i].ctrlHeld;
+        applyToolKey(input.deferred[i].key);
+    }
+    state->shiftHeld = shift;
+    state->ctrlHeld = ctrl;
+    input.deferredCount = 0;
+    input.deferredDropped = 0;
+}
+
+// Returns 1 for a key that only modifies others.
+static int isModifierKey(SDLKey key)
+{
+    return key == SDLK_RSHIFT || key == SDLK_LSHIFT || key == SDLK_RCTRL || key == SDLK_LCTRL;
+}
+
 // Handles a key press.
 static void handleKeyDown(SDLKey key)
 {
     InputState *state = &input.state;
-    if (isToolMode() && state->ctrlHeld && key == SDLK_e) {
-        trackEditorToggle();
-        return;
-    }
-    if (isToolMode() && handleTrackEditorKey(key)) {
-        return;
-    }
-    if (isToolMode()) {
-        handleToolKey(key);
+    if (isToolMode() && !isModifierKey(key)) {
+        if (playerIsLoading()) {
+            deferToolKey(key);
+        } else if (applyToolKey(key)) {
+            return;
+        }
     }
     if (key == SDLK_RSHIFT || key == SDLK_LSHIFT) {
         state->shiftHeld = 1;
@@ -226,7 +284,7 @@ void inputInit()
     input = {};
 }
 
-int isUserExit()
+int inputPollEvents()
 {
     InputState *state = &input.state;
     if (state->userExit) {
@@ -237,6 +295,9 @@ int isUserExit()
         return 1;
     }
     input.now = timerGetTime();
+    if (input.deferredCount && !playerIsLoading()) {
+        applyDeferredKeys();
+    }
     SDL_GetMouseState(&state->mouseX, &state->mouseY);
     state->mouseY = windowGetHeight() - state->mouseY;
     state->returnPressed = state->mouseReleased = state->deletePressed = 0;
@@ -248,8 +309,9 @@ int isUserExit()
         case SDL_QUIT:
             return requestExit();
         case SDL_KEYDOWN:
-            // NOTE: Escape cancels a typed entry of the track editor first; with none it quits.
-            if (event.key.keysym.sym == SDLK_ESCAPE && !(isToolMode() && handleTrackEditorKey(SDLK_ESCAPE))) {
+            // NOTE: Escape cancels a typed entry of the track editor first; with none (or while loading) it quits.
+            if (event.key.keysym.sym == SDLK_ESCAPE &&
+                !(isToolMode() && !playerIsLoading() && handleTrackEditorKey(SDLK_ESCAPE))) {
                 return requestExit();
             }
             if (event.key.keysym.sym == SDLK_ESCAPE) {

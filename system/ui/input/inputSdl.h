@@ -18,7 +18,8 @@ struct InputState {
 
 // Resets the input state to its start-up values.
 void inputInit();
-// Reads the event queue and applies the controls; 1 when the user asked to quit.
-int isUserExit();
+// Reads the event queue and applies the keys and the mouse (tool keys pressed while the demo loads
+// wait until it has loaded); 1 once the user asked to quit.
+int inputPollEvents();
 // Returns the input state of the latest call.
 const InputState *inputGetState();

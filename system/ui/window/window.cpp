@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "system/debug/debug.h"
-#include "system/debug/hooks.h"
+#include "system/debug/engineState.h"
 #include "system/graphics/screen.h"
 #include "system/ui/window/windowSdl.h"
 
@@ -27,10 +27,10 @@ struct ErrorOwner {
 static struct {
     int fullscreen = 0;
     char title[TITLE_SIZE] = "";
-    char suffix[CAPTION_SIZE] = "";
     char currentOwner[ERROR_OWNER_SIZE] = "";
     ErrorOwner owners[MAX_ERROR_OWNERS] = {};
     int ownerCount = 0;
+    char shown[CAPTION_SIZE] = "";  // the caption as last given to the window system
 } window;
 
 void windowReset()
@@ -87,7 +87,7 @@ int windowInit()
     debugLog(LOG_PLAIN, "Screen aspect: %.2f", aspectRatio);
     debugLog(LOG_PLAIN, "Screen area: x:%d, y:%d, w:%d, h:%d", windowGetScreenAreaX(), windowGetScreenAreaY(),
              windowGetScreenAreaWidth(), windowGetScreenAreaHeight());
-    return windowInitSdl(window.fullscreen, !hookToolMode());
+    return windowInitSdl(window.fullscreen, !engineToolMode());
 }
 
 int windowOpen()
@@ -101,9 +101,21 @@ void windowDeinit()
     windowDeinitSdl();
 }
 
+static ErrorOwner *errorOwner(const char *name);
+
+// Gives the flags low modules raised since the last look to the current owner.
+static void collectRaisedFlags()
+{
+    unsigned raised = engineTakeErrorFlags();
+    if (raised) {
+        errorOwner(window.currentOwner)->flags |= raised;
+    }
+}
+
 // Returns the flags raised by every owner together.
 static unsigned raisedFlags()
 {
+    collectRaisedFlags();
     unsigned flags = 0;
     for (int i = 0; i < window.ownerCount; i++) {
         flags |= window.owners[i].flags;
@@ -123,17 +135,25 @@ static void composeCaption(char caption[CAPTION_SIZE])
         }
     }
     size_t used = strlen(caption);
-    if (window.suffix[0]) {
-        snprintf(caption + used, CAPTION_SIZE - used, " %s", window.suffix);
+    if (engineCaptionSuffix()[0]) {
+        snprintf(caption + used, CAPTION_SIZE - used, " %s", engineCaptionSuffix());
     }
 }
 
-// Shows the caption as composed now.
+// Shows the caption as composed now, when it differs from the one shown.
 static void showCaption()
 {
     char caption[CAPTION_SIZE];
     composeCaption(caption);
-    windowSetCaptionSdl(caption);
+    if (strcmp(caption, window.shown) != 0) {
+        snprintf(window.shown, sizeof(window.shown), "%s", caption);
+        windowSetCaptionSdl(caption);
+    }
+}
+
+void windowUpdateCaption()
+{
+    showCaption();
 }
 
 void windowSetTitle(const char *title)
@@ -149,7 +169,7 @@ const char *windowGetTitle()
 
 void windowSetTitleSuffix(const char *text)
 {
-    snprintf(window.suffix, sizeof(window.suffix), "%s", text ? text : "");
+    engineSetCaptionSuffix(text);
     showCaption();
 }
 
@@ -162,6 +182,7 @@ const char *windowGetCaption()
 
 void windowSetErrorOwner(const char *owner)
 {
+    collectRaisedFlags();
     snprintf(window.currentOwner, sizeof(window.currentOwner), "%s", owner ? owner : "");
 }
 
@@ -211,6 +232,7 @@ void windowClearErrorFlags(const char *owner)
 void windowClearAllErrorFlags()
 {
     unsigned before = raisedFlags();
+    engineTakeErrorFlags();
     window.ownerCount = 0;
     if (before) {
         showCaption();

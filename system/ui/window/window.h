@@ -1,10 +1,8 @@
 // The application window, the logical 2D screen and the letterboxed screen area.
 #pragma once
 
-#include "system/debug/hooks.h"
-#include "system/graphics/screen.h"  // the logical screen and the screen area, which the window sets
-
-// The caption's error flags (WINDOW_ERROR_*) are declared with the hooks that raise them.
+#include "system/debug/engineState.h"  // the caption's error flags (WINDOW_ERROR_*) and suffix
+#include "system/graphics/screen.h"       // the logical screen and the screen area, which the window sets
 
 // Resets every window setting to its default (1280x720, 16:9, windowed).
 void windowReset();
@@ -30,6 +28,8 @@ void windowSetTitle(const char *title);
 const char *windowGetTitle();
 // Sets the text the caption shows after the title and the error flags.
 void windowSetTitleSuffix(const char *text);
+// Shows the caption again when the error flags or the suffix low modules set have changed (once a frame).
+void windowUpdateCaption();
 // Returns the caption as shown: "title FLAGS suffix".
 const char *windowGetCaption();
 // Names what the flags raised from now on belong to, a file or effect ("" or null: the demo as a whole).

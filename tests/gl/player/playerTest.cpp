@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "system/debug/debug.h"
 #include "system/player/player.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
 
 namespace {
@@ -275,6 +277,39 @@ TEST(Player, PausedClockRunsNothingUntilARedrawIsForced)
     playerRefresh();
     playerRefresh();
     EXPECT_EQ(runLines(logCaptureStop()).size(), 1u);
+}
+
+TEST(Player, ToolKeysPressedWhileLoadingWaitForTheLoad)
+{
+    ScriptedDemo demo;
+    setToolMode(1);
+    demo.write("data/js/effects/logger.js", RUN_LOGGER);
+    demo.writeDemo("", R"(
+        addPlayerEffect("e", "data/js/effects/logger.js");
+        addPlayerScene("", "s", "e", "0:00", "0:10");)");
+    auto key = [](Uint8 type, SDLKey sym) {
+        SDL_Event event = {};
+        event.type = event.key.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = sym;
+        SDL_PushEvent(&event);
+    };
+    // Ctrl+2 (a second on) and Ctrl+5 (a rebuild), read by the loading loop while the effects load.
+    demo.start(64, 64, [&key] {
+        key(SDL_KEYDOWN, SDLK_LCTRL);
+        for (SDLKey sym : {SDLK_2, SDLK_5}) {
+            key(SDL_KEYDOWN, sym);
+            key(SDL_KEYUP, sym);
+        }
+        key(SDL_KEYUP, SDLK_LCTRL);
+    });
+    timerPause();
+    timerSetTime(0.0f);
+    EXPECT_EQ(playerGetRefreshRequest(), -1) << "no rebuild asked for in the middle of the load";
+    EXPECT_EQ(inputPollEvents(), 0);
+    EXPECT_NEAR(timerGetTime(), 1.0f, 1e-4) << "the seek waited for the load and then applied";
+    EXPECT_EQ(playerGetRefreshRequest(), 0);
+    setToolMode(0);
 }
 
 TEST(Player, ToolModeReloadsAChangedEffectFile)

@@ -54,9 +54,9 @@ TEST_F(InputTest, EscapeQuitsOnceAndForAll)
 {
     key(SDL_KEYDOWN, SDLK_ESCAPE);
     logCaptureStart();
-    EXPECT_EQ(isUserExit(), 1);
+    EXPECT_EQ(inputPollEvents(), 1);
     key(SDL_KEYDOWN, SDLK_TAB);
-    EXPECT_EQ(isUserExit(), 1);
+    EXPECT_EQ(inputPollEvents(), 1);
     EXPECT_EQ(countOccurrences(logCaptureStop(), "User requested exit."), 1);
     SDL_Event left;
     EXPECT_EQ(SDL_PollEvent(&left), 1) << "later events stay queued";
@@ -67,7 +67,7 @@ TEST_F(InputTest, WindowCloseQuits)
     SDL_Event event = {};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
-    EXPECT_EQ(isUserExit(), 1);
+    EXPECT_EQ(inputPollEvents(), 1);
 }
 
 TEST_F(InputTest, ToolKeysSeekPauseAndRefresh)
@@ -76,22 +76,22 @@ TEST_F(InputTest, ToolKeysSeekPauseAndRefresh)
     pausedAt(0.4f);
     key(SDL_KEYDOWN, SDLK_LCTRL);
     press(SDLK_1);
-    EXPECT_EQ(isUserExit(), 0);
+    EXPECT_EQ(inputPollEvents(), 0);
     EXPECT_FLOAT_EQ(timerGetTime(), 0.0f);
     EXPECT_EQ(inputGetState()->splineEditorPickRadius, 4);
     press(SDLK_2);
     press(SDLK_2);
-    isUserExit();
+    inputPollEvents();
     EXPECT_FLOAT_EQ(timerGetTime(), 2.0f);
     press(SDLK_HOME);
-    isUserExit();
+    inputPollEvents();
     EXPECT_FLOAT_EQ(timerGetTime(), 0.0f);
     press(SDLK_3);
-    isUserExit();
+    inputPollEvents();
     EXPECT_FALSE(timerIsPaused());
     key(SDL_KEYUP, SDLK_LCTRL);
     press(SDLK_2);
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(inputGetState()->splineEditorPickRadius, 8);
 }
 
@@ -103,7 +103,7 @@ TEST_F(InputTest, ToolKeysSetAndClearTheLoop)
     press(SDLK_7);
     press(SDLK_2);
     press(SDLK_8);
-    isUserExit();
+    inputPollEvents();
     float start = 0, end = 0;
     ASSERT_EQ(loopGetRange(&start, &end), 1);
     EXPECT_FLOAT_EQ(start, 3.0f);
@@ -113,12 +113,12 @@ TEST_F(InputTest, ToolKeysSetAndClearTheLoop)
     press(SDLK_1);
     press(SDLK_1);
     press(SDLK_8);  // an end before the start is refused
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(countOccurrences(logCaptureStop(), "ERROR: Loop end 2.000 refused: not after the loop start 3.000"), 1);
     EXPECT_EQ(loopGetRange(&start, &end), 1);
     EXPECT_FLOAT_EQ(end, 4.0f);
     press(SDLK_9);
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(loopGetRange(&start, &end), 0);
     EXPECT_STREQ(loopCaption(), "");
 }
@@ -130,7 +130,7 @@ TEST_F(InputTest, WithoutToolModeOnlyEditorFlagsChange)
     press(SDLK_1);
     press(SDLK_TAB);
     press(SDLK_PAGEUP);
-    isUserExit();
+    inputPollEvents();
     EXPECT_FLOAT_EQ(timerGetTime(), 5.0f);
     EXPECT_EQ(inputGetState()->logOverlayShown, 0);
     EXPECT_EQ(inputGetState()->splineEditorPickRadius, 4);
@@ -143,14 +143,14 @@ TEST_F(InputTest, DebouncedKeysFireOncePerPause)
     pausedAt(1.0f);
     press(SDLK_z);
     press(SDLK_z);
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(inputGetState()->zPressed, 1);
     press(SDLK_z);
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(inputGetState()->zPressed, 0);
     timerSetTime(1.5f);
     press(SDLK_z);
-    isUserExit();
+    inputPollEvents();
     EXPECT_EQ(inputGetState()->zPressed, 1);
 }
 

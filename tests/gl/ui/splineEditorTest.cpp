@@ -94,7 +94,7 @@ protected:
         // Each frame is a little later in demo time, so debounced controls fire again.
         now += 0.5f;
         timerSetTime(now);
-        ASSERT_EQ(isUserExit(), 0);
+        ASSERT_EQ(inputPollEvents(), 0);
         splineEditorUpdate();
     }
     // Moves the mouse to x, y in window pixels from the bottom and waits until SDL reports it.
