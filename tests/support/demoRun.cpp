@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 DemoTree::DemoTree(const std::string &fixture)
 {
-    char pattern[] = "/tmp/demoengine-e2e-XXXXXX";
-    root = mkdtemp(pattern);
+    root = tree.root();
     if (!fixture.empty()) {
         fs::copy(fs::path(TEST_FIXTURES_DIR) / fixture, root, fs::copy_options::recursive);
     }
@@ -36,8 +35,6 @@ DemoTree::~DemoTree()
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 void DemoTree::addDocsExample(const std::string &name) const
@@ -49,9 +46,7 @@ void DemoTree::addDocsExample(const std::string &name) const
 
 void DemoTree::write(const std::string &relative, const std::string &contents) const
 {
-    fs::path file = fs::path(root) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << contents;
+    tree.write(relative, contents);
 }
 
 std::string DemoTree::path(const std::string &relative) const

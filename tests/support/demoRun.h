@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tempTree.h"
+
 struct DemoResult {
     int status;          // exit status, or 128 + signal
     std::string output;  // standard output and standard error
@@ -38,6 +40,7 @@ public:
     int wait(int timeoutSeconds = 30);
 
 private:
+    TempTree tree;
     std::string root;
     pid_t child = -1;
     pid_t spawn(const std::vector<std::string> &args, const std::string &outputFile) const;

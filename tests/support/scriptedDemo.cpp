@@ -29,8 +29,7 @@ namespace fs = std::filesystem;
 ScriptedDemo::ScriptedDemo()
 {
     resetEngineModules(1);
-    char pattern[] = "/tmp/demoengine-script-XXXXXX";
-    root = mkdtemp(pattern);
+    root = tree.root();
     fs::create_directories(fs::path(root) / "data/js");
     fs::copy_file(fs::path(SOURCE_DIR) / "data/js/engine.js", fs::path(root) / "data/js/engine.js");
 }
@@ -44,15 +43,11 @@ ScriptedDemo::~ScriptedDemo()
         jsDeinit();
     }
     memoryDeinit();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 void ScriptedDemo::write(const std::string &relative, const std::string &contents) const
 {
-    fs::path file = fs::path(root) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << contents;
+    tree.write(relative, contents);
 }
 
 void ScriptedDemo::writeDemo(const std::string &settings, const std::string &timeline) const

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "tempTree.h"
+
 class ScriptedDemo {
 public:
     // Creates the tree with data/js/engine.js from the bundled demo; verbose logging on.
@@ -31,6 +33,7 @@ public:
     void watchFiles() const;
 
 private:
+    TempTree tree;
     std::string root;
     bool started = false;
 };

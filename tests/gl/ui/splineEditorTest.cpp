@@ -25,6 +25,7 @@
 #include "system/ui/editors/splineEditor.h"
 #include "system/ui/input/inputSdl.h"
 #include "xInput.h"
+#include "tempTree.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int countBlack()
 class SplineEditor : public testing::Test {
 protected:
     std::string savedDirectory;
+    TempTree tree;
     std::string directory;
     float now = 1.0f;
 
@@ -68,9 +70,7 @@ protected:
         char buffer[4096];
         ASSERT_NE(getcwd(buffer, sizeof(buffer)), nullptr);
         savedDirectory = buffer;
-        char pattern[] = "/tmp/splineEditorXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        directory = tree.root();
         ASSERT_EQ(chdir(directory.c_str()), 0);
         SDL_Event drain;
         for (int i = 0; i < 10; i++) {
@@ -84,9 +84,6 @@ protected:
         splineEditorDeinit();
         memoryDeinit();
         ASSERT_EQ(chdir(savedDirectory.c_str()), 0);
-        std::error_code error;
-        std::filesystem::remove_all(directory, error);
-        EXPECT_FALSE(error) << error.message();
     }
     // Runs one editor frame after the input reader has taken the queued events.
     void frame()

@@ -11,6 +11,7 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/audio/analysis.h"
 #include "system/audio/sound.h"
 #include "system/datatypes/memory.h"
@@ -87,14 +88,14 @@ long residentKiB()
 // The music module on SDL's dummy audio driver, with a data tree in a temporary directory.
 class SoundTest : public testing::Test {
 public:
+    TempTree tree;
     std::string start;
     void SetUp() override
     {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
         resetEngineModules(1);
-        char pattern[] = "/tmp/demoengine-sound-XXXXXX";
-        start = std::string(mkdtemp(pattern)) + "/";
+        start = tree.root() + "/";
         fs::create_directories(start + "data/music");
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
         soundMute(0);
@@ -105,7 +106,6 @@ public:
         soundDeinit();
         analysisReset();
         memoryDeinit();
-        fs::remove_all(start);
         SDL_Quit();
     }
     void write(const std::string &relative, const std::string &text)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/io/assetWatch.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ int countReload(void *target, const char *)
 
 class AssetWatchTest : public testing::Test {
 public:
+    TempTree tree;
     std::string directory;
     int targets[200] = {};
 
@@ -42,14 +44,12 @@ public:
         resetEngineModules(0);
         reloads.clear();
         forgetOnReload = nullptr;
-        char pattern[] = "/tmp/demoengine-watch-XXXXXX";
-        directory = mkdtemp(pattern);
+        directory = tree.root();
         assetWatchSetEnabled(1);
     }
     void TearDown() override
     {
         assetWatchInit();
-        fs::remove_all(directory);
     }
     std::string file(int i) const { return directory + "/asset" + std::to_string(i); }
     void write(int i, const std::string &text = "x") const { std::ofstream(file(i)) << text; }

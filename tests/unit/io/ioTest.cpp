@@ -13,6 +13,7 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/datatypes/memory.h"
 #include "system/io/io.h"
 
@@ -42,14 +43,13 @@ bool samePathName(std::string a, std::string b)
 // A start directory with a data tree, and a separate working directory.
 class IoTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string start, work, previousWork;
 
     void SetUp() override
     {
         resetEngineModules(1);
-        char pattern[] = "/tmp/demoengine-io-XXXXXX";
-        // Absolute as the engine forms it (a drive letter in front on Windows).
-        start = fs::absolute(mkdtemp(pattern)).generic_string() + "/";
+        start = tree.root() + "/";  // absolute as the engine forms it (a drive letter in front on Windows)
         work = start + "work";
         fs::create_directories(start + "data/js");
         fs::create_directories(work);
@@ -62,7 +62,6 @@ protected:
         clearDataPath();
         memoryDeinit();
         fs::current_path(previousWork);
-        fs::remove_all(start);
     }
     void touch(const std::string &relative, const std::string &text = "x")
     {

@@ -11,6 +11,7 @@
 #include "fileBytes.h"
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/datatypes/handle.h"
 #include "system/datatypes/memory.h"
 #include "system/math/splines/spline.h"
@@ -55,16 +56,11 @@ class SplineTest : public testing::Test
     void SetUp() override
     {
         resetEngineModules(1);
-        char pattern[] = "/tmp/splineTestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        directory = tree.root();
     }
     void TearDown() override
     {
         memoryDeinit();
-        std::error_code error;
-        std::filesystem::remove_all(directory, error);
-        EXPECT_FALSE(error) << error.message();
     }
 
     // Writes bytes to a file of the temporary directory and returns its path.
@@ -80,6 +76,7 @@ class SplineTest : public testing::Test
         return path;
     }
 
+    TempTree tree;
     std::string directory;
 };
 

@@ -14,6 +14,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
+#include "tempTree.h"
 #include "system/debug/debug.h"
 #include "system/rocket/device.h"
 
@@ -49,6 +50,7 @@ const sync_callbacks CALLBACKS = {recordPause, recordRow, queryPlaying};
 // A device in editor mode with its track files in a temporary directory, and a test editor.
 class DeviceTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string dir;
     sync_device *device = nullptr;
     SyncTestEditor *editor = nullptr;
@@ -57,8 +59,7 @@ protected:
     void SetUp() override
     {
         resetEngineModules(0);
-        char pattern[] = "/tmp/demoengine-device-XXXXXX";
-        dir = std::string(mkdtemp(pattern)) + "/";
+        dir = tree.root() + "/";
         device = sync_device_new((dir + "sync").c_str());
         ASSERT_NE(device, nullptr);
         editor = syncTestEditorStart(0);
@@ -68,7 +69,6 @@ protected:
     {
         sync_device_free(device);
         syncTestEditorStop(editor);
-        fs::remove_all(dir);
     }
     int connect() { return sync_device_connect(device, "127.0.0.1", syncTestEditorGetPort(editor)); }
     // Connects in editor mode and waits until the editor has answered every request.

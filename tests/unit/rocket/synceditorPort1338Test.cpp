@@ -15,6 +15,7 @@
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
+#include "tempTree.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/rocket/device.h"
@@ -30,6 +31,7 @@ constexpr int WAIT_MS = 5000;
 // The sync editor in tool mode against the test editor on the editor's fixed port.
 class SyncEditorPortTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string start;
     SyncTestEditor *editor = nullptr;
 
@@ -38,8 +40,7 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
         resetEngineModules(0);
         setToolMode(1);
-        char pattern[] = "/tmp/demoengine-syncport-XXXXXX";
-        start = std::string(mkdtemp(pattern)) + "/";
+        start = tree.root() + "/";
         fs::create_directories(start + "data/sync");
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
         timerInit(-1);
@@ -50,7 +51,6 @@ protected:
     {
         syncEditorDeinit();
         syncTestEditorStop(editor);
-        fs::remove_all(start);
         SDL_Quit();
     }
     void connect()

@@ -9,6 +9,7 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/io/io.h"
 #include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
@@ -20,13 +21,13 @@ namespace {
 // The sync editor in player mode, with a demo tree in a temporary directory.
 class SyncEditorTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string start;
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
         resetEngineModules(0);
-        char pattern[] = "/tmp/demoengine-syncedit-XXXXXX";
-        start = std::string(mkdtemp(pattern)) + "/";
+        start = tree.root() + "/";
         fs::create_directories(start + "data/sync");
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
         ASSERT_EQ(syncEditorInit(), 1);
@@ -36,7 +37,6 @@ protected:
     void TearDown() override
     {
         syncEditorDeinit();
-        fs::remove_all(start);
         SDL_Quit();
     }
 };

@@ -14,6 +14,7 @@
 
 #include "fileBytes.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/io/io.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/trackEdit.h"
@@ -63,13 +64,13 @@ std::string readFileBytes(const std::string &path)
 // Three tracks a, b, c in player mode with a demo tree in a temporary directory; a starts with keys.
 class TrackEditTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string start;
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
         resetEngineModules(0);
-        char pattern[] = "/tmp/demoengine-trackedit-XXXXXX";
-        start = std::string(mkdtemp(pattern)) + "/";
+        start = tree.root() + "/";
         fs::create_directories(start + "data/sync");
         std::ofstream(start + "data/sync/sync_a.track", std::ios::binary) << trackFileBytes({{0, 1, 1}, {8, 2, 0}});
         ASSERT_EQ(setStartPath((start + "demoengine").c_str()), 0);
@@ -81,7 +82,6 @@ protected:
     void TearDown() override
     {
         syncEditorDeinit();
-        fs::remove_all(start);
         SDL_Quit();
     }
 };

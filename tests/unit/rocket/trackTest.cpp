@@ -14,6 +14,7 @@
 
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "tempTree.h"
 #include "system/rocket/track.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +42,13 @@ struct Track : sync_track {
 
 class TrackTest : public testing::Test {
 protected:
+    TempTree tree;
     std::string dir;
     void SetUp() override
     {
         resetEngineModules(0);
-        char pattern[] = "/tmp/demoengine-track-XXXXXX";
-        dir = std::string(mkdtemp(pattern)) + "/";
+        dir = tree.root() + "/";
     }
-    void TearDown() override { fs::remove_all(dir); }
     void writeFile(const std::string &name, const std::string &bytes)
     {
         std::ofstream(dir + name, std::ios::binary) << bytes;
