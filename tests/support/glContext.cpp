@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <SDL/SDL.h>
+
+#include "moduleReset.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/pixelStore.h"
@@ -35,6 +38,24 @@ void glTestOpen(int width, int height)
     ASSERT_EQ(openGlExtensionsInit(), 1);
     glStateCapture(&opened);
     contextOpen = true;
+}
+
+void GlTest::SetUp()
+{
+    resetEngineModules(verbose);
+    glTestOpen(width, height);
+}
+
+void GlTest::drainWindowEvents()
+{
+    // NOTE: the window system's events for a new window come over some milliseconds, with nothing
+    // that marks the last one; 200 ms of quiet polling has always been enough under Xvfb.
+    SDL_Event drain;
+    for (int i = 0; i < 10; i++) {
+        SDL_Delay(20);
+        while (SDL_PollEvent(&drain)) {
+        }
+    }
 }
 
 void glTestExpectStateGivenBack()

@@ -1,9 +1,10 @@
 // Reads pixels of the display's root window; kept apart because X11's macros clash with GoogleTest.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "demoRun.h"
 #include "glContext.h"
+
+// NOTE: after GoogleTest's headers, which X11's macros (None, Bool, ...) would break.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 uint32_t screenPixel(int x, int y)
 {

@@ -18,12 +18,12 @@ namespace {
 
 constexpr int SIZE = 64;
 
-class CaptureReadbackTest : public testing::Test {
+class CaptureReadbackTest : public GlTest {
 protected:
+    CaptureReadbackTest() : GlTest(SIZE, SIZE, 0) {}
     void SetUp() override
     {
-        glTestOpen(SIZE, SIZE);
-        resetEngineModules(0);
+        GlTest::SetUp();
         openGlExtensionsInit();
     }
     // Draws frame k: the whole frame grey k * 40, the bottom-left quarter blue.

@@ -126,12 +126,12 @@ void writePng(const fs::path &path, int width, int height, const std::function<u
     ASSERT_NE(png_image_write_to_file(&image, path.generic_string().c_str(), 0, bytes.data(), width * 4, nullptr), 0);
 }
 
-class FontTest : public testing::Test {
+class FontTest : public GlTest {
 protected:
+    FontTest() : GlTest(SCREEN_WIDTH, SCREEN_HEIGHT) {}
     void SetUp() override
     {
-        resetEngineModules(1);
-        glTestOpen(SCREEN_WIDTH, SCREEN_HEIGHT);
+        GlTest::SetUp();
         cameraInit();
         viewReset();
         root = fs::temp_directory_path() / ("demoengine-font-" + std::to_string(getpid()));

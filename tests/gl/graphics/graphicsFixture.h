@@ -98,12 +98,12 @@ inline void expectPixels(const std::string &label, const std::vector<PixelCheck>
     }
 }
 
-class GraphicsTest : public testing::Test {
+class GraphicsTest : public GlTest {
 protected:
+    GraphicsTest() : GlTest(TEST_SIZE, TEST_SIZE) {}
     void SetUp() override
     {
-        resetEngineModules(1);
-        glTestOpen(TEST_SIZE, TEST_SIZE);
+        GlTest::SetUp();
         logCaptureStart();
         openGlExtensionsInit();
         logCaptureStop();

@@ -15,12 +15,12 @@
 
 namespace {
 
-class LightingTest : public testing::Test {
+class LightingTest : public GlTest {
 protected:
+    LightingTest() : GlTest(64, 64, 0) {}
     void SetUp() override
     {
-        resetEngineModules(0);
-        glTestOpen();
+        GlTest::SetUp();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         lightingInit();

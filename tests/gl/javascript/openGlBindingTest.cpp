@@ -15,14 +15,14 @@ namespace {
 
 constexpr int WINDOW_SIZE = 64;  // pixels of a side of the test window
 
-class OpenGlBindingTest : public testing::Test {
+class OpenGlBindingTest : public GlTest {
 protected:
+    OpenGlBindingTest() : GlTest(WINDOW_SIZE, WINDOW_SIZE, 0) {}
     duk_context *ctx = nullptr;
 
     void SetUp() override
     {
-        resetEngineModules(0);
-        glTestOpen(WINDOW_SIZE, WINDOW_SIZE);
+        GlTest::SetUp();
         ctx = duk_create_heap_default();
         ASSERT_NE(ctx, nullptr);
         bindingsOpenGlRegister(ctx);

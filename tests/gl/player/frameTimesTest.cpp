@@ -11,13 +11,8 @@
 
 namespace {
 
-class FrameTimesTest : public testing::Test {
+class FrameTimesTest : public GlTest {
 protected:
-    void SetUp() override
-    {
-        resetEngineModules(1);
-        glTestOpen();
-    }
 };
 
 // Records one drawn frame with the given spans.

@@ -303,7 +303,7 @@ TEST(Player, ToolKeysPressedWhileLoadingWaitForTheLoad)
         }
         key(SDL_KEYUP, SDLK_LCTRL);
     });
-    timerPause();
+    ASSERT_TRUE(timerIsPaused());
     timerSetTime(0.0f);
     EXPECT_EQ(playerGetRefreshRequest(), -1) << "no rebuild asked for in the middle of the load";
     EXPECT_EQ(inputPollEvents(), 0);

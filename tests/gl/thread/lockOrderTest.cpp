@@ -50,13 +50,8 @@ const Kind INVERTING_KIND = {
 };
 
 // Worker threads on a real GL context, the registry and the loading counters.
-class ThreadLocks : public testing::Test {
+class ThreadLocks : public GlTest {
 protected:
-    void SetUp() override
-    {
-        resetEngineModules(1);
-        glTestOpen();
-    }
     void TearDown() override
     {
         threadDeinit();

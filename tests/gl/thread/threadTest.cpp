@@ -32,12 +32,11 @@ namespace {
 const std::string IMAGE = std::string(SOURCE_DIR) + "/tests/fixtures/pngsuite/basn2c08.png";
 
 // Worker queues on a real GL context; every test ends with the threads stopped.
-class ThreadTest : public testing::Test {
+class ThreadTest : public GlTest {
 protected:
     void SetUp() override
     {
-        resetEngineModules(1);
-        glTestOpen();
+        GlTest::SetUp();
         cameraInit();
     }
     void TearDown() override

@@ -13,19 +13,12 @@
 
 namespace {
 
-class InputTest : public testing::Test {
+class InputTest : public GlTest {
 protected:
     void SetUp() override
     {
-        glTestOpen();
-        resetEngineModules(1);
-        // The new window's own events (focus, key map) arrive for a while; let them pass.
-        SDL_Event drain;
-        for (int i = 0; i < 10; i++) {
-            SDL_Delay(20);
-            while (SDL_PollEvent(&drain)) {
-            }
-        }
+        GlTest::SetUp();
+        drainWindowEvents();
     }
     static void key(Uint8 type, SDLKey sym)
     {

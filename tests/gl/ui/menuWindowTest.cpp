@@ -19,24 +19,18 @@ constexpr uint32_t WIDGET_PIXEL = rgba(153, 153, 153, 255);
 constexpr uint32_t BLACK = rgba(0, 0, 0, 255);
 
 // The menu's own window, opened in this process and driven with real SDL events.
-class MenuWindow : public testing::Test {
+class MenuWindow : public GlTest {
 protected:
     void SetUp() override
     {
-        glTestOpen();
-        resetEngineModules(1);
+        GlTest::SetUp();
         soundDeinit();
         menuInit();
         // The menu asks to be centred; keep it at the origin with the other GL tests' windows,
         // away from the windows that the end-to-end tests read from the screen.
         setenv("SDL_VIDEO_WINDOW_POS", "0,0", 1);
         ASSERT_EQ(menuOpenWindow(), 0);
-        SDL_Event drain;
-        for (int i = 0; i < 10; i++) {
-            SDL_Delay(20);
-            while (SDL_PollEvent(&drain)) {
-            }
-        }
+        drainWindowEvents();
     }
     void TearDown() override
     {

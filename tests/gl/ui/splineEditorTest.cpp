@@ -52,8 +52,9 @@ int countBlack()
 
 // The editor in a real window, driven by real SDL events through the input reader, saving
 // into a temporary working directory.
-class SplineEditor : public testing::Test {
+class SplineEditor : public GlTest {
 protected:
+    SplineEditor() : GlTest(CANVAS, CANVAS) {}
     std::string savedDirectory;
     TempTree tree;
     std::string directory;
@@ -61,8 +62,7 @@ protected:
 
     void SetUp() override
     {
-        resetEngineModules(1);
-        glTestOpen(CANVAS, CANVAS);
+        GlTest::SetUp();
         timerInit(-1);
         timerPause();
         timerSetTime(now);
@@ -72,12 +72,7 @@ protected:
         savedDirectory = buffer;
         directory = tree.root();
         ASSERT_EQ(chdir(directory.c_str()), 0);
-        SDL_Event drain;
-        for (int i = 0; i < 10; i++) {
-            SDL_Delay(20);
-            while (SDL_PollEvent(&drain)) {
-            }
-        }
+        drainWindowEvents();
     }
     void TearDown() override
     {

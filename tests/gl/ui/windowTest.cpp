@@ -14,13 +14,8 @@
 
 namespace {
 
-class WindowTest : public testing::Test {
+class WindowTest : public GlTest {
 protected:
-    void SetUp() override
-    {
-        resetEngineModules(1);
-        glTestOpen();
-    }
 };
 
 TEST_F(WindowTest, ScreenAreaIsLetterboxed)
