@@ -158,7 +158,18 @@ void timerMoveTime(float delta)
 
 void timerSetTime(float seconds)
 {
-    timerMoveTime(seconds - clock_.time);
+    if (!std::isfinite(seconds)) {
+        debugLog(LOG_ERROR, "Seek to %f seconds refused: not a finite time", seconds);
+        return;
+    }
+    float target = seconds < 0 ? 0 : seconds;
+    timerAdjustTime(target - clock_.time);
+    // NOTE: time + (target - time) can miss target by a rounding step; a stopped clock lands on it
+    // exactly, so that a frame reached by a seek is the frame reached by playing or capturing.
+    if (clock_.paused || clock_.fixed) {
+        clock_.time = clock_.pausedAt = target;
+    }
+    hookMusicSeek(clock_.time);
 }
 
 float timerGetTime()

@@ -72,6 +72,23 @@ TEST_F(TimerTest, SeekBeforeStartLandsOnZero)
     EXPECT_FLOAT_EQ(timerGetTime(), 0.0f);
 }
 
+TEST_F(TimerTest, SeekToATimeLandsExactlyOnIt)
+{
+    timerInit(-1);
+    timerPause();
+    // From each start, a seek to each target: target - start added back to start misses some by a step.
+    for (float start : {0.1f, 0.7f, 3.3f, 1234.567f}) {
+        for (float target : {38.7f, 0.3f, 17.02f, 599.99f, 1e-7f}) {
+            timerSetTime(start);
+            timerSetTime(target);
+            EXPECT_EQ(timerGetTime(), target) << start << " to " << target;
+        }
+    }
+    timerSetFixedTime(0.1f);
+    timerSetTime(38.7f);
+    EXPECT_EQ(timerGetTime(), 38.7f) << "a capture's clock too";
+}
+
 TEST_F(TimerTest, SeeksWhilePausedMoveTheShownTimeAndResumeThere)
 {
     timerInit(-1);
