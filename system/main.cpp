@@ -301,6 +301,7 @@ static const EngineHooks ENGINE_HOOKS = {
     playerRequestRefresh,          // refreshWanted
     playerForceRedraw,             // redrawWanted
     isUserExit,                    // userExitWanted
+    viewReset,                     // viewRestore
 };
 
 // Every kind of engine record, each described in its own module (system/datatypes/kind.h).

@@ -98,3 +98,10 @@ int hookUserExitWanted()
 {
     return hooks.set.userExitWanted ? hooks.set.userExitWanted() : 0;
 }
+
+void hookViewRestore()
+{
+    if (hooks.set.viewRestore) {
+        hooks.set.viewRestore();
+    }
+}

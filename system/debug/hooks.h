@@ -24,6 +24,7 @@ struct EngineHooks {
     void (*refreshWanted)(int deep);           // a rebuild of the demo, 0 shallow or 1 deep: the player
     void (*redrawWanted)();                    // draw the next frame even while paused: the player
     int (*userExitWanted)();                   // 1 once the user asked to quit: the input reader
+    void (*viewRestore)();                     // the GL state layer left a 2D canvas: the camera's 3D view
 };
 
 // Sets every hook at once (a null member: nobody answers).
@@ -54,3 +55,5 @@ void hookRefreshWanted(int deep);
 void hookRedrawWanted();
 // Returns 1 once the user asked to quit.
 int hookUserExitWanted();
+// Puts the 3D view of the engine camera back after the GL state layer left a 2D canvas.
+void hookViewRestore();

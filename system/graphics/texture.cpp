@@ -12,7 +12,6 @@
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/object/vbo.h"
 #include "system/graphics/screen.h"
 #include "system/io/assetWatch.h"
@@ -235,90 +234,29 @@ static QuadPlacement placeQuad(const Texture *texture)
                        texture->position.y);
 }
 
-// NOTE: drawTexture leaves its GL state in place after the draw, so that a run of textures
-// drawn one after another changes only what differs between them; textureFlushState puts the
-// state back as each draw would have left it. Every script function other than the texture
-// ones, and the player around each scene, flush first.
-static struct {
-    int pending = 0;                               // a draw's state is still in place
-    int flat = 0;                                  // the draw was on a 2D canvas
-    int canvas = 0;                                // the draw entered the 2D canvas itself
-    int canvasWidth = 0, canvasHeight = 0;         // the canvas it entered
-    uint32_t unitTextures[MAX_TEXTURE_UNITS] = {};  // what it bound
-    unsigned blendSrc = 0, blendDst = 0;           // the blend factors it set
-} drawState;
-
-void textureStateReset()
-{
-    drawState = {};
-}
-
-int textureFlushState()
-{
-    if (!drawState.pending) {
-        return 0;
-    }
-    drawState.pending = 0;
-    if (drawState.canvas) {
-        perspective2dEnd();
-    }
-    unbindUnits(drawState.unitTextures);
-    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStateEnable(GL_BLEND, 0);
-    glStateEnable(GL_TEXTURE_2D, 0);
-    return 1;
-}
-
-// Returns 1 when the state left in place serves this texture after at most a new binding and
-// new blend factors: unit 0 only, and the same projection (the same canvas when the draw entered it).
-static int stateServes(const Texture *texture)
-{
-    if (!drawState.pending || !drawState.unitTextures[0] || !texture->unitTextures[0] || usesExtraUnits(texture)) {
-        return 0;
-    }
-    int flat = !texture->perspective3d;
-    if (flat != drawState.flat) {
-        return 0;
-    }
-    if (!flat) {
-        return perspective2dGetCount() == 0;
-    }
-    if (!drawState.canvas) {
-        return perspective2dGetCount() > 0;  // still inside the caller's canvas
-    }
-    return perspective2dGetCount() == 1 && drawState.canvasWidth == texture->canvasWidth &&
-           drawState.canvasHeight == texture->canvasHeight;
-}
-
-// Sets the state for drawing texture, changing only what differs from the state in place.
+// Declares what drawing texture needs: its canvas or the 3D view, blending and its units. The
+// layer issues only what differs from the draw before, and leaves it in place for the next one.
 static void applyState(const Texture *texture)
 {
-    if (stateServes(texture)) {
-        if (drawState.blendSrc != texture->blendSrc || drawState.blendDst != texture->blendDst) {
-            glStateBlendFunc(texture->blendSrc, texture->blendDst);
-        }
-        if (drawState.unitTextures[0] != texture->unitTextures[0]) {
-            glStateBindTexture(texture->unitTextures[0]);
-        }
+    if (texture->perspective3d) {
+        glStateView3d();
     } else {
-        textureFlushState();
-        glStateBlendFunc(texture->blendSrc, texture->blendDst);
-        glStateEnable(GL_BLEND, 1);
-        glStateEnable(GL_TEXTURE_2D, 1);
-        bindUnits(texture);
-        // Inside a caller's canvas the draw uses that canvas, as a nested begin would.
-        drawState.canvas = !texture->perspective3d && perspective2dGetCount() == 0;
-        if (drawState.canvas) {
-            perspective2dBegin(texture->canvasWidth, texture->canvasHeight);
-        }
-        drawState.canvasWidth = texture->canvasWidth;
-        drawState.canvasHeight = texture->canvasHeight;
+        glStateCanvas(texture->canvasWidth, texture->canvasHeight);
     }
-    drawState.pending = 1;
-    drawState.flat = !texture->perspective3d;
-    drawState.blendSrc = texture->blendSrc;
-    drawState.blendDst = texture->blendDst;
-    memcpy(drawState.unitTextures, texture->unitTextures, sizeof(drawState.unitTextures));
+    unsigned units = 0;
+    for (unsigned unit = 0; unit < MAX_TEXTURE_UNITS; unit++) {
+        units |= texture->unitTextures[unit] ? 1u << unit : 0;
+    }
+    glStateTexturedDraw(texture->blendSrc, texture->blendDst, units);
+    bindUnits(texture);
+}
+
+// Gives back the extra units of a multitextured draw at once: the next draw may not use them.
+static void releaseExtraUnits(const Texture *texture)
+{
+    if (usesExtraUnits(texture)) {
+        unbindUnits(texture->unitTextures);
+    }
 }
 
 // Sends the quad's four corners, offset by (dx, dy, dz) without touching the matrices.
@@ -366,9 +304,7 @@ void drawTexture(const Texture *texture)
         emitQuad(texture, gx, gy, gz, quad.w, quad.h, 0, 0, 0);
         glPopMatrix();
     }
-    if (usesExtraUnits(texture)) {
-        textureFlushState();
-    }
+    releaseExtraUnits(texture);
 }
 
 // Where one quad of a batch is drawn: its corners in the order emitQuad sends them.
@@ -461,7 +397,5 @@ void drawTextureBatch(const Texture *texture, const TextureBatch *batch)
         // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
         glStateColor(colour[0], colour[1], colour[2], colour[3]);
     }
-    if (usesExtraUnits(texture)) {
-        textureFlushState();
-    }
+    releaseExtraUnits(texture);
 }

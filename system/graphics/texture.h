@@ -71,8 +71,8 @@ void setTextureRotation(Texture *texture, double angleX, double angleY, double a
                         double axisZ);
 // Binds textureDst's GL texture on unit unitIndex while texture is drawn.
 void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *textureDst);
-// Draws the texture as one quad on its 2D canvas or in the 3D scene; the GL state it sets stays
-// in place until the next draw or textureFlushState.
+// Draws the texture as one quad on its 2D canvas or in the 3D scene; the canvas, blending and
+// binding it declares stay in place for the next draw (glStateSettle puts them back).
 void drawTexture(const Texture *texture);
 // Many quads of one texture: per quad a position, and optionally a drawn size, an angle and a colour.
 struct TextureBatch {
@@ -87,8 +87,3 @@ constexpr int TEXTURE_BATCH_CHUNK = 4096;  // quads sent to GL at once (bounds t
 // Draws each quad of a batch as drawTexture would draw the texture placed there (its pivot, scale,
 // centring, texture coordinates, blending and canvas apply), through vertex arrays.
 void drawTextureBatch(const Texture *texture, const TextureBatch *batch);
-// Puts back the GL state the last drawTexture left in place (blending, texturing, bindings, the
-// 3D view), as every draw leaves it; called before any other GL work. 1 when there was any.
-int textureFlushState();
-// Forgets the state a draw left in place without touching GL (for a new GL context).
-void textureStateReset();

@@ -142,7 +142,6 @@ static void drawMessageOverlay(int wholeScreen)
     drawText2d();
     setTextDefaults();
     perspective2dEnd();
-    textureFlushState();
     glStateEnd(&saved);
 }
 
@@ -439,14 +438,13 @@ static void runScene(PlayerScene *scene, float t)
             }
             updateSceneTiming(child);
             runEffect(child->effect, child);
-            textureFlushState();
+            glStateSettle();
             if (next) {
                 checkEffectState(child->effect, &start);
             }
             child = next;
         }
     }
-    textureFlushState();
     glStateEnd(nullptr);
     // NOTE: a scene's OpenGL errors belong to the effect that ran last in it.
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
@@ -495,7 +493,6 @@ void playerRefresh()
         return;
     }
     if (drawn) {
-        textureFlushState();
         if (player.toolMode && frameTimesViewShown()) {
             frameTimesDraw(windowGetWidth(), windowGetHeight());
         }
@@ -559,7 +556,6 @@ static void drawLoadingBar()
     glEnd();
     glStateEnable(GL_BLEND, 0);
     perspective2dEnd();
-    textureFlushState();
     glStateEnd(&saved);
     windowSwapBuffers();
 }
@@ -689,7 +685,6 @@ static void beginSceneOutsideFrame()
 // Closes what beginSceneOutsideFrame opened.
 static void endSceneOutsideFrame()
 {
-    textureFlushState();
     glStateEnd(nullptr);
 }
 

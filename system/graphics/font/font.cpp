@@ -330,22 +330,17 @@ static void placeText(double x, double y, double z, double px, double py, double
     glTranslated(px, py, pz);
 }
 
-// Sets the blending and texturing the glyphs are drawn with.
+// Sets the blending and texturing the glyphs are drawn with (left in place for the next draw).
 static void beginGlyphState()
 {
-    textureFlushState();
     glPushMatrix();
-    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStateEnable(GL_BLEND, 1);
-    glStateEnable(GL_TEXTURE_2D, 1);
+    glStateActiveTexture(0);
+    glStateTexturedDraw(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1);
 }
 
-// Puts texturing and blending back after the glyphs.
+// Puts the matrix back after the glyphs.
 static void endGlyphState()
 {
-    glStateBindTexture(0);
-    glStateEnable(GL_BLEND, 0);
-    glStateEnable(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }
 
@@ -363,7 +358,7 @@ void drawText2d()
         return;
     }
     int screenWidth = getScreenWidth(), screenHeight = getScreenHeight();
-    perspective2dBegin(screenWidth, screenHeight);
+    glStateCanvas(screenWidth, screenHeight);
     beginGlyphState();
     double width = font.textWidth * font.size.x, height = font.textHeight * font.size.y;
     double x = font.position.x, y = font.position.y, z = font.position.z;
@@ -380,7 +375,6 @@ void drawText2d()
                           (double)screenWidth};
     drawGlyphs(layout);
     endGlyphState();
-    perspective2dEnd();
 }
 
 void drawText3d()
@@ -388,6 +382,7 @@ void drawText3d()
     if (!hasVisibleText()) {
         return;
     }
+    glStateView3d();
     beginGlyphState();
     // Half the text's size in characters, whatever the glyph size.
     double columns = (double)font.textWidth / glyphWidth(), lines = (double)font.textHeight / glyphHeight();

@@ -586,7 +586,7 @@ static void beginPass(PassMode mode)
         glStateEnable(GL_POINT_SMOOTH, 1);
     }
     if (!mode.perspective3d) {
-        perspective2dBegin(getScreenWidth(), getScreenHeight());
+        glStateCanvasHold(getScreenWidth(), getScreenHeight());
     }
 }
 
@@ -594,7 +594,7 @@ static void beginPass(PassMode mode)
 // (a texture it drew is settled first, which gives back blending, matrices and depth testing).
 static void reapplyPass(PassMode mode, const PassState &state)
 {
-    textureFlushState();
+    glStateSettle();
     glStateBlendFunc((GLenum)state.blendSrc, (GLenum)state.blendDst);
     glStateMatrixMode(GL_PROJECTION);
     glLoadMatrixf(state.projection);
@@ -623,7 +623,7 @@ static void endPass(PassMode mode)
     }
     glStateEnable(GL_BLEND, 0);
     if (!mode.perspective3d) {
-        perspective2dEnd();
+        glStateCanvasRelease();
     }
     glPopMatrix();
 }
@@ -739,6 +739,9 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         return;
     }
     PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
+    // NOTE: the pass starts from the state engine draws give back, in the 3D view; a 2D pass
+    // holds its canvas, so that a script callback's own drawing stays on it.
+    glStateSettle();
     beginPass(mode);
     int callbacks = c->updateParticleFunction != nullptr;
     PassState state;
