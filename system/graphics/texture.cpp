@@ -332,6 +332,35 @@ static void batchCorners(const Texture *texture, const TextureBatch *batch, int 
     }
 }
 
+void textureDrawQuads(const float *positions, const float *texels, const float *colours, int quads)
+{
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (colours) {
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    }
+    // NOTE: the caller's client arrays, pointers and buffer binding come back as they were.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    vboDisableClientArrays();
+    if (glBindBufferARB) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colours);
+    }
+    glDrawArrays(GL_QUADS, 0, quads * 4);
+    glPopClientAttrib();
+    if (colours) {
+        // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
+        glStateColor(colour[0], colour[1], colour[2], colour[3]);
+    }
+}
+
 // The vertex scratch of batches: position, texture coordinate and colour of each corner.
 static struct {
     std::vector<float> positions, texels, colours;
@@ -367,35 +396,11 @@ void drawTextureBatch(const Texture *texture, const TextureBatch *batch)
         return;
     }
     applyState(texture);
-    GLfloat colour[4] = {1, 1, 1, 1};
-    if (batch->colours) {
-        glGetFloatv(GL_CURRENT_COLOR, colour);
-    }
-    // NOTE: the caller's client arrays, pointers and buffer binding come back as they were.
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    vboDisableClientArrays();
-    if (glBindBufferARB) {
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (batch->colours) {
-        glEnableClientState(GL_COLOR_ARRAY);
-    }
     for (int first = 0; first < batch->count; first += TEXTURE_BATCH_CHUNK) {
         int count = batch->count - first < TEXTURE_BATCH_CHUNK ? batch->count - first : TEXTURE_BATCH_CHUNK;
         fillBatchChunk(texture, batch, first, count);
-        glVertexPointer(3, GL_FLOAT, 0, batchScratch.positions.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, batchScratch.texels.data());
-        if (batch->colours) {
-            glColorPointer(4, GL_FLOAT, 0, batchScratch.colours.data());
-        }
-        glDrawArrays(GL_QUADS, 0, count * 4);
-    }
-    glPopClientAttrib();
-    if (batch->colours) {
-        // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
-        glStateColor(colour[0], colour[1], colour[2], colour[3]);
+        textureDrawQuads(batchScratch.positions.data(), batchScratch.texels.data(),
+                         batch->colours ? batchScratch.colours.data() : nullptr, count);
     }
     releaseExtraUnits(texture);
 }

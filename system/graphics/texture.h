@@ -84,6 +84,10 @@ struct TextureBatch {
 };
 constexpr int TEXTURE_BATCH_CHUNK = 4096;  // quads sent to GL at once (bounds the vertex scratch)
 
+// Draws quads from client arrays: per corner a position (x, y, z), a texture coordinate (u, v) and,
+// when colours is not null, a colour (r, g, b, a); the caller's client arrays, buffer binding and
+// current colour come back as they were. The caller declared the state the quads draw with.
+void textureDrawQuads(const float *positions, const float *texels, const float *colours, int quads);
 // Draws each quad of a batch as drawTexture would draw the texture placed there (its pivot, scale,
 // centring, texture coordinates, blending and canvas apply), through vertex arrays.
 void drawTextureBatch(const Texture *texture, const TextureBatch *batch);

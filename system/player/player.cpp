@@ -740,11 +740,13 @@ void playerInit()
     randomSeed(1);
     player.phase = PHASE_INITIALIZING;
     startMusicAnalysis();
+    // NOTE: the font is ready before any effect's init, so text can be drawn into frame buffers
+    // and textures there while the loading bar moves.
+    fontInit();
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !hookUserExitWanted(); n++) {
         startLoadingSlice(n);
         if (!scene) {
-            fontInit();
             break;
         }
         initSceneEffects(scene);
