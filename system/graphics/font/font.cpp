@@ -12,7 +12,6 @@
 #include "system/debug/debug.h"
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/screen.h"

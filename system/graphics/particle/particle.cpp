@@ -11,7 +11,6 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
 #include "system/math/general/random.h"
