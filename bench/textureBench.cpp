@@ -15,6 +15,7 @@
 #include "benchSupport.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/texture.h"
@@ -72,7 +73,7 @@ void runScript(benchmark::State &state, const char *function)
             state.SkipWithError(duk_safe_to_string(ctx, -1));
         }
         duk_pop(ctx);
-        textureFlushState();
+        glStateSettle();
         glFinish();
     }
     state.SetItemsProcessed((int64_t)state.iterations() * BATCH);
@@ -117,7 +118,7 @@ void BM_NativeDrawTexture(benchmark::State &state)
         }
         glFinish();
     }
-    textureFlushState();
+    glStateSettle();
     perspective2dEnd();
     state.SetItemsProcessed((int64_t)state.iterations() * BATCH);
 }

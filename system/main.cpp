@@ -294,6 +294,7 @@ static const EngineHooks ENGINE_HOOKS = {
     soundSetPosition,              // musicSeek
     playerDrawLoadingBarIfLoading, // loadingWait
     inputPollEvents,               // pollEvents
+    viewReset,                     // viewRestore
 };
 
 // Every kind of engine record, each described in its own module (system/datatypes/kind.h).

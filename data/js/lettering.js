@@ -1,7 +1,7 @@
 // Lines of text in the engine's own bitmap font, with a soft coloured halo: the same string
-// drawn a few times around its place, faintly and additively, under the string itself. Each
-// glyph is a quad of its own, so a page of haloed lines is drawn once into a frame buffer of the
-// screen's size, and shown from there at any opacity.
+// drawn a few times around its place, faintly, under the string itself. A page of haloed lines is
+// drawn once, when an effect makes it in its init (the font is ready then), into a frame buffer of
+// the screen's size, and shown from there at any opacity.
 var Lettering = {
     // Offsets of the halo's copies, in glyph pixels of the string's size.
     halo: [[-1, 0], [1, 0], [0, -1], [0, 1], [-0.7, -0.7], [0.7, 0.7], [-0.7, 0.7], [0.7, -0.7]],
@@ -30,20 +30,22 @@ var Lettering = {
         glColor4f(1, 1, 1, 1);
     },
 
-    // A page of lines of text, each [text, y, size, colour, glow] as line() takes them, to be drawn
-    // into the frame buffer "lettering.<name>" by ready() (the font is not there yet while the
-    // effects start).
+    // A page of lines of text, each [text, y, size, colour, glow] as line() takes them, drawn at once
+    // into the frame buffer "lettering.<name>": an effect makes its pages in its init, while the
+    // loading bar moves, so that its first frame only shows them.
     page: function (name, lines) {
         var page = {name: "lettering." + name, lines: lines, fbo: null};
         Lettering.pages.push(page);
+        Lettering.draw(page);
         return page;
     },
 
-    // Every page made, so that the first frame that needs one draws them all at once.
+    // Every page made.
     pages: [],
 
-    // Draws every page not drawn yet into its frame buffer (so page is there); an effect calls it
-    // at the start of its run, before it draws on the screen (going back to the screen clears it).
+    // Draws every page not drawn yet into its frame buffer (so page is there): pages made outside
+    // an init; an effect calls it at the start of its run, before it draws on the screen (going
+    // back to the screen clears it).
     ready: function (page) {
         if (page.fbo) {
             return;

@@ -51,3 +51,10 @@ int hookPollEvents()
 {
     return hooks.set.pollEvents ? hooks.set.pollEvents() : 0;
 }
+
+void hookViewRestore()
+{
+    if (hooks.set.viewRestore) {
+        hooks.set.viewRestore();
+    }
+}

@@ -13,6 +13,7 @@ struct EngineHooks {
     void (*musicSeek)(float seconds);          // the clock moved: the music follows
     void (*loadingWait)();                     // a load waits or made progress: the player draws its loading bar
     int (*pollEvents)();                       // read the events; 1 once the user asked to quit: the input reader
+    void (*viewRestore)();                     // the GL state layer left a 2D canvas: the camera's 3D view
 };
 
 // Sets every hook at once (a null member: nobody answers).
@@ -29,3 +30,5 @@ void hookMusicSeek(float seconds);
 void hookLoadingWait();
 // Reads the events (keys, mouse, quit); 1 once the user asked to quit.
 int hookPollEvents();
+// Puts the 3D view of the engine camera back after the GL state layer left a 2D canvas.
+void hookViewRestore();

@@ -127,6 +127,7 @@ static Texture *replaceAttachment(const Fbo *fbo, Texture *old, const char *suff
 
 int fboGenerateFramebuffer(Fbo *fbo)
 {
+    glStateSettle();
     engineAssert(fbo);
     if (!openGlCanCall("fboGenerateFramebuffer", GL_GROUP_FBO, glGenFramebuffersEXT, glBindFramebufferEXT,
                        glDeleteFramebuffersEXT, glFramebufferTexture2DEXT, glCheckFramebufferStatusEXT)) {
@@ -158,6 +159,7 @@ int fboGenerateFramebuffer(Fbo *fbo)
 
 void fboBind(const Fbo *fbo)
 {
+    glStateSettle();
     if (!openGlCanCall("fboBind", GL_GROUP_FBO, glBindFramebufferEXT)) {
         return;
     }
@@ -166,6 +168,7 @@ void fboBind(const Fbo *fbo)
 
 void fboUpdateViewport(const Fbo *fbo)
 {
+    glStateSettle();
     fbos.viewportFbo = fbo;
     windowSetViewportSize(fbo ? fboGetWidth(fbo) : 0, fbo ? fboGetHeight(fbo) : 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -174,6 +177,7 @@ void fboUpdateViewport(const Fbo *fbo)
 
 void fboBindTextures(const Fbo *fbo)
 {
+    glStateSettle();
     if (!fbo) {
         glStateActiveTexture(1);
         glStateBindTexture(0);

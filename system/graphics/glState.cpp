@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include "system/debug/debug.h"
+#include "system/debug/hooks.h"
 #include "system/extensions/gl/extensions.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -401,6 +402,11 @@ static struct {
     GLint sceneModelviewDepth, sceneProjectionDepth;
     int sceneSaved;
     int recording;  // a display list is being recorded: every change is issued
+    int canvasEntered;              // the layer pushed both matrices and put a canvas's projection
+    int canvasWidth, canvasHeight;  // the canvas it put
+    int canvasHolds;                // holds of the canvas by perspective2dBegin and the like
+    int drawsLeft;                  // a textured draw left blending and texturing on for the next
+    unsigned leftUnits;             // the units (bit per unit) textured draws bound since the last settle
 } state;
 
 // Returns 1 when the values differ from what is known (and remembers them), so the caller issues them.
@@ -578,6 +584,104 @@ void glStateColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
     glColor4f(r, g, b, a);
 }
 
+// Puts the canvas projection of the layer's size over an identity modelview.
+static void putCanvasProjection()
+{
+    glStateMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, state.canvasWidth, 0, state.canvasHeight, 0, 1);
+    glStateMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void glStateCanvas(int width, int height)
+{
+    if (state.canvasHolds != 0 || (state.canvasEntered && width == state.canvasWidth && height == state.canvasHeight)) {
+        return;
+    }
+    state.canvasWidth = width;
+    state.canvasHeight = height;
+    if (!state.canvasEntered) {
+        state.canvasEntered = 1;
+        glStateEnable(GL_DEPTH_TEST, 0);
+        glStateMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glStateMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+    }
+    putCanvasProjection();
+}
+
+void glStateView3d()
+{
+    if (!state.canvasEntered || state.canvasHolds != 0) {
+        return;
+    }
+    state.canvasEntered = 0;
+    glStateMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glStateMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glStateMatrixMode(GL_MODELVIEW);
+    glStateEnable(GL_DEPTH_TEST, 1);
+    hookViewRestore();
+}
+
+void glStateCanvasHold(int width, int height)
+{
+    if (state.canvasHolds != 0) {
+        state.canvasHolds++;
+        return;
+    }
+    glStateCanvas(width, height);
+    state.canvasHolds = 1;
+}
+
+int glStateCanvasRelease()
+{
+    if (state.canvasHolds == 1) {
+        state.canvasHolds = 0;
+        glStateView3d();
+        return 0;
+    }
+    return --state.canvasHolds;
+}
+
+int glStateCanvasHolds()
+{
+    return state.canvasHolds;
+}
+
+void glStateTexturedDraw(GLenum source, GLenum destination, unsigned units)
+{
+    state.drawsLeft = 1;
+    state.leftUnits |= units;
+    glStateBlendFunc(source, destination);
+    glStateEnable(GL_BLEND, 1);
+    glStateEnable(GL_TEXTURE_2D, 1);
+}
+
+void glStateSettle()
+{
+    glStateView3d();
+    if (!state.drawsLeft) {
+        return;
+    }
+    state.drawsLeft = 0;
+    // NOTE: units from the last to the first, so the lowest one that held a texture stays active.
+    for (int unit = GL_STATE_TEXTURE_UNITS - 1; unit >= 0; unit--) {
+        if (state.leftUnits & (1u << unit)) {
+            glStateActiveTexture((unsigned)unit);
+            glStateBindTexture(0);
+            glStateEnable(GL_TEXTURE_2D, 0);
+        }
+    }
+    state.leftUnits = 0;
+    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStateEnable(GL_BLEND, 0);
+    glStateEnable(GL_TEXTURE_2D, 0);
+}
+
 void glStateCallList(GLuint list)
 {
     glCallList(list);
@@ -747,11 +851,22 @@ static void putBack(const GlStateSnapshot *snapshot)
     glGetError();  // a state the driver lacks (no shaders, no buffers) is simply not there
 }
 
+// Forgets the canvas and what draws left: the state is put back from the table, not undone.
+static void forgetCanvas()
+{
+    state.canvasEntered = state.canvasHolds = state.drawsLeft = 0;
+    state.leftUnits = 0;
+}
+
 void glStateBegin(GlStateSnapshot *saved)
 {
     if (saved) {
         glStateCapture(saved);
+        const int canvas[6] = {state.canvasEntered, state.canvasWidth, state.canvasHeight, state.canvasHolds,
+                               state.drawsLeft, (int)state.leftUnits};
+        memcpy(saved->canvas, canvas, sizeof(canvas));
     }
+    forgetCanvas();
     glStateSetSceneBase();
 }
 
@@ -770,6 +885,15 @@ void glStateEnd(const GlStateSnapshot *saved)
     }
     unwindStacks(depths);
     putBack(saved);
+    forgetCanvas();
+    if (saved) {
+        state.canvasEntered = saved->canvas[0];
+        state.canvasWidth = saved->canvas[1];
+        state.canvasHeight = saved->canvas[2];
+        state.canvasHolds = saved->canvas[3];
+        state.drawsLeft = saved->canvas[4];
+        state.leftUnits = (unsigned)saved->canvas[5];
+    }
 }
 
 void glStateSetSceneBase()

@@ -9,10 +9,17 @@
 // timeline, frame-time strip, overlays), run between glStateBegin and glStateEnd, which put the
 // base state and then put back what was there, through that table alone (no attribute stacks).
 //
+// The 2D canvas is a state of the layer too: a draw on the canvas declares it (glStateCanvas) and
+// a draw in the scene declares the 3D view (glStateView3d); the layer switches only when the two
+// differ, so a run of canvas draws enters the canvas once. What engine draws leave in place
+// between them (the canvas they entered, blending, texturing, bindings) is put back by
+// glStateSettle, the state raw GL and the engine's other drawing expect.
+//
 // Rules for engine code that draws:
 // - change these states only through the functions below; set what you rely on, never assume it;
-// - drawTexture leaves its state in place between draws: textureFlushState settles it before any
-//   other GL work (the script host does so before every other script function);
+// - declare the canvas or the 3D view before drawing; code that draws with raw GL, or that
+//   relies on drawing state as engine draws give it back, calls glStateSettle first (the script
+//   host does so before each raw GL call of a script);
 // - uploads and read-backs (images, glyphs, capture) run on any thread and give back what they
 //   bind with raw calls; they never go through this layer, which belongs to the main context.
 #pragma once
@@ -51,6 +58,27 @@ void glStateLineWidth(GLfloat width);
 void glStatePointSize(GLfloat size);
 // Sets the current colour (always issued: vertices change it too).
 void glStateColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+// Declares a draw on the 2D canvas of width x height units (origin at the viewport's lower left,
+// y up, no depth test): entered when the 3D view is in force, its projection changed when another
+// size is, kept when it is this one. Inside a held canvas (glStateCanvasHold) that one is used.
+void glStateCanvas(int width, int height);
+// Declares a draw in the 3D view: a canvas the layer entered by itself is left (its matrices
+// popped, depth test on, the camera's view put back); a held canvas stays.
+void glStateView3d();
+// Holds the canvas of width x height for the caller until glStateCanvasRelease (nested holds only
+// count, whatever size they ask for).
+void glStateCanvasHold(int width, int height);
+// Ends one hold; the outermost leaves the canvas. Returns the holds left (negative: unpaired).
+int glStateCanvasRelease();
+// Returns the holds in force (negative after unpaired releases).
+int glStateCanvasHolds();
+// Declares a textured, blended draw (textures, text): these blend factors, blending and 2D
+// texturing on, and the units (a bit per unit) it binds; all stay in place for the next draw.
+void glStateTexturedDraw(GLenum source, GLenum destination, unsigned units);
+// Puts back what engine draws leave in place between them: leaves a canvas the layer entered by
+// itself, unbinds and disables the units textured draws bound, turns blending off and puts its
+// factors back to alpha blending.
+void glStateSettle();
 // Runs a display list; the state it holds is unknown afterwards.
 void glStateCallList(GLuint list);
 // Starts recording a display list: until glStateEndList every change is issued, so the list
@@ -73,12 +101,13 @@ void glStateSetSceneBase();
 struct GlStateSnapshot {
     static constexpr int VALUE_MAX = 512;
     double values[VALUE_MAX];
+    int canvas[6];  // the layer's canvas (entered, width, height, holds) and what textured draws left in place
 };
 // Opens a scene boundary: saves the current state into saved (null: the state is known to be the
-// base already, as between top-level scenes) and puts the base.
+// base already, as between top-level scenes) and puts the base, with no canvas entered or held.
 void glStateBegin(GlStateSnapshot *saved);
 // Closes a scene boundary: pops what was left pushed on the attribute and matrix stacks and puts
-// back saved (null: the base).
+// back saved (null: the base, with no canvas entered or held).
 void glStateEnd(const GlStateSnapshot *saved);
 // Reads the tracked state back from the driver (main thread, outside glBegin/glEnd).
 void glStateCapture(GlStateSnapshot *snapshot);

@@ -7,11 +7,9 @@
 #include "system/graphics/glState.h"
 #include "system/graphics/object/object3d.h"
 #include "system/graphics/screen.h"
-#include "system/graphics/texture.h"
 
 static struct {
     float clearColor[4] = {0, 0, 0, 1};
-    int perspective2dCount = 0;
     Camera camera = {};
 } graphics;
 
@@ -32,42 +30,20 @@ void getClearColor(float *rgba)
 
 void perspective2dBegin(int width, int height)
 {
-    textureFlushState();
-    if (graphics.perspective2dCount != 0) {
-        graphics.perspective2dCount++;
-        return;
-    }
-    glStateEnable(GL_DEPTH_TEST, 0);
-    glPushMatrix();
-    glStateMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glPushMatrix();
-    glOrtho(0, width, 0, height, 0, 1);
-    glStateMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    graphics.perspective2dCount = 1;
+    glStateCanvasHold(width, height);
 }
 
 void perspective2dEnd()
 {
-    textureFlushState();
-    if (graphics.perspective2dCount == 1) {
-        glPopMatrix();
-        glStateMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glStateMatrixMode(GL_MODELVIEW);
-        glStateEnable(GL_DEPTH_TEST, 1);
-        viewReset();
-    }
-    graphics.perspective2dCount--;
-    if (graphics.perspective2dCount < 0) {
-        debugLog(LOG_ERROR, "perspective2dBegin call missing! perspective2dCount:'%d'", graphics.perspective2dCount);
+    int holds = glStateCanvasRelease();
+    if (holds < 0) {
+        debugLog(LOG_ERROR, "perspective2dBegin call missing! perspective2dCount:'%d'", holds);
     }
 }
 
 int perspective2dGetCount()
 {
-    return graphics.perspective2dCount;
+    return glStateCanvasHolds();
 }
 
 void cameraInit()
@@ -82,12 +58,11 @@ void cameraInit()
     camera->aspect = getWindowScreenAreaAspectRatio();
     camera->near = 1;
     camera->far = 1000;
-    graphics.perspective2dCount = 0;
 }
 
 void viewReset()
 {
-    textureFlushState();
+    glStateView3d();
     const Camera *camera = &graphics.camera;
     windowUpdateViewport();
     glStateMatrixMode(GL_PROJECTION);

@@ -24,13 +24,13 @@ struct Camera {
 void setClearColor(float r, float g, float b, float a);
 // Reads the clear colour into rgba[4].
 void getClearColor(float *rgba);
-// Enters (or nests) the 2D canvas projection of width x height units.
+// Enters (or nests) the 2D canvas projection of width x height units: a hold of the GL state layer's canvas.
 void perspective2dBegin(int width, int height);
 // Leaves one nesting level; the outermost level restores the 3D view.
 void perspective2dEnd();
 // Returns the nesting depth of the 2D projection (negative after unpaired ends).
 int perspective2dGetCount();
-// Puts the engine camera to its defaults and the 2D nesting to 0.
+// Puts the engine camera to its defaults.
 void cameraInit();
 // Sets the viewport, and the projection and modelview matrices from the engine camera.
 void viewReset();

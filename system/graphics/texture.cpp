@@ -12,7 +12,6 @@
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/object/vbo.h"
 #include "system/graphics/screen.h"
 #include "system/io/assetWatch.h"
@@ -235,90 +234,29 @@ static QuadPlacement placeQuad(const Texture *texture)
                        texture->position.y);
 }
 
-// NOTE: drawTexture leaves its GL state in place after the draw, so that a run of textures
-// drawn one after another changes only what differs between them; textureFlushState puts the
-// state back as each draw would have left it. Every script function other than the texture
-// ones, and the player around each scene, flush first.
-static struct {
-    int pending = 0;                               // a draw's state is still in place
-    int flat = 0;                                  // the draw was on a 2D canvas
-    int canvas = 0;                                // the draw entered the 2D canvas itself
-    int canvasWidth = 0, canvasHeight = 0;         // the canvas it entered
-    uint32_t unitTextures[MAX_TEXTURE_UNITS] = {};  // what it bound
-    unsigned blendSrc = 0, blendDst = 0;           // the blend factors it set
-} drawState;
-
-void textureStateReset()
-{
-    drawState = {};
-}
-
-int textureFlushState()
-{
-    if (!drawState.pending) {
-        return 0;
-    }
-    drawState.pending = 0;
-    if (drawState.canvas) {
-        perspective2dEnd();
-    }
-    unbindUnits(drawState.unitTextures);
-    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStateEnable(GL_BLEND, 0);
-    glStateEnable(GL_TEXTURE_2D, 0);
-    return 1;
-}
-
-// Returns 1 when the state left in place serves this texture after at most a new binding and
-// new blend factors: unit 0 only, and the same projection (the same canvas when the draw entered it).
-static int stateServes(const Texture *texture)
-{
-    if (!drawState.pending || !drawState.unitTextures[0] || !texture->unitTextures[0] || usesExtraUnits(texture)) {
-        return 0;
-    }
-    int flat = !texture->perspective3d;
-    if (flat != drawState.flat) {
-        return 0;
-    }
-    if (!flat) {
-        return perspective2dGetCount() == 0;
-    }
-    if (!drawState.canvas) {
-        return perspective2dGetCount() > 0;  // still inside the caller's canvas
-    }
-    return perspective2dGetCount() == 1 && drawState.canvasWidth == texture->canvasWidth &&
-           drawState.canvasHeight == texture->canvasHeight;
-}
-
-// Sets the state for drawing texture, changing only what differs from the state in place.
+// Declares what drawing texture needs: its canvas or the 3D view, blending and its units. The
+// layer issues only what differs from the draw before, and leaves it in place for the next one.
 static void applyState(const Texture *texture)
 {
-    if (stateServes(texture)) {
-        if (drawState.blendSrc != texture->blendSrc || drawState.blendDst != texture->blendDst) {
-            glStateBlendFunc(texture->blendSrc, texture->blendDst);
-        }
-        if (drawState.unitTextures[0] != texture->unitTextures[0]) {
-            glStateBindTexture(texture->unitTextures[0]);
-        }
+    if (texture->perspective3d) {
+        glStateView3d();
     } else {
-        textureFlushState();
-        glStateBlendFunc(texture->blendSrc, texture->blendDst);
-        glStateEnable(GL_BLEND, 1);
-        glStateEnable(GL_TEXTURE_2D, 1);
-        bindUnits(texture);
-        // Inside a caller's canvas the draw uses that canvas, as a nested begin would.
-        drawState.canvas = !texture->perspective3d && perspective2dGetCount() == 0;
-        if (drawState.canvas) {
-            perspective2dBegin(texture->canvasWidth, texture->canvasHeight);
-        }
-        drawState.canvasWidth = texture->canvasWidth;
-        drawState.canvasHeight = texture->canvasHeight;
+        glStateCanvas(texture->canvasWidth, texture->canvasHeight);
     }
-    drawState.pending = 1;
-    drawState.flat = !texture->perspective3d;
-    drawState.blendSrc = texture->blendSrc;
-    drawState.blendDst = texture->blendDst;
-    memcpy(drawState.unitTextures, texture->unitTextures, sizeof(drawState.unitTextures));
+    unsigned units = 0;
+    for (unsigned unit = 0; unit < MAX_TEXTURE_UNITS; unit++) {
+        units |= texture->unitTextures[unit] ? 1u << unit : 0;
+    }
+    glStateTexturedDraw(texture->blendSrc, texture->blendDst, units);
+    bindUnits(texture);
+}
+
+// Gives back the extra units of a multitextured draw at once: the next draw may not use them.
+static void releaseExtraUnits(const Texture *texture)
+{
+    if (usesExtraUnits(texture)) {
+        unbindUnits(texture->unitTextures);
+    }
 }
 
 // Sends the quad's four corners, offset by (dx, dy, dz) without touching the matrices.
@@ -366,9 +304,7 @@ void drawTexture(const Texture *texture)
         emitQuad(texture, gx, gy, gz, quad.w, quad.h, 0, 0, 0);
         glPopMatrix();
     }
-    if (usesExtraUnits(texture)) {
-        textureFlushState();
-    }
+    releaseExtraUnits(texture);
 }
 
 // Where one quad of a batch is drawn: its corners in the order emitQuad sends them.
@@ -393,6 +329,35 @@ static void batchCorners(const Texture *texture, const TextureBatch *batch, int 
         corners[k][0] = (float)(dx + (angle != 0 ? x * c + y * s : x));
         corners[k][1] = (float)(dy + (angle != 0 ? -x * s + y * c : y));
         corners[k][2] = (float)(dz + gz);
+    }
+}
+
+void textureDrawQuads(const float *positions, const float *texels, const float *colours, int quads)
+{
+    GLfloat colour[4] = {1, 1, 1, 1};
+    if (colours) {
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+    }
+    // NOTE: the caller's client arrays, pointers and buffer binding come back as they were.
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    vboDisableClientArrays();
+    if (glBindBufferARB) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    if (colours) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colours);
+    }
+    glDrawArrays(GL_QUADS, 0, quads * 4);
+    glPopClientAttrib();
+    if (colours) {
+        // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
+        glStateColor(colour[0], colour[1], colour[2], colour[3]);
     }
 }
 
@@ -431,37 +396,11 @@ void drawTextureBatch(const Texture *texture, const TextureBatch *batch)
         return;
     }
     applyState(texture);
-    GLfloat colour[4] = {1, 1, 1, 1};
-    if (batch->colours) {
-        glGetFloatv(GL_CURRENT_COLOR, colour);
-    }
-    // NOTE: the caller's client arrays, pointers and buffer binding come back as they were.
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    vboDisableClientArrays();
-    if (glBindBufferARB) {
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (batch->colours) {
-        glEnableClientState(GL_COLOR_ARRAY);
-    }
     for (int first = 0; first < batch->count; first += TEXTURE_BATCH_CHUNK) {
         int count = batch->count - first < TEXTURE_BATCH_CHUNK ? batch->count - first : TEXTURE_BATCH_CHUNK;
         fillBatchChunk(texture, batch, first, count);
-        glVertexPointer(3, GL_FLOAT, 0, batchScratch.positions.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, batchScratch.texels.data());
-        if (batch->colours) {
-            glColorPointer(4, GL_FLOAT, 0, batchScratch.colours.data());
-        }
-        glDrawArrays(GL_QUADS, 0, count * 4);
+        textureDrawQuads(batchScratch.positions.data(), batchScratch.texels.data(),
+                         batch->colours ? batchScratch.colours.data() : nullptr, count);
     }
-    glPopClientAttrib();
-    if (batch->colours) {
-        // NOTE: a colour array leaves the current colour undefined; the caller's comes back.
-        glStateColor(colour[0], colour[1], colour[2], colour[3]);
-    }
-    if (usesExtraUnits(texture)) {
-        textureFlushState();
-    }
+    releaseExtraUnits(texture);
 }

@@ -71,8 +71,8 @@ void setTextureRotation(Texture *texture, double angleX, double angleY, double a
                         double axisZ);
 // Binds textureDst's GL texture on unit unitIndex while texture is drawn.
 void setTextureUnitTexture(Texture *texture, unsigned unitIndex, const Texture *textureDst);
-// Draws the texture as one quad on its 2D canvas or in the 3D scene; the GL state it sets stays
-// in place until the next draw or textureFlushState.
+// Draws the texture as one quad on its 2D canvas or in the 3D scene; the canvas, blending and
+// binding it declares stay in place for the next draw (glStateSettle puts them back).
 void drawTexture(const Texture *texture);
 // Many quads of one texture: per quad a position, and optionally a drawn size, an angle and a colour.
 struct TextureBatch {
@@ -84,11 +84,10 @@ struct TextureBatch {
 };
 constexpr int TEXTURE_BATCH_CHUNK = 4096;  // quads sent to GL at once (bounds the vertex scratch)
 
+// Draws quads from client arrays: per corner a position (x, y, z), a texture coordinate (u, v) and,
+// when colours is not null, a colour (r, g, b, a); the caller's client arrays, buffer binding and
+// current colour come back as they were. The caller declared the state the quads draw with.
+void textureDrawQuads(const float *positions, const float *texels, const float *colours, int quads);
 // Draws each quad of a batch as drawTexture would draw the texture placed there (its pivot, scale,
 // centring, texture coordinates, blending and canvas apply), through vertex arrays.
 void drawTextureBatch(const Texture *texture, const TextureBatch *batch);
-// Puts back the GL state the last drawTexture left in place (blending, texturing, bindings, the
-// 3D view), as every draw leaves it; called before any other GL work. 1 when there was any.
-int textureFlushState();
-// Forgets the state a draw left in place without touching GL (for a new GL context).
-void textureStateReset();

@@ -6,7 +6,6 @@
 
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/texture.h"
 #include "system/io/io.h"
 #include "system/ui/window/window.h"
 
@@ -17,7 +16,7 @@ constexpr int MAX_BINDINGS = 1024;  // script functions of every group, each reg
 // Every binding registered, by the number its script function carries as magic.
 static struct {
     const JsFunction *functions[MAX_BINDINGS] = {};
-    JsGlUse uses[MAX_BINDINGS] = {};
+    bool rawGl[MAX_BINDINGS] = {};  // a raw GL call of the script, which the state layer cannot see
     int count = 0;
     const JsFunctionGroup *groups = nullptr;  // given at start-up by the layer of the script functions
     size_t groupCount = 0;
@@ -315,7 +314,7 @@ void jsRunPlayerScripts()
 
 // Returns the number of a binding in the table of every binding ever registered, adding it
 // the first time; the tables are static, so a binding keeps its number for the whole run.
-static int bindingNumber(const JsFunction *function, JsGlUse use)
+static int bindingNumber(const JsFunction *function, bool rawGl)
 {
     for (int number = 0; number < bindings.count; number++) {
         if (bindings.functions[number] == function) {
@@ -324,20 +323,20 @@ static int bindingNumber(const JsFunction *function, JsGlUse use)
     }
     engineAssert(bindings.count < MAX_BINDINGS);
     bindings.functions[bindings.count] = function;
-    bindings.uses[bindings.count] = use;
+    bindings.rawGl[bindings.count] = rawGl;
     return bindings.count++;
 }
 
-// Every script function runs through here: GL work other than drawing textures first settles
-// the state that drawTexture leaves in place between consecutive draws.
+// Every script function runs through here. Engine functions keep GL state through the state
+// layer and run as they are; a raw GL call first gets the state engine draws give back.
 static duk_ret_t dispatchBinding(duk_context *ctx)
 {
     int number = duk_get_current_magic(ctx);
     const JsFunction *function = bindings.functions[number];
-    if (bindings.uses[number] != JS_CHANGES_GL) {
+    if (!bindings.rawGl[number]) {
         return function->function(ctx);
     }
-    textureFlushState();
+    glStateSettle();
     // NOTE: a script's own GL call bypasses the engine's state layer; a call that throws never
     // returns here, so the layer forgets before as well as after.
     glStateInvalidate();
@@ -352,13 +351,24 @@ const char *jsCurrentFunctionName(duk_context *ctx)
     return number >= 0 && number < bindings.count ? bindings.functions[number]->name : "script function";
 }
 
-void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count, JsGlUse use)
+// Registers each function of a table, through the host's dispatch.
+static void registerTable(duk_context *ctx, const JsFunction *functions, size_t count, bool rawGl)
 {
     for (size_t i = 0; i < count; i++) {
         duk_push_c_function(ctx, dispatchBinding, functions[i].argumentCount);
-        duk_set_magic(ctx, -1, bindingNumber(&functions[i], use));
+        duk_set_magic(ctx, -1, bindingNumber(&functions[i], rawGl));
         duk_put_prop_string(ctx, -2, functions[i].name);
     }
+}
+
+void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count)
+{
+    registerTable(ctx, functions, count, false);
+}
+
+void jsRegisterRawGlFunctions(duk_context *ctx, const JsFunction *functions, size_t count)
+{
+    registerTable(ctx, functions, count, true);
 }
 
 const JsFunction *jsFunctionAt(duk_context *ctx, duk_idx_t index)
@@ -371,12 +381,6 @@ const JsFunction *jsFunctionAt(duk_context *ctx, duk_idx_t index)
         return nullptr;
     }
     return bindings.functions[number];
-}
-
-JsGlUse jsFunctionGlUse(duk_context *ctx, duk_idx_t index)
-{
-    const JsFunction *function = jsFunctionAt(ctx, index);
-    return function ? bindings.uses[duk_get_magic(ctx, index)] : JS_CHANGES_GL;
 }
 
 int jsHasReportedError()

@@ -39,13 +39,6 @@ struct JsFunction {
     const char *resultWhenRefused = nullptr;  // what a refused call returns ("0", "undefined"), or null
 };
 
-// What the functions of one table do to GL state, declared once per table.
-enum JsGlUse {
-    JS_NO_GL,           // change no GL state: drawTexture's state may stay
-    JS_DRAWS_TEXTURES,  // draw textures through drawTexture's own state
-    JS_CHANGES_GL,      // change GL state: drawTexture's state is settled first
-};
-
 // One group of script functions, in the order the host registers the groups.
 struct JsFunctionGroup {
     const char *title;
@@ -93,18 +86,25 @@ void jsCollectGarbage();
 void jsRunPlayerScripts();
 // Returns the script name of the binding running in ctx.
 const char *jsCurrentFunctionName(duk_context *ctx);
-// Registers a table of functions as properties of the object on top of the stack; each call
-// goes through the host, which first settles the GL state that drawTexture left when the table
-// changes GL state.
-void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count, JsGlUse use);
-// Registers a whole table of functions (its size taken from the array).
+// Registers a table of engine functions as properties of the object on top of the stack; each
+// call goes through the host. Engine functions keep GL state through the GL state layer.
+void jsRegisterFunctions(duk_context *ctx, const JsFunction *functions, size_t count);
+// Registers a whole table of engine functions (its size taken from the array).
 template <size_t N>
-void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N], JsGlUse use)
+void jsRegisterFunctions(duk_context *ctx, const JsFunction (&functions)[N])
 {
-    jsRegisterFunctions(ctx, functions, N, use);
+    jsRegisterFunctions(ctx, functions, N);
 }
-// Returns what the function at index does to GL state (JS_CHANGES_GL for other values).
-JsGlUse jsFunctionGlUse(duk_context *ctx, duk_idx_t index);
+// Registers a table of the script's own GL calls, which the GL state layer cannot see: before
+// each the host settles what engine draws left in place, and the layer forgets what it knew
+// before and after.
+void jsRegisterRawGlFunctions(duk_context *ctx, const JsFunction *functions, size_t count);
+// Registers a whole table of raw GL functions (its size taken from the array).
+template <size_t N>
+void jsRegisterRawGlFunctions(duk_context *ctx, const JsFunction (&functions)[N])
+{
+    jsRegisterRawGlFunctions(ctx, functions, N);
+}
 // Returns the reference's argument list of a function: its own text, or the one its kinds give
 // ("texture: ptr of a texture (imageLoadImage), x: number").
 std::string jsReferenceArguments(const JsFunction &function);

@@ -4,7 +4,6 @@
 
 #include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
-#include "system/graphics/texture.h"
 
 void overlayStateBegin(GlStateSnapshot *saved, int width, int height)
 {
@@ -29,6 +28,5 @@ void overlayStateBegin(GlStateSnapshot *saved, int width, int height)
 void overlayStateEnd(const GlStateSnapshot *saved)
 {
     perspective2dEnd();
-    textureFlushState();
     glStateEnd(saved);
 }

@@ -138,7 +138,6 @@ static void drawMessageOverlay(int wholeScreen)
     drawText2d();
     setTextDefaults();
     perspective2dEnd();
-    textureFlushState();
     glStateEnd(&saved);
 }
 
@@ -435,14 +434,13 @@ static void runScene(PlayerScene *scene, float t)
             }
             updateSceneTiming(child);
             runEffect(child->effect, child);
-            textureFlushState();
+            glStateSettle();
             if (next) {
                 checkEffectState(child->effect, &start);
             }
             child = next;
         }
     }
-    textureFlushState();
     glStateEnd(nullptr);
     // NOTE: a scene's OpenGL errors belong to the effect that ran last in it.
     reportOpenGlErrors("OpenGL problems in scene '%s'", scene->name);
@@ -492,7 +490,6 @@ void playerRefresh()
         return;
     }
     if (drawn) {
-        textureFlushState();
         if (isToolMode() && frameTimesViewShown()) {
             frameTimesDraw(windowGetWidth(), windowGetHeight());
         }
@@ -548,7 +545,6 @@ static void drawLoadingBar()
     glEnd();
     glStateEnable(GL_BLEND, 0);
     perspective2dEnd();
-    textureFlushState();
     glStateEnd(&saved);
     windowSwapBuffers();
 }
@@ -684,7 +680,6 @@ static void beginSceneOutsideFrame()
 // Closes what beginSceneOutsideFrame opened.
 static void endSceneOutsideFrame()
 {
-    textureFlushState();
     glStateEnd(nullptr);
 }
 
@@ -740,11 +735,13 @@ void playerInit()
     randomSeed(1);
     player.phase = PHASE_INITIALIZING;
     startMusicAnalysis();
+    // NOTE: the font is ready before any effect's init, so text can be drawn into frame buffers
+    // and textures there while the loading bar moves.
+    fontInit();
     PlayerScene *scene = player.firstScene;
     for (int n = 0; !hookPollEvents(); n++) {
         startLoadingSlice(n);
         if (!scene) {
-            fontInit();
             break;
         }
         initSceneEffects(scene);

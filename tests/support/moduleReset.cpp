@@ -47,7 +47,6 @@ void resetEngineModules(int verbose)
     trackEditReset();
     analysisReset();
     analysisTextureReset();
-    textureStateReset();
     glStateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);

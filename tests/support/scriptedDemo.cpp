@@ -17,6 +17,7 @@
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/io/assetWatch.h"
 #include "system/io/io.h"
@@ -37,7 +38,7 @@ ScriptedDemo::ScriptedDemo()
 ScriptedDemo::~ScriptedDemo()
 {
     if (started) {
-        textureFlushState();
+        glStateSettle();
         glTestExpectStateGivenBack();
         playerDeinit();
         jsDeinit();

@@ -12,7 +12,6 @@
 #include "system/debug/debug.h"
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/screen.h"
@@ -21,18 +20,22 @@
 #include "system/io/io.h"
 #include "system/thread/thread.h"
 
-constexpr int GLYPH_NAME_SIZE = 32;             // bytes of a glyph texture's name buffers
-constexpr uint32_t GLYPH_PIXEL_SET = 0xffffffffu;  // opaque white, bytes R, G, B, A
-constexpr uint32_t GLYPH_PIXEL_CLEAR = 0;          // transparent black
+constexpr const char *ATLAS_NAME = "Font atlas";  // the registry name of the glyph atlas texture
+constexpr uint32_t GLYPH_PIXEL_SET = 0xffffffffu;   // opaque white, bytes R, G, B, A
+constexpr uint32_t GLYPH_PIXEL_CLEAR = 0;           // transparent black
+constexpr int ATLAS_GUTTER = 1;  // pixels around each cell, filled as a texture of its own would repeat
+constexpr int TEXT_DRAW_CHUNK = 4096;  // glyphs sent to GL in one draw (bounds the vertex scratch)
 
 struct TextVector {
     double x, y, z;
 };
 
-// The glyph table and the one text state.
+// The glyph atlas and the one text state.
 struct FontState {
-    Texture glyphs[FONT_CHARACTER_COUNT];  // copies of the registered glyph textures, index = code - 32
-    Handle firstGlyph = 0;                 // the space glyph's texture, ended when the registry frees it
+    Handle atlas = 0;                      // the atlas texture, ended when the registry frees it
+    int glyphWidth = 0, glyphHeight = 0;   // pixels of one glyph cell
+    int atlasWidth = 1, atlasHeight = 1;   // pixels of the atlas
+    std::vector<float> positions, texels;  // the vertex scratch of one draw: x, y, z and u, v per corner
     std::string text;                      // the string to draw
     int hasText = 0;                       // 0 until a string is set after the last reset
     int textWidth = 0, textHeight = 0;     // size of the string in glyph pixels
@@ -65,16 +68,16 @@ static int glyphIndex(char character)
     return code - FONT_FIRST_CHARACTER;
 }
 
-// Returns the glyph width in pixels (all glyphs share the cell size of the space glyph).
+// Returns the glyph width in pixels (all glyphs share one cell size).
 static int glyphWidth()
 {
-    return (int)font.glyphs[0].width;
+    return font.glyphWidth;
 }
 
 // Returns the glyph height in pixels.
 static int glyphHeight()
 {
-    return (int)font.glyphs[0].height;
+    return font.glyphHeight;
 }
 
 // Fills a cell with built-in glyph index; the ninth column stays transparent.
@@ -103,12 +106,33 @@ static void fillCellFromImage(ImageData *cell, const ImageData *image, int index
     }
 }
 
-// Uploads a cell as the glyph texture of its name; a glyph registered before is filled again instead.
-static Texture *uploadGlyph(const ImageData *cell)
+// Where glyph index lies in the atlas: the lower-left pixel of its cell inside the gutter.
+static void atlasCell(int index, int *x, int *y)
 {
-    Texture *texture = getTextureFromMemory(cell->filename);
+    *x = (index % FONT_GRID_CELLS) * (font.glyphWidth + 2 * ATLAS_GUTTER) + ATLAS_GUTTER;
+    *y = (index / FONT_GRID_CELLS) * (font.glyphHeight + 2 * ATLAS_GUTTER) + ATLAS_GUTTER;
+}
+
+// Copies a cell into the atlas with its gutter: the cell's opposite rows and columns, as a
+// texture of the cell alone repeats them, so filtering at the cell's edges blends as it did.
+static void placeCell(ImageData *atlas, const ImageData *cell, int index)
+{
+    int left = 0, bottom = 0, w = (int)cell->width, h = (int)cell->height;
+    atlasCell(index, &left, &bottom);
+    for (int y = -ATLAS_GUTTER; y < h + ATLAS_GUTTER; y++) {
+        for (int x = -ATLAS_GUTTER; x < w + ATLAS_GUTTER; x++) {
+            uint32_t pixel = cell->pixels[(size_t)((y + h) % h) * w + (x + w) % w];
+            atlas->pixels[(size_t)(bottom + y) * atlas->width + left + x] = pixel;
+        }
+    }
+}
+
+// Uploads the atlas as the texture of its name; a texture registered before is filled again instead.
+static Texture *uploadAtlas(const ImageData *atlas)
+{
+    Texture *texture = getTextureFromMemory(atlas->filename);
     if (!textureIsLive(texture)) {
-        return imageCreateTextureByImageData(cell);
+        return imageCreateTextureByImageData(atlas);
     }
     threadLockGlobal();
     GLint previous = 0;  // the caller's binding, given back after the upload
@@ -116,39 +140,62 @@ static Texture *uploadGlyph(const ImageData *cell)
     glBindTexture(GL_TEXTURE_2D, texture->id);
     PixelState saved;
     pixelStateBegin(&saved);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, cell->width, cell->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, cell->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas->width, atlas->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas->pixels);
     pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadUnlockGlobal();
-    texture->width = texture->customWidth = cell->width;
-    texture->height = texture->customHeight = cell->height;
+    texture->width = texture->customWidth = atlas->width;
+    texture->height = texture->customHeight = atlas->height;
     return texture;
 }
 
-// Builds the glyph table from the font image, or from the built-in font when there is none.
+// Builds the atlas from the font image, or from the built-in font when there is none: a grid of
+// FONT_GRID_CELLS cells across, each glyph in its cell with a gutter around it.
 static void buildGlyphs(const ImageData *image)
 {
-    char name[GLYPH_NAME_SIZE], filename[GLYPH_NAME_SIZE];
-    ImageData cell = {name, filename, FONT_DEFAULT_WIDTH, FONT_DEFAULT_HEIGHT, 4, nullptr};
+    ImageData cell = {nullptr, nullptr, FONT_DEFAULT_WIDTH, FONT_DEFAULT_HEIGHT, 4, nullptr};
     if (image) {
         cell.width = image->width / FONT_GRID_CELLS;
         cell.height = image->height / FONT_GRID_CELLS;
-        cell.channels = image->channels;
     }
-    std::vector<uint32_t> pixels((size_t)cell.width * cell.height);
-    cell.pixels = pixels.data();
-    for (int index = 0; index < FONT_CHARACTER_COUNT; index++) {
-        snprintf(name, sizeof(name), "Font character '%c'", FONT_FIRST_CHARACTER + index);
-        snprintf(filename, sizeof(filename), "%s", name);
+    font.glyphWidth = (int)cell.width;
+    font.glyphHeight = (int)cell.height;
+    int rows = (FONT_CHARACTER_COUNT + FONT_GRID_CELLS - 1) / FONT_GRID_CELLS;
+    char name[sizeof("Font atlas")];
+    snprintf(name, sizeof(name), "%s", ATLAS_NAME);
+    ImageData atlas = {name, name, (uint32_t)(FONT_GRID_CELLS * (cell.width + 2 * ATLAS_GUTTER)),
+                       (uint32_t)(rows * (cell.height + 2 * ATLAS_GUTTER)), 4, nullptr};
+    font.atlasWidth = (int)atlas.width;
+    font.atlasHeight = (int)atlas.height;
+    std::vector<uint32_t> cellPixels((size_t)cell.width * cell.height), atlasPixels((size_t)atlas.width * atlas.height);
+    cell.pixels = cellPixels.data();
+    atlas.pixels = atlasPixels.data();
+    for (int index = 0; cell.width > 0 && cell.height > 0 && index < FONT_CHARACTER_COUNT; index++) {
         if (image) {
             fillCellFromImage(&cell, image, index);
         } else {
             fillCellFromBitmap(&cell, index);
         }
-        Texture *glyph = uploadGlyph(&cell);
-        font.glyphs[index] = *glyph;
-        font.firstGlyph = index == 0 ? glyph->handle : font.firstGlyph;
+        placeCell(&atlas, &cell, index);
     }
+    font.atlas = uploadAtlas(&atlas)->handle;
+}
+
+// Returns 1 when the atlas of a font image's cells fits a GL texture; else logs why it is refused.
+static int atlasFits(const ImageData *image, const char *path)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    uint32_t rows = (FONT_CHARACTER_COUNT + FONT_GRID_CELLS - 1) / FONT_GRID_CELLS;
+    uint32_t width = FONT_GRID_CELLS * (image->width / FONT_GRID_CELLS + 2 * ATLAS_GUTTER);
+    uint32_t height = rows * (image->height / FONT_GRID_CELLS + 2 * ATLAS_GUTTER);
+    if (maxSize > 0 && (width > (uint32_t)maxSize || height > (uint32_t)maxSize)) {
+        debugLog(LOG_ERROR, "Font image '%s' makes a glyph atlas of %ux%u, beyond the GL limit of %d: not used",
+                 path, width, height, maxSize);
+        return 0;
+    }
+    return 1;
 }
 
 // Cuts the glyphs again from a changed font image (tool mode); 1, or 0 after one error line (the
@@ -158,7 +205,7 @@ static int reloadFont(void *, const char *path)
     unsigned errors = debugErrorCount();
     ImageData *image = imageLoadPNG(path);
     if (!image || image->channels != 4 || image->width < (uint32_t)FONT_GRID_CELLS ||
-        image->height < (uint32_t)FONT_GRID_CELLS) {
+        image->height < (uint32_t)FONT_GRID_CELLS || !atlasFits(image, path)) {
         assetReloadRefused(errors, "Font image '%s' changed but cannot be used (a PNG of 10 x 10 cells): the last good "
                            "font stays", path);
         imageFreeImageData(image);
@@ -175,6 +222,10 @@ void fontInit()
     setTextDefaults();
     const char *path = getFilePath(FONT_CUSTOM_FILE);
     ImageData *image = imageLoadPNG(path);
+    if (image && !atlasFits(image, path)) {
+        imageFreeImageData(image);
+        image = nullptr;
+    }
     if (image) {
         debugLog(LOG_PLAIN, "Initializing custom font '%s'", FONT_CUSTOM_FILE);
     } else {
@@ -186,7 +237,11 @@ void fontInit()
     assetWatchAdd(&font, path, reloadFont);
 }
 
-void fontDeinit() {}
+void fontDeinit()
+{
+    font.positions = std::vector<float>();
+    font.texels = std::vector<float>();
+}
 
 void setTextDefaults()
 {
@@ -270,20 +325,31 @@ static double lineOffset(const GlyphLayout &layout, double offset)
     return layout.wholeOffsets ? std::trunc(offset) : offset;
 }
 
-// Draws one glyph quad between left and right, from t up one cell.
-static void drawGlyphQuad(int index, double left, double right, double t, double cellHeight)
+// Draws the glyph quads gathered in the scratch as one vertex array, and empties it.
+static void flushGlyphs()
 {
-    glStateBindTexture(font.glyphs[index].id);
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 1);
-    glVertex3d(right, t + cellHeight, 0);
-    glTexCoord2f(0, 1);
-    glVertex3d(left, t + cellHeight, 0);
-    glTexCoord2f(0, 0);
-    glVertex3d(left, t, 0);
-    glTexCoord2f(1, 0);
-    glVertex3d(right, t, 0);
-    glEnd();
+    int quads = (int)(font.texels.size() / 8);
+    if (quads > 0) {
+        textureDrawQuads(font.positions.data(), font.texels.data(), nullptr, quads);
+    }
+    font.positions.clear();
+    font.texels.clear();
+}
+
+// Adds one glyph quad between left and right, from t up one cell, with its corners in the order
+// of a textured quad (upper right, upper left, lower left, lower right).
+static void addGlyphQuad(int index, double left, double right, double t, double cellHeight)
+{
+    int x = 0, y = 0;
+    atlasCell(index, &x, &y);
+    float u0 = (float)x / font.atlasWidth, u1 = (float)(x + font.glyphWidth) / font.atlasWidth;
+    float v0 = (float)y / font.atlasHeight, v1 = (float)(y + font.glyphHeight) / font.atlasHeight;
+    float top = (float)(t + cellHeight), bottom = (float)t, l = (float)left, r = (float)right;
+    font.positions.insert(font.positions.end(), {r, top, 0, l, top, 0, l, bottom, 0, r, bottom, 0});
+    font.texels.insert(font.texels.end(), {u1, v1, u0, v1, u0, v0, u1, v0});
+    if ((int)(font.texels.size() / 8) >= TEXT_DRAW_CHUNK) {
+        flushGlyphs();
+    }
 }
 
 // Lays the string out line by line (lines run downwards) and draws one quad per glyph.
@@ -314,10 +380,11 @@ static void drawGlyphs(const GlyphLayout &layout)
             t = lineOffset(layout, t - ch);
             column = 0;
         }
-        drawGlyphQuad(index, left, right, t, ch);
+        addGlyphQuad(index, left, right, t, ch);
         i++;
         column++;
     }
+    flushGlyphs();
 }
 
 // Turns the text about its pivot with the origin at (x, y, z) and the pivot offsets px, py, pz.
@@ -330,41 +397,42 @@ static void placeText(double x, double y, double z, double px, double py, double
     glTranslated(px, py, pz);
 }
 
-// Sets the blending and texturing the glyphs are drawn with.
-static void beginGlyphState()
+// Sets the blending and texturing the glyphs are drawn with, and binds the atlas (left in place
+// for the next draw).
+static void beginGlyphState(const Texture *atlas)
 {
-    textureFlushState();
     glPushMatrix();
-    glStateBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStateEnable(GL_BLEND, 1);
-    glStateEnable(GL_TEXTURE_2D, 1);
+    glStateActiveTexture(0);
+    glStateTexturedDraw(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1);
+    glStateBindTexture(atlas->id);
 }
 
-// Puts texturing and blending back after the glyphs.
+// Puts the matrix back after the glyphs.
 static void endGlyphState()
 {
-    glStateBindTexture(0);
-    glStateEnable(GL_BLEND, 0);
-    glStateEnable(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }
 
-// Returns 1 when there is a string to draw with live glyphs that cover pixels.
-static int hasVisibleText()
+// Returns the atlas when there is a string to draw with live glyphs that cover pixels, else null.
+static const Texture *visibleTextAtlas()
 {
-    // NOTE: a glyph texture of no pixels, or one the registry has released before the font is
-    // built again, is incomplete, and GL would draw its quad untextured.
-    return font.hasText && glyphWidth() > 0 && glyphHeight() > 0 && handleGet(font.firstGlyph, KIND_TEXTURE) != nullptr;
+    // NOTE: glyphs of no pixels, or an atlas the registry has released before the font is built
+    // again, would be incomplete, and GL would draw the quads untextured.
+    if (!font.hasText || glyphWidth() <= 0 || glyphHeight() <= 0) {
+        return nullptr;
+    }
+    return (const Texture *)handleGet(font.atlas, KIND_TEXTURE);
 }
 
 void drawText2d()
 {
-    if (!hasVisibleText()) {
+    const Texture *atlas = visibleTextAtlas();
+    if (!atlas) {
         return;
     }
     int screenWidth = getScreenWidth(), screenHeight = getScreenHeight();
-    perspective2dBegin(screenWidth, screenHeight);
-    beginGlyphState();
+    glStateCanvas(screenWidth, screenHeight);
+    beginGlyphState(atlas);
     double width = font.textWidth * font.size.x, height = font.textHeight * font.size.y;
     double x = font.position.x, y = font.position.y, z = font.position.z;
     int alignment = font.centerAlignment;
@@ -380,15 +448,16 @@ void drawText2d()
                           (double)screenWidth};
     drawGlyphs(layout);
     endGlyphState();
-    perspective2dEnd();
 }
 
 void drawText3d()
 {
-    if (!hasVisibleText()) {
+    const Texture *atlas = visibleTextAtlas();
+    if (!atlas) {
         return;
     }
-    beginGlyphState();
+    glStateView3d();
+    beginGlyphState(atlas);
     // Half the text's size in characters, whatever the glyph size.
     double columns = (double)font.textWidth / glyphWidth(), lines = (double)font.textHeight / glyphHeight();
     placeText(font.position.x, font.position.y, font.position.z, font.pivot.x - columns / 2,

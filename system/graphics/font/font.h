@@ -1,5 +1,6 @@
-// Bitmap text with the built-in font or data/font.png: one glyph texture per printable
-// ASCII character, one string with its placement, drawn on the 2D canvas or in 3D.
+// Bitmap text with the built-in font or data/font.png: one atlas texture holds the glyph of every
+// printable ASCII character, and one string with its placement is drawn as one vertex array, on
+// the 2D canvas or in 3D.
 #pragma once
 
 constexpr const char *FONT_CUSTOM_FILE = "data/font.png";  // font image, a grid of 10 x 10 cells
@@ -7,9 +8,10 @@ constexpr int FONT_GRID_CELLS = 10;                         // cells per row and
 constexpr int FONT_DEFAULT_WIDTH = 9;                       // pixels of a built-in glyph cell, across
 constexpr int FONT_DEFAULT_HEIGHT = 13;                     // pixels of a built-in glyph cell, up
 
-// Resets the text placement and builds the glyph textures from data/font.png or the built-in font.
+// Resets the text placement and builds the glyph atlas from data/font.png or the built-in font
+// (a font image whose atlas would pass the GL texture size limit is refused with one line).
 void fontInit();
-// Releases nothing: the glyph textures belong to the registry.
+// Frees the vertex scratch; the atlas texture belongs to the registry.
 void fontDeinit();
 // Puts string, size, centring, position, rotation and pivot back to their defaults (wrapping kept).
 void setTextDefaults();

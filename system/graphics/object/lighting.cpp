@@ -110,6 +110,7 @@ void lightCalculate(const Light *light)
 
 void lightSetOn(unsigned id)
 {
+    glStateSettle();
     Light *light = getLightPtr(id);
     if (!light) {
         return;
@@ -122,6 +123,7 @@ void lightSetOn(unsigned id)
 
 void lightSetOff(unsigned id)
 {
+    glStateSettle();
     Light *light = getLightPtr(id);
     if (!light) {
         return;
@@ -149,12 +151,14 @@ int isLightingEnabled()
 
 void setLight4f(GLenum light, GLenum parameter, float a, float b, float c, float d)
 {
+    glStateSettle();
     GLfloat values[4] = {a, b, c, d};
     glLightfv(light, parameter, values);
 }
 
 void setLight4ub(GLenum light, GLenum parameter, unsigned a, unsigned b, unsigned c, unsigned d)
 {
+    glStateSettle();
     GLfloat values[4] = {a / 255.0f, b / 255.0f, c / 255.0f, d / 255.0f};
     glLightfv(light, parameter, values);
 }

@@ -109,6 +109,7 @@ static void drawGeometry(Object3d *object)
 
 void drawObject(Object3d *object, const char *cameraName, int clearDepth, float time)
 {
+    glStateSettle();
     engineAssert(object != nullptr);
     // NOTE: the script's string may be freed by its interpreter, so the object keeps a copy.
     if (cameraName && (!object->cameraName || strcmp(object->cameraName, cameraName) != 0)) {

@@ -11,7 +11,6 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/graphics/glState.h"
-#include "system/graphics/graphics.h"
 #include "system/graphics/screen.h"
 #include "system/graphics/texture.h"
 #include "system/math/general/random.h"
@@ -586,7 +585,7 @@ static void beginPass(PassMode mode)
         glStateEnable(GL_POINT_SMOOTH, 1);
     }
     if (!mode.perspective3d) {
-        perspective2dBegin(getScreenWidth(), getScreenHeight());
+        glStateCanvasHold(getScreenWidth(), getScreenHeight());
     }
 }
 
@@ -594,7 +593,7 @@ static void beginPass(PassMode mode)
 // (a texture it drew is settled first, which gives back blending, matrices and depth testing).
 static void reapplyPass(PassMode mode, const PassState &state)
 {
-    textureFlushState();
+    glStateSettle();
     glStateBlendFunc((GLenum)state.blendSrc, (GLenum)state.blendDst);
     glStateMatrixMode(GL_PROJECTION);
     glLoadMatrixf(state.projection);
@@ -623,7 +622,7 @@ static void endPass(PassMode mode)
     }
     glStateEnable(GL_BLEND, 0);
     if (!mode.perspective3d) {
-        perspective2dEnd();
+        glStateCanvasRelease();
     }
     glPopMatrix();
 }
@@ -739,6 +738,9 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         return;
     }
     PassMode mode = {c->particleDefaultTextureCount > 0, c->perspective3d};
+    // NOTE: the pass starts from the state engine draws give back, in the 3D view; a 2D pass
+    // holds its canvas, so that a script callback's own drawing stays on it.
+    glStateSettle();
     beginPass(mode);
     int callbacks = c->updateParticleFunction != nullptr;
     PassState state;

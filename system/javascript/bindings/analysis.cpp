@@ -85,10 +85,6 @@ static const JsFunction ANALYSIS_FUNCTIONS[] = {
     jsFunction<tempo>("analysisGetTempo", "", "number (beats per minute), or 0",
         "The music's tempo at the current demo time, between 60 and 200 beats per minute, found over the ten seconds "
         "around it; 0 where there is none (silence, or no rhythm)."),
-};
-
-// The spectrum texture is uploaded, and the uniform set, on the engine's context.
-static const JsFunction ANALYSIS_GL_FUNCTIONS[] = {
     jsFunction<spectrumTexture>("analysisGetSpectrumTexture", "", "texture object",
         "A texture of one row of analysisGetBandCount() texels holding the spectrum (the same value in red, green and "
         "blue), kept at the current demo time every frame: bind it for a shader and read "
@@ -101,6 +97,5 @@ static const JsFunction ANALYSIS_GL_FUNCTIONS[] = {
 
 void bindingsAnalysisRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, ANALYSIS_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, ANALYSIS_GL_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, ANALYSIS_FUNCTIONS);
 }

@@ -22,5 +22,5 @@ static const JsFunction TWEAK_FUNCTIONS[] = {
 
 void bindingsAntTweakBarRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, TWEAK_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, TWEAK_FUNCTIONS);
 }

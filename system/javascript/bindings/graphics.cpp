@@ -241,7 +241,7 @@ static ScriptCamera camera()
     return {getCamera()};
 }
 
-// Object settings: nothing is drawn.
+// Objects: their settings, the shapes made and the objects drawn.
 static const JsFunction OBJECT_FUNCTIONS[] = {
     jsFunction<setClearColor, Number, Number, Number, Number>("setClearColor", "r, g, b, a", nullptr,
         "Sets the colour the player clears each frame with."),
@@ -263,10 +263,6 @@ static const JsFunction OBJECT_FUNCTIONS[] = {
         "Sets an object's angles in degrees and the axis factors."),
     jsFunction<setObjectColor, Object3dArgument, Number, Number, Number, Number>("setObjectColor",
         "object, r, g, b, a", nullptr, "Sets an object's colour."),
-};
-
-// Shapes made and objects drawn.
-static const JsFunction OBJECT_DRAW_FUNCTIONS[] = {
     jsFunction<diskData, String, Number, Number, Integer, Integer>("setObjectDiskData",
         "name, innerRadius, outerRadius, slices, loops", "object {ptr, filename, objectTypeString}",
         "Finds or creates the disk of that name and stores its radii, slices and loops.",
@@ -360,15 +356,8 @@ static const JsFunction FBO_FUNCTIONS[] = {
         "fbo, widthFraction, heightFraction", nullptr,
         "Renders only a fraction (0, 1] of the frame buffer and narrows its textures' coordinates to match.",
         "Fractions outside (0, 1] log a line and the call is ignored."),
-};
-
-// A frame buffer's size: no GL.
-static const JsFunction FBO_SIZE_FUNCTIONS[] = {
     jsFunction<fboGetWidth, FboArgument>("fboGetWidth", "fbo", nullptr, "The frame buffer's width."),
     jsFunction<fboGetHeight, FboArgument>("fboGetHeight", "fbo", nullptr, "The frame buffer's height."),
-};
-
-static const JsFunction FBO_VIEW_FUNCTIONS[] = {
     jsFunction<fboUpdateViewport, OptionalFboArgument>("fboUpdateViewport", "fbo", nullptr,
         "Renders to the frame buffer (or the screen area with null): viewport, clear of colour and depth, camera."),
     jsFunction<fboBindTextures, OptionalFboArgument>("fboBindTextures", "fbo", nullptr,
@@ -463,16 +452,13 @@ static const JsFunction LIGHT_FUNCTIONS[] = {
 
 void bindingsGraphicsRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, LIGHT_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, OBJECT_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, OBJECT_DRAW_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, CAMERA_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, FBO_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, FBO_SIZE_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, FBO_VIEW_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, IMAGE_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS, JS_DRAWS_TEXTURES);
-    jsRegisterFunctions(ctx, CANVAS_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, LIGHT_FUNCTIONS);
+    jsRegisterFunctions(ctx, OBJECT_FUNCTIONS);
+    jsRegisterFunctions(ctx, CAMERA_FUNCTIONS);
+    jsRegisterFunctions(ctx, FBO_FUNCTIONS);
+    jsRegisterFunctions(ctx, IMAGE_FUNCTIONS);
+    jsRegisterFunctions(ctx, TEXTURE_FUNCTIONS);
+    jsRegisterFunctions(ctx, CANVAS_FUNCTIONS);
     bindingsBatchRegister(ctx);
     bindingsTextRegister(ctx);
     bindingsModelsRegister(ctx);

@@ -56,5 +56,5 @@ static const JsFunction BATCH_FUNCTIONS[] = {
 
 void bindingsBatchRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, BATCH_FUNCTIONS, JS_DRAWS_TEXTURES);
+    jsRegisterFunctions(ctx, BATCH_FUNCTIONS);
 }

@@ -20,5 +20,5 @@ static const JsFunction MODEL_FUNCTIONS[] = {
 
 void bindingsModelsRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, MODEL_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, MODEL_FUNCTIONS);
 }

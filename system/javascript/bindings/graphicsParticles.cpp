@@ -210,8 +210,8 @@ static void setDefaultTextures(ParticleContainer *container, TextureList list)
 
 using ParticleCount = IntegerIn<0, PARTICLE_COUNT_MAX>;
 
-// Splines and containers made and drawn.
-static const JsFunction PARTICLE_DRAW_FUNCTIONS[] = {
+// Splines and particle containers: made, drawn and set.
+static const JsFunction PARTICLE_FUNCTIONS[] = {
     jsFunction<loadSplines, String>("loadSplineContainerFromFile", "path (a spline file under data/)",
         "object {ptr, name}; empty {} when the file is refused", "Loads a container of splines (3D paths) from a file.",
         "A missing or malformed file logs why and returns an empty object."),
@@ -223,10 +223,6 @@ static const JsFunction PARTICLE_DRAW_FUNCTIONS[] = {
         "container, first, count", nullptr, "Grows the container to first + count particles and restarts those from first."),
     jsFunction<drawParticleContainer, ContainerArgument>("drawParticleContainer", "container", nullptr,
         "Runs one update-and-draw pass of the container at the current demo time (calling its callbacks)."),
-};
-
-// A container's and its particles' settings: nothing is drawn.
-static const JsFunction PARTICLE_FUNCTIONS[] = {
     jsFunction<bindInitParticleFunction, ContainerArgument, CallbackName>("bindParticleContainerInitParticleFunction",
         "container, function", nullptr, "Names the global function(container, particle) called when a particle restarts.",
         "A callback that throws logs \"Call failure!\" and shows JS ERROR."),
@@ -296,13 +292,10 @@ static const JsFunction PARTICLE_FUNCTIONS[] = {
     jsFunction<setParticleColor, ParticleArgument, Color4>("setParticleColor", "particle, r, g, b, a", nullptr,
         "Sets the particle's colour."),
 };
-static_assert(sizeof(PARTICLE_DRAW_FUNCTIONS) / sizeof(PARTICLE_DRAW_FUNCTIONS[0]) +
-                      sizeof(PARTICLE_FUNCTIONS) / sizeof(PARTICLE_FUNCTIONS[0]) ==
-                  33,
-              "every spline and particle function is in the tables");
+static_assert(sizeof(PARTICLE_FUNCTIONS) / sizeof(PARTICLE_FUNCTIONS[0]) == 33,
+              "every spline and particle function is in the table");
 
 void bindingsParticlesRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, PARTICLE_DRAW_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, PARTICLE_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, PARTICLE_FUNCTIONS);
 }

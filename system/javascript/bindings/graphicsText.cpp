@@ -22,7 +22,7 @@ static int textStringHeight()
     return wholeMeasure(getTextStringHeight());
 }
 
-// The text's settings: nothing is drawn.
+// The text's settings and its drawing.
 static const JsFunction TEXT_FUNCTIONS[] = {
     jsFunction<setTextPivot, Number, Number, Number>("setTextPivot", "x, y, z", nullptr,
         "Sets the pivot of the text's rotation."),
@@ -41,10 +41,6 @@ static const JsFunction TEXT_FUNCTIONS[] = {
     jsFunction<textStringWidth>("getTextStringWidth", "", "integer (glyph pixels)", "The width of the current string."),
     jsFunction<textStringHeight>("getTextStringHeight", "", "integer (glyph pixels)",
         "The height of the current string."),
-};
-
-// Drawing the text.
-static const JsFunction TEXT_DRAW_FUNCTIONS[] = {
     jsFunction<drawText2d>("drawText2d", "", nullptr,
         "Draws the current string on the 2D screen with the engine's bitmap font."),
     jsFunction<drawText3d>("drawText3d", "", nullptr, "Draws the current string in the current 3D view."),
@@ -52,6 +48,5 @@ static const JsFunction TEXT_DRAW_FUNCTIONS[] = {
 
 void bindingsTextRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, TEXT_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, TEXT_DRAW_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, TEXT_FUNCTIONS);
 }

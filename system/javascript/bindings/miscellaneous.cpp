@@ -168,18 +168,13 @@ static const JsFunction UTILITY_FUNCTIONS[] = {
         "number from 0 to 0.9999 in steps of 1/10000",
         "A random number that depends only on the demo time, the scene, the stream and how many timeRandom calls the "
         "scene's effect made before in this frame: the same numbers at the same time however playback got there."),
-};
-
-// Waits for the background loads, whose textures are uploaded on this thread.
-static const JsFunction LOADING_FUNCTIONS[] = {
     jsFunction<threadWaitAsyncCalls>("threadWaitAsyncCalls", "", nullptr,
         "Waits until every queued background load (imageLoadImageAsync) has finished and been registered."),
 };
 
 void bindingsUtilitiesRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, UTILITY_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, LOADING_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, UTILITY_FUNCTIONS);
 }
 
 // Declares an effect, whose script class is reference.
@@ -219,18 +214,13 @@ static const JsFunction PLAYER_FUNCTIONS[] = {
         "as -2 seconds (logged in verbose mode only)."),
     jsFunction<setResourceCount, Integer>("setResourceCount", "count", nullptr,
         "Adds count resources to those the loading bar waits for."),
-};
-
-// Moves the loading bar, which is drawn at once.
-static const JsFunction LOADING_BAR_FUNCTIONS[] = {
     jsFunction<notifyResourceLoaded>("notifyResourceLoaded", "", nullptr,
         "Reports one announced resource as loaded (moves the loading bar)."),
 };
 
 void bindingsPlayerRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, PLAYER_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, LOADING_BAR_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterFunctions(ctx, PLAYER_FUNCTIONS);
 }
 
 static const JsFunction TIMER_FUNCTIONS[] = {
@@ -246,5 +236,5 @@ static const JsFunction TIMER_FUNCTIONS[] = {
 
 void bindingsTimerRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, TIMER_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, TIMER_FUNCTIONS);
 }

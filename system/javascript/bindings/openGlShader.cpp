@@ -137,18 +137,15 @@ static void activeTexture(unsigned unit)
 
 constexpr const char *NO_SHADERS = "Without shader support the call is refused once with a line.";
 
-// The declarations of programs and shaders: built by the GLOBALS scene.
-static const JsFunction SHADER_DECLARATIONS[] = {
+// The declarations of programs and shaders (built by the GLOBALS scene), the programs used and
+// their uniforms set.
+static const JsFunction SHADER_FUNCTIONS[] = {
     jsFunction<declareProgram, String>("addShaderProgram", "name", nullptr,
         "Declares a shader program; the GLOBALS scene compiles and links every declared program at start-up."),
     jsFunction<addShaderByName, String, String>("addShader", "name, path (.vs vertex, .fs fragment)", nullptr,
         "Declares a shader of a file under data/ under a name (a file declared before keeps its first name)."),
     jsFunction<addShaderToProgramByName, String, String>("addShaderToProgramByName", "program, shader", nullptr,
         "Appends a declared shader to a declared program.", "Unknown names log a line and the call is ignored."),
-};
-
-// Programs used and their uniforms set.
-static const JsFunction SHADER_FUNCTIONS[] = {
     jsFunction<activateShaderProgram, String>("activateShaderProgram", "name", nullptr,
         "Makes the named program active; in tool mode its files are checked for changes and rebuilt first.",
         "An unknown or unlinked program logs a line and the fixed-function pipeline stays."),
@@ -183,15 +180,11 @@ static const JsFunction SHADER_FUNCTIONS[] = {
     jsFunction<activeTexture, GlEnum>("glActiveTexture", "unit (GL_TEXTURE0 … GL_TEXTURE31)", nullptr,
         "Selects the active texture unit.", "A unit GL does not have is GL's error (OpenGL ERROR in tool mode)."),
 };
-static_assert(sizeof(SHADER_DECLARATIONS) / sizeof(SHADER_DECLARATIONS[0]) +
-                      sizeof(SHADER_FUNCTIONS) / sizeof(SHADER_FUNCTIONS[0]) ==
-                  17,
-              "every shader function is listed");
+static_assert(sizeof(SHADER_FUNCTIONS) / sizeof(SHADER_FUNCTIONS[0]) == 17, "every shader function is listed");
 
 void bindingsShaderRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, SHADER_DECLARATIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, SHADER_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterRawGlFunctions(ctx, SHADER_FUNCTIONS);
     char name[16];
     for (int unit = 0; unit < ENGINE_TEXTURE_UNITS; unit++) {
         snprintf(name, sizeof(name), "GL_TEXTURE%d", unit);

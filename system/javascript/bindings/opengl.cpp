@@ -305,10 +305,14 @@ void bindingsOpenGlRegister(duk_context *ctx)
     for (const auto &table : GL_FUNCTION_TABLES) {
         for (size_t i = 0; i < table.count; i++) {
             const JsFunction &function = table.functions[i];
-            jsRegisterFunctions(ctx, &function, 1, setsOnlyCurrentState(function.name) ? JS_NO_GL : JS_CHANGES_GL);
+            if (setsOnlyCurrentState(function.name)) {
+                jsRegisterFunctions(ctx, &function, 1);
+            } else {
+                jsRegisterRawGlFunctions(ctx, &function, 1);
+            }
         }
     }
-    jsRegisterFunctions(ctx, ARRAY_FUNCTIONS, JS_CHANGES_GL);
+    jsRegisterRawGlFunctions(ctx, ARRAY_FUNCTIONS);
     for (size_t i = 0; i < GL_CONSTANT_COUNT; i++) {
         duk_push_uint(ctx, GL_CONSTANTS[i].value);
         duk_put_prop_string(ctx, -2, GL_CONSTANTS[i].name);

@@ -72,7 +72,7 @@ static const JsFunction SOUND_FUNCTIONS[] = {
 
 void bindingsSoundRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, SOUND_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, SOUND_FUNCTIONS);
 }
 
 static const JsFunction SYNC_FUNCTIONS[] = {
@@ -93,5 +93,5 @@ static const JsFunction SYNC_FUNCTIONS[] = {
 
 void bindingsSyncRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, SYNC_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, SYNC_FUNCTIONS);
 }

@@ -5,25 +5,6 @@
 #include "system/ui/window/menu.h"
 #include "system/ui/window/window.h"
 
-static const JsFunction WINDOW_FUNCTIONS[] = {
-    jsFunction<windowSetTitle, String>("windowSetTitle", "title", nullptr,
-        "Sets the window caption (up to 255 characters)."),
-    jsFunction<setWindowScreenAreaAspectRatio, Number, Number>("setWindowScreenAreaAspectRatio", "a, b", nullptr,
-        "Sets the screen area's aspect ratio to a / b."),
-    jsFunction<getWindowScreenAreaAspectRatio>("getWindowScreenAreaAspectRatio", "", nullptr,
-        "The screen area's aspect ratio."),
-    jsFunction<setScreenDimensions, Integer, Integer>("setScreenDimensions", "width, height", nullptr,
-        "Sets the logical 2D screen size that textures and text are placed on."),
-    jsFunction<getScreenWidth>("getScreenWidth", "", nullptr, "The logical screen width."),
-    jsFunction<getScreenHeight>("getScreenHeight", "", nullptr, "The logical screen height."),
-};
-
-// Sets the viewport and the matrices.
-static const JsFunction VIEW_FUNCTIONS[] = {
-    jsFunction<viewReset>("viewReset", "", nullptr,
-        "Sets the viewport, and the projection and modelview matrices from the engine camera."),
-};
-
 using MenuIndex = IntegerIn<0, MENU_RESOLUTION_COUNT - 1>;
 
 static void setMenuComponentSelected(int index)
@@ -36,7 +17,20 @@ static void setMenuResolution(int index, const char *text)
     menuSetComponentText(menuGetComponent(index), text);
 }
 
-static const JsFunction MENU_FUNCTIONS[] = {
+// The window, the screen, the view and the start-up menu.
+static const JsFunction WINDOW_FUNCTIONS[] = {
+    jsFunction<windowSetTitle, String>("windowSetTitle", "title", nullptr,
+        "Sets the window caption (up to 255 characters)."),
+    jsFunction<setWindowScreenAreaAspectRatio, Number, Number>("setWindowScreenAreaAspectRatio", "a, b", nullptr,
+        "Sets the screen area's aspect ratio to a / b."),
+    jsFunction<getWindowScreenAreaAspectRatio>("getWindowScreenAreaAspectRatio", "", nullptr,
+        "The screen area's aspect ratio."),
+    jsFunction<setScreenDimensions, Integer, Integer>("setScreenDimensions", "width, height", nullptr,
+        "Sets the logical 2D screen size that textures and text are placed on."),
+    jsFunction<getScreenWidth>("getScreenWidth", "", nullptr, "The logical screen width."),
+    jsFunction<getScreenHeight>("getScreenHeight", "", nullptr, "The logical screen height."),
+    jsFunction<viewReset>("viewReset", "", nullptr,
+        "Sets the viewport, and the projection and modelview matrices from the engine camera."),
     jsFunction<setMenuComponentSelected, MenuIndex>("setMenuComponentSelected", "index (the resolution choices)",
         nullptr, "Preselects a resolution choice of the start-up menu (call it in the settings)."),
     jsFunction<setMenuResolution, MenuIndex, String>("setMenuResolution",
@@ -47,7 +41,5 @@ static const JsFunction MENU_FUNCTIONS[] = {
 
 void bindingsUiRegister(duk_context *ctx)
 {
-    jsRegisterFunctions(ctx, WINDOW_FUNCTIONS, JS_NO_GL);
-    jsRegisterFunctions(ctx, VIEW_FUNCTIONS, JS_CHANGES_GL);
-    jsRegisterFunctions(ctx, MENU_FUNCTIONS, JS_NO_GL);
+    jsRegisterFunctions(ctx, WINDOW_FUNCTIONS);
 }

@@ -361,6 +361,7 @@ static float clampFraction(float fraction)
 
 void drawSplineContainer(const SplineContainer *container, float begin, float end)
 {
+    glStateSettle();
     engineAssert(container);
     begin = clampFraction(begin);
     end = clampFraction(end);

@@ -17,6 +17,7 @@
 #include "system/debug/debug.h"
 #include "system/graphics/font/font.h"
 #include "system/graphics/font/fontData.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
@@ -328,10 +329,11 @@ TEST_F(FontTest, CustomFontCellsAreTakenFromTheTopLeftOfTheImage)
     setDrawTextString("AB\n~");
     EXPECT_EQ(getTextStringWidth(), 8);
     EXPECT_EQ(getTextStringHeight(), 12);
-    const Texture *glyph = getTextureFromMemory("Font character 'A'");
-    ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(glyph->width, 4u);
-    EXPECT_EQ(glyph->height, 6u);
+    // One atlas holds every glyph: ten cells across, each with a pixel of gutter around it.
+    const Texture *atlas = getTextureFromMemory("Font atlas");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->width, 10u * (4 + 2));
+    EXPECT_EQ(atlas->height, 10u * (6 + 2));
     setTextPosition(10, 20, 0);
     drawText2d();
     struct Probe {
@@ -383,15 +385,115 @@ TEST_F(FontTest, NothingIsDrawnWithoutLiveGlyphsOrAString)
 TEST_F(FontTest, RebuildingRefillsTheRegisteredGlyphs)
 {
     initFont();
-    Texture *glyph = getTextureFromMemory("Font character 'A'");
-    ASSERT_NE(glyph, nullptr);
+    Texture *atlas = getTextureFromMemory("Font atlas");
+    ASSERT_NE(atlas, nullptr);
     writeSolidFont(4, 6);
     initFont();
-    EXPECT_EQ(getTextureFromMemory("Font character 'A'"), glyph);
-    EXPECT_EQ(glyph->width, 4u);
+    EXPECT_EQ(getTextureFromMemory("Font atlas"), atlas);
+    EXPECT_EQ(atlas->width, 10u * (4 + 2));
     setDrawTextString("A");
     drawText2d();
     EXPECT_EQ(screenDifferences(rectangleMask({{0, 0, 0.4, 0.6}})), "");
+}
+
+// Reads a PNG file into RGBA words (top row first); empty when it cannot be read.
+std::vector<uint32_t> readPng(const fs::path &path, int width, int height)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.generic_string().c_str())) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if ((int)image.width != width || (int)image.height != height ||
+        !png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<uint32_t> words((size_t)width * height);
+    for (size_t i = 0; i < words.size(); i++) {
+        words[i] = (uint32_t)bytes[i * 4] << 24 | (uint32_t)bytes[i * 4 + 1] << 16 | (uint32_t)bytes[i * 4 + 2] << 8 |
+                   bytes[i * 4 + 3];
+    }
+    return words;
+}
+
+// The pictures of text drawn with one texture per glyph, taken before the glyphs shared one atlas:
+// the built-in and a custom font (with colours that show any bleeding between cells), in 2D and in
+// 3D, scaled, turned and wrapped. With DEMOENGINE_WRITE_TEXT_PICTURES set the test writes them.
+TEST_F(FontTest, GlyphQuadsLookAsTheyDidWithATextureEach)
+{
+    const fs::path pictures = fs::path(SOURCE_DIR) / "tests/fixtures/text";
+    const char *write = getenv("DEMOENGINE_WRITE_TEXT_PICTURES");
+    struct Case {
+        const char *file;
+        bool customFont, threeD;
+        double sizeX, sizeY, x, y, rotationZ;
+        int wrap;
+    } cases[] = {
+        {"builtin-2d.png", false, false, 1, 1, 3, 100, 0, 0},
+        {"builtin-2d-scaled-turned.png", false, false, 2.5, 1.5, 40, 60, 17, 0},
+        {"builtin-2d-wrapped.png", false, false, 3, 2, 300, 90, 0, 1},
+        {"builtin-3d.png", false, true, 1.3, 2.1, 5, 6, 30, 0},
+        {"custom-2d-scaled.png", true, false, 2, 3, 20, 40, 0, 0},
+        {"custom-3d.png", true, true, 0.9, 1.2, 30, 4, -12, 0},
+    };
+    const char *TEXT = "Hello, world! 0123456789\n{|}~ @#$%&*()_+ AaBbXxYyZz";
+    for (const Case &c : cases) {
+        fs::remove(root / "data" / "font.png");
+        if (c.customFont) {
+            // Cells of 6 x 8 pixels in colours that change with the cell and within it.
+            writePng(root / "data" / "font.png", 60, 80, [](int x, int y) -> uint32_t {
+                uint32_t cell = (uint32_t)(y / 8 * 10 + x / 6);
+                uint32_t alpha = (x % 6 + y % 8) % 3 == 0 ? 0 : 255;
+                return (cell * 2) << 24 | (uint32_t)(x % 6 * 40) << 16 | (uint32_t)(y % 8 * 30) << 8 | alpha;
+            });
+        }
+        initFont();
+        clear();
+        setTextDefaults();
+        setTextWrap(c.wrap);
+        setTextSize(c.sizeX, c.sizeY);
+        setDrawTextString(c.wrap ? "A line long enough to reach the screen's right edge twice over, wrapped." : TEXT);
+        setTextPosition(c.x, c.y, 0);
+        setTextRotation(0, 0, c.rotationZ);
+        if (c.threeD) {
+            worldProjection();
+            drawText3d();
+        } else {
+            drawText2d();
+        }
+        glStateSettle();
+        std::vector<uint8_t> pixels = glTestReadPixels(SCREEN_WIDTH, SCREEN_HEIGHT);
+        auto pixelAt = [&](int x, int y) {  // top row first, as the PNG stores it
+            const uint8_t *p = &pixels[((size_t)(SCREEN_HEIGHT - 1 - y) * SCREEN_WIDTH + x) * 4];
+            return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | 0xffu;
+        };
+        if (write) {
+            fs::create_directories(pictures);
+            writePng(pictures / c.file, SCREEN_WIDTH, SCREEN_HEIGHT, pixelAt);
+            continue;
+        }
+        std::vector<uint32_t> expected = readPng(pictures / c.file, SCREEN_WIDTH, SCREEN_HEIGHT);
+        ASSERT_FALSE(expected.empty()) << c.file;
+        int differing = 0, lit = 0;
+        for (int y = 0; y < SCREEN_HEIGHT; y++) {
+            for (int x = 0; x < SCREEN_WIDTH; x++) {
+                uint32_t want = expected[(size_t)y * SCREEN_WIDTH + x];
+                uint32_t got = pixelAt(x, y);
+                for (int shift = 8; shift < 32; shift += 8) {
+                    if (abs((int)(got >> shift & 255) - (int)(want >> shift & 255)) > 2) {
+                        differing++;
+                        break;
+                    }
+                }
+                lit += want != 0x000000ffu;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.file;
+        EXPECT_GT(lit, 100) << c.file << " shows text";
+    }
 }
 
 TEST(FontScript, ScriptsDrawTextAndNonStringsAreRefused)
@@ -429,6 +531,38 @@ TEST(FontScript, ScriptsDrawTextAndNonStringsAreRefused)
     EXPECT_EQ(getTextStringWidth(), 18);
     EXPECT_EQ(getTextStringHeight(), 26);
     EXPECT_STRNE(windowGetCaption(), "JS ERROR") << "a refused call is no script error";
+}
+
+// The font is ready before the effects' init: a text page drawn there into a frame buffer shows
+// at the first frame.
+TEST(FontScript, TextDrawnInInitIntoAFrameBufferShowsAtTheFirstFrame)
+{
+    ScriptedDemo demo;
+    demo.write("data/js/effects/page.js", R"(var Page;
+Effect.define({
+    init: function (name) {
+        fboInit('page');
+        fboGenerateFramebuffer(fboInit('page').ptr);
+        Page = fboInit('page');
+        fboBind(Page.ptr);
+        fboUpdateViewport(Page.ptr);
+        glColor4f(1, 1, 1, 1);
+        setTextDefaults();
+        setDrawTextString('AB');
+        setTextPosition(10, 40, 0);
+        drawText2d();
+        fboBind(null);
+        fboUpdateViewport(null);
+    },
+    run: function (name) { drawTexture(Page.color.ptr); }
+});)");
+    demo.writeDemo("", R"(addPlayerEffect("page", "data/js/effects/page.js");
+                         addPlayerScene("", "page", "page", "0:00", "0:10");)");
+    demo.start(64, 64);
+    demo.frameAt(1);
+    EXPECT_EQ(glTestPixel(11, 42), rgba(255, 255, 255));  // A's left stroke
+    EXPECT_EQ(glTestPixel(10, 42), rgba(0, 0, 0));
+    EXPECT_STRNE(windowGetCaption(), "JS ERROR");
 }
 
 }  // namespace

@@ -98,6 +98,37 @@ TEST_F(GraphicsBindingsTest, DrawsInARowLeaveTheStateAsOneDrawDoes)
     expectPixels("drawn", {{17, 17, LIT}, {44, 44, LIT}, {25, 7, rgba(0, 255, 0)}, {36, 20, BLACK}});
 }
 
+// Engine functions between two draws keep the canvas and the draws' state in place; the script's
+// raw GL calls, and engine functions that need the 3D view, get the state as a single draw leaves it.
+TEST_F(GraphicsBindingsTest, OnlyRawGlAndTheViewSettleWhatDrawsLeft)
+{
+    const std::string second = std::string(SOURCE_DIR) + "/tests/fixtures/./pngsuite/basn2c08.png";
+    run("var a = imageLoadImage('" + IMAGE + "'); setTextureCanvasDimensions(a.ptr, 64, 64);"
+        "var b = imageLoadImage('" + second + "'); setTexturePerspective3d(b.ptr, 1);");
+    const struct {
+        const char *between;
+        GLint projectionDepth;
+        GLboolean blend;
+    } cases[] = {
+        {"glColor4f(1, 0.5, 1, 1);", 2, GL_TRUE},
+        {"setTexturePosition(a.ptr, 8, 8, 0); getCamera(); setTextSize(1, 1);", 2, GL_TRUE},
+        {"drawText2d(); fboGetWidth(fboInit('f'));", 2, GL_TRUE},
+        {"glFlush();", 1, GL_FALSE},
+        {"perspective2dBegin(64, 64); perspective2dEnd();", 1, GL_TRUE},
+        {"drawTexture(b.ptr);", 1, GL_TRUE},
+        {"drawObject(setObjectSphereData('ball', 1, 4, 4).ptr);", 1, GL_FALSE},
+    };
+    for (const auto &c : cases) {
+        run(std::string("drawTexture(a.ptr);") + c.between);
+        GLint depth = 0;
+        glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, c.projectionDepth) << c.between;
+        EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend) << c.between;
+        glStateSettle();
+    }
+    glColor4f(1, 1, 1, 1);
+}
+
 // Reads back the whole window.
 std::vector<uint32_t> screenPixels()
 {

@@ -16,6 +16,7 @@
 #include "moduleReset.h"
 #include "system/datatypes/memory.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/texture.h"
@@ -115,7 +116,7 @@ protected:
 
     void TearDown() override
     {
-        textureFlushState();
+        glStateSettle();
         glTestExpectStateGivenBack();
         windowSetViewportSize(0, 0);
         memoryDeinit();

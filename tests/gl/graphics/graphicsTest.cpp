@@ -63,6 +63,47 @@ TEST_F(ProjectionTest, NestedBeginKeepsTheOutermostCanvas)
     EXPECT_EQ(depth, 1);
 }
 
+// Returns the depth of the projection matrix stack.
+GLint projectionDepth()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    return depth;
+}
+
+// The canvas a run of draws declares is entered once, resized in place, kept inside a hold and
+// left, with the camera's view put back, when a draw declares the 3D view.
+TEST_F(ProjectionTest, CanvasIsEnteredOnceForARunOfDrawsAndLeftForTheView)
+{
+    std::vector<double> projection3d = matrix(GL_PROJECTION_MATRIX);
+    glStateCanvas(64, 64);
+    glStateCanvas(64, 64);
+    EXPECT_EQ(projectionDepth(), 2) << "entered once";
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    glStateCanvas(32, 32);
+    EXPECT_EQ(projectionDepth(), 2) << "another size changes the projection in place";
+    EXPECT_NEAR(matrix(GL_PROJECTION_MATRIX)[0], 2.0 / 32, 1e-9);
+    glColor3f(1, 0, 0);
+    glRectf(0, 0, 16, 16);
+    expectPixels("32-unit canvas", {{31, 31, RED}, {33, 33, BLACK}});
+    glStateView3d();
+    EXPECT_EQ(projectionDepth(), 1);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    expectMatrix(matrix(GL_PROJECTION_MATRIX), projection3d, "the camera's projection");
+    expectMatrix(matrix(GL_MODELVIEW_MATRIX), lookAtMatrix(0, 0, 2, 0, 0, 0), "the camera's view");
+    // A held canvas is the one draws use until it is released.
+    perspective2dBegin(16, 16);
+    glStateCanvas(64, 64);
+    glStateView3d();
+    glStateSettle();
+    EXPECT_EQ(projectionDepth(), 2);
+    EXPECT_NEAR(matrix(GL_PROJECTION_MATRIX)[0], 2.0 / 16, 1e-9);
+    perspective2dEnd();
+    EXPECT_EQ(projectionDepth(), 1);
+    expectMatrix(matrix(GL_PROJECTION_MATRIX), projection3d, "released");
+    glColor3f(1, 1, 1);
+}
+
 TEST_F(ProjectionTest, UnpairedEndIsReportedAndChangesNoState)
 {
     perspective2dBegin(64, 64);

@@ -121,7 +121,7 @@ TEST_F(TextureTest, DrawTexturePlacesTheQuadOnTheCanvas)
         expectPixels(c.label, c.pixels);
     }
     // Once flushed, the state is as every draw leaves it.
-    textureFlushState();
+    glStateSettle();
     EXPECT_EQ(perspective2dGetCount(), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

@@ -18,6 +18,7 @@
 #include "moduleReset.h"
 #include "scriptedDemo.h"
 #include "system/datatypes/memory.h"
+#include "system/graphics/glState.h"
 #include "system/graphics/graphics.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/texture.h"
@@ -181,7 +182,7 @@ TEST_F(ThreadTest, TextureMadeByAWorkerIsDrawnByTheMainContext)
     glDisable(GL_DEPTH_TEST);
     setTextureSizeToScreenSize(texture);
     drawTexture(texture);
-    textureFlushState();
+    glStateSettle();
     std::vector<uint8_t> pixels = glTestReadPixels(64, 64);
     int lit = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) {

@@ -63,7 +63,7 @@ protected:
         ctx = duk_create_heap_default();
         ASSERT_NE(ctx, nullptr);
         duk_push_global_object(ctx);
-        jsRegisterFunctions(ctx, FUNCTIONS, JS_NO_GL);
+        jsRegisterFunctions(ctx, FUNCTIONS);
         duk_pop(ctx);
         taken = {};
     }
