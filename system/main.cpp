@@ -435,9 +435,9 @@ static void holdToolModeEnd()
 static void runDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
-    double seconds[FRAME_PHASE_COUNT];
+    FrameTime seconds;
     int framesBefore = 0, framesAfter = 0;
-    frameTimesTotals(seconds, &framesBefore);
+    frameTimesTotals(&seconds, &framesBefore);
     framesAfter = framesBefore;
     double started = frameTimesNow();
     while ((isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) &&
@@ -456,11 +456,11 @@ static void runDemoLoop()
         timerFrameDelay();
         if (!isToolMode()) {
             int drawnBefore = framesAfter;
-            frameTimesTotals(seconds, &framesAfter);
+            frameTimesTotals(&seconds, &framesAfter);
             countSecond(framesAfter - drawnBefore);
         }
     }
-    frameTimesTotals(seconds, &framesAfter);
+    frameTimesTotals(&seconds, &framesAfter);
     double elapsed = frameTimesNow() - started;
     debugLog(LOG_PLAIN, "Drew %d frames in %.1f s: %.1f frames per second", framesAfter - framesBefore, elapsed,
              elapsed > 0 ? (framesAfter - framesBefore) / elapsed : 0.0);

@@ -28,6 +28,7 @@
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/rocket/synceditor.h"
+#include "system/timer/threadClock.h"
 #include "system/timer/timer.h"
 #include "system/ui/input/inputSdl.h"
 #include "system/ui/window/window.h"
@@ -422,6 +423,18 @@ static int drawFrames(WallClock::time_point begin)
     return capture.frameCount;
 }
 
+// Names the thread CPU clock's tick when it is too coarse to time one frame's phases.
+static std::string coarseClockNote()
+{
+    double tick = threadClockResolution();
+    if (tick <= THREAD_CLOCK_COARSE_SECONDS) {
+        return "";
+    }
+    char note[96];
+    snprintf(note, sizeof(note), " (the CPU clock ticks every %.1f ms: these are sums over all frames)", 1000 * tick);
+    return note;
+}
+
 // Prints what the capture took: the whole, and the read-back and encoding per frame.
 static void printSummary(int frames, double seconds, int threads)
 {
@@ -437,14 +450,19 @@ static void printSummary(int frames, double seconds, int threads)
            "encoding %.2f ms per frame on %d threads\n",
            frames, seconds, demoSeconds, demoSeconds > 0 ? seconds / demoSeconds : 0, perFrame, readback, wait,
            encode, threads);
-    double phases[FRAME_PHASE_COUNT];
+    FrameTime phases;
     int drawn = 0;
-    frameTimesTotals(phases, &drawn);
+    frameTimesTotals(&phases, &drawn);
     if (drawn > 0) {
         printf("Capture: per drawn frame, scripts %.2f ms, engine work %.2f ms, driver and swap (with the "
                "read-back) %.2f ms\n",
-               1000 * phases[FRAME_PHASE_SCRIPTS] / drawn, 1000 * phases[FRAME_PHASE_ENGINE] / drawn,
-               1000 * phases[FRAME_PHASE_SWAP] / drawn);
+               1000 * phases.seconds[FRAME_PHASE_SCRIPTS] / drawn, 1000 * phases.seconds[FRAME_PHASE_ENGINE] / drawn,
+               1000 * phases.seconds[FRAME_PHASE_SWAP] / drawn);
+        printf("Capture: of which the main thread worked (its CPU time) scripts %.2f ms, engine work %.2f ms, "
+               "driver and swap %.2f ms; the rest it waited%s\n",
+               1000 * phases.workSeconds[FRAME_PHASE_SCRIPTS] / drawn,
+               1000 * phases.workSeconds[FRAME_PHASE_ENGINE] / drawn,
+               1000 * phases.workSeconds[FRAME_PHASE_SWAP] / drawn, coarseClockNote().c_str());
     }
 }
 

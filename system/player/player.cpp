@@ -370,9 +370,9 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
     randomTimeBegin(scene->name);
     if (effect->type == PLAYER_EFFECT_NATIVE) {
         if (effect->run && frameIsDrawn()) {
-            double begin = frameTimesNow();
+            FrameClock begin = frameTimesClock();
             effect->run(scene);
-            frameTimesAdd(FRAME_PHASE_ENGINE, effect->name, frameTimesNow() - begin);
+            frameTimesAddSince(FRAME_PHASE_ENGINE, effect->name, begin);
         }
     } else if (effect->type == PLAYER_EFFECT_SCRIPT) {
         if (isToolMode()) {
@@ -382,9 +382,9 @@ void runEffect(PlayerEffect *effect, PlayerScene *scene)
         // NOTE: in tool mode an effect that never loaded without error is not run: the error shows
         // over the picture in its place until the file is fixed.
         if (frameIsDrawn() && (effect->goodSource || !isToolMode())) {
-            double begin = frameTimesNow();
+            FrameClock begin = frameTimesClock();
             jsCallClassMethod("Effect", "run", effect->name);
-            frameTimesAdd(FRAME_PHASE_SCRIPTS, effect->name, frameTimesNow() - begin);
+            frameTimesAddSince(FRAME_PHASE_SCRIPTS, effect->name, begin);
         }
     }
 }
@@ -460,6 +460,16 @@ void playerRun()
     }
 }
 
+// Draws the frame-time strip above the timeline when that is shown, over the picture's bottom otherwise.
+static void drawFrameTimes()
+{
+    TimelineRect panel = {0, 0, 0, 0};
+    if (timelineIsShown()) {
+        timelinePanel(&panel);
+    }
+    frameTimesDraw(windowGetWidth(), windowGetHeight(), panel.y1);
+}
+
 void playerRefresh()
 {
     frameTimesBegin();
@@ -483,19 +493,19 @@ void playerRefresh()
     }
     int refresh = isToolMode() ? engineTakeRefresh() : ENGINE_REFRESH_NONE;
     if (refresh != ENGINE_REFRESH_NONE) {
-        double begin = frameTimesNow();
+        FrameClock begin = frameTimesClock();
         playerDoRefresh(refresh);
-        frameTimesAdd(FRAME_PHASE_ENGINE, "refresh", frameTimesNow() - begin);
+        frameTimesAddSince(FRAME_PHASE_ENGINE, "refresh", begin);
         frameTimesEnd(0);
         return;
     }
     if (drawn) {
         if (isToolMode() && frameTimesViewShown()) {
-            frameTimesDraw(windowGetWidth(), windowGetHeight());
+            drawFrameTimes();
         }
-        double begin = frameTimesNow();
+        FrameClock begin = frameTimesClock();
         windowSwapBuffers();
-        frameTimesAdd(FRAME_PHASE_SWAP, "swap", frameTimesNow() - begin);
+        frameTimesAddSince(FRAME_PHASE_SWAP, "swap", begin);
     }
     frameTimesEnd(drawn);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "system/debug/debug.h"
 #include "system/debug/engineState.h"
@@ -18,6 +19,7 @@ static struct {
     int connected = 0;  // the start-up connection succeeded; never cleared
     int rowsPerBeat = DEFAULT_ROWS_PER_BEAT;
     double currentRow = 0.0;  // row of the current frame
+    unsigned short port = SYNC_EDITOR_PORT;  // the editor's port for this run
 } syncEditor;
 
 // Tells the device whether the demo plays.
@@ -55,6 +57,24 @@ static int wholeRow(double row)
     return row >= (double)INT_MAX ? INT_MAX : (int)floor(row);
 }
 
+// The editor's port from SYNC_EDITOR_PORT_VARIABLE, or SYNC_EDITOR_PORT when it is unset; a value
+// that is not a port from 1 to 65535 is named once and the default taken.
+static unsigned short editorPort()
+{
+    const char *text = getenv(SYNC_EDITOR_PORT_VARIABLE);
+    if (!text) {
+        return SYNC_EDITOR_PORT;
+    }
+    char *end = nullptr;
+    long port = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || port < 1 || port > USHRT_MAX) {
+        debugLog(LOG_WARNING, "Sync editor port '%s' in %s is not a port from 1 to 65535; using %d", text,
+                 SYNC_EDITOR_PORT_VARIABLE, SYNC_EDITOR_PORT);
+        return SYNC_EDITOR_PORT;
+    }
+    return (unsigned short)port;
+}
+
 int syncEditorInit()
 {
     sync_device_free(syncEditor.device);
@@ -76,11 +96,12 @@ int syncEditorInit()
     if (!engineToolMode()) {
         return 1;
     }
-    if (sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT) != 0) {
-        debugLog(LOG_WARNING, "Could not connect to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+    syncEditor.port = editorPort();
+    if (sync_device_connect(syncEditor.device, SYNC_EDITOR_HOST, syncEditor.port) != 0) {
+        debugLog(LOG_WARNING, "Could not connect to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, syncEditor.port);
         return 1;
     }
-    debugLog(LOG_PLAIN, "Connected to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+    debugLog(LOG_PLAIN, "Connected to GNU Rocket. server:'%s:%d'", SYNC_EDITOR_HOST, syncEditor.port);
     syncEditor.connected = 1;
     sync_device_set_editor_mode(syncEditor.device, 1);
     return 1;
@@ -96,7 +117,7 @@ void syncEditorUpdate()
     // NOTE: a lost editor is looked for again without waiting, one attempt a second at most.
     int row = wholeRow(syncEditor.currentRow + REPORTED_ROW_SLACK);
     if (sync_device_update(syncEditor.device, row, &CALLBACKS, nullptr) != 0) {
-        sync_device_poll_connection(syncEditor.device, SYNC_EDITOR_HOST, SYNC_EDITOR_PORT);
+        sync_device_poll_connection(syncEditor.device, SYNC_EDITOR_HOST, syncEditor.port);
     }
     // NOTE: the pause-and-tune loop: a key the editor changed shows at once on a paused picture.
     if (syncEditor.device->edit_serial != serial && timerIsPaused()) {

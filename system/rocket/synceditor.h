@@ -5,11 +5,13 @@
 #include "system/rocket/track.h"
 
 constexpr const char *SYNC_EDITOR_HOST = "127.0.0.1";  // the editor runs on this machine
-constexpr unsigned short SYNC_EDITOR_PORT = 1338;       // the editor's TCP port
+constexpr unsigned short SYNC_EDITOR_PORT = 1338;       // the editor's TCP port, unless the variable below says
+constexpr const char *SYNC_EDITOR_PORT_VARIABLE = "DEMOENGINE_SYNC_PORT";  // environment: another editor port
 constexpr const char *SYNC_TRACK_BASE = "sync/sync";  // track files under the data directory
 constexpr int SYNC_BASE_PATH_SIZE = 2048;                  // bytes of the base path, terminator included
 
-// Creates the sync device and, in tool mode, connects to the editor; 1, or -1 when the device can't be made.
+// Creates the sync device and, in tool mode, connects to the editor (on the port DEMOENGINE_SYNC_PORT names,
+// 1338 without it); 1, or -1 when the device can't be made.
 int syncEditorInit();
 // Once per frame: the row from the clock, the editor's commands, the row reported back; never waits.
 void syncEditorUpdate();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "demoRun.h"
+#include "xInput.h"
 #include "glContext.h"
 #include "logCapture.h"
 
@@ -81,7 +82,14 @@ TEST(AssetReload, AnImageSavedDuringAToolRunShowsAndABrokenSaveKeepsIt)
     // Written in place: the file is empty for a moment, which is not read.
     tree.write("data/picture.png", "not a picture at all");
     ASSERT_TRUE(tree.waitForOutput("the last good picture stays")) << tree.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Frames drawn after the refusal: the caption's clock has moved on.
+    std::string before, caption;
+    ASSERT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &before));
+    for (int i = 0; i < 200 && (caption.empty() || caption == before); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
+    }
+    EXPECT_NE(caption, before) << "no frame drawn after the broken save";
     EXPECT_EQ(demoWindowPixel(64, 36), rgba(0, 255, 0)) << "the last good picture stays";
     tree.signal(SIGTERM);
     EXPECT_EQ(tree.wait(), 0);

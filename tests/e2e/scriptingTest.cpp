@@ -56,9 +56,12 @@ TEST(Scripting, RunTimeErrorLeadsToItsLineOnceAndIsCounted)
                              "    }\n});\n");
     tree.start({"--noMenu", "--resolution", "64x64"});
     ASSERT_TRUE(tree.waitForOutput("identifier 'notDefined' undefined")) << tree.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The caption takes the flag on the frame after the error.
     std::string caption;
-    EXPECT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
+    for (int i = 0; i < 100 && caption != "Broken harbor JS ERROR"; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(xWindowTitleAt(DEMO_WINDOW_X + 10, DEMO_WINDOW_Y + 10, &caption));
+    }
     EXPECT_EQ(caption, "Broken harbor JS ERROR");
     EXPECT_EQ(tree.wait(30), 0);
     std::string log = tree.output();
@@ -91,9 +94,13 @@ TEST(Scripting, BrokenShaderSavedInToolModeKeepsTheLastGoodPicture)
     tree.write("data/js/demo.js", demo);
     tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
     ASSERT_TRUE(tree.waitForOutput("Demo started.")) << tree.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // NOTE: the 16:9 picture fills rows 14 to 49 of the square window; the error text shows at its top.
-    ASSERT_EQ(demoWindowPixel(32, 45), rgba(255, 0, 0)) << tree.output();
+    uint32_t first = 0;
+    for (int i = 0; i < 200 && first != rgba(255, 0, 0); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        first = demoWindowPixel(32, 45);
+    }
+    ASSERT_EQ(first, rgba(255, 0, 0)) << tree.output();
     tree.write("data/shaders/paint.fs", "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0) }\n");
     struct stat info;
     stat(tree.path("data/shaders/paint.fs").c_str(), &info);
@@ -171,9 +178,12 @@ TEST(Scripting, BundledDemoPlaysToItsEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         sky = demoWindowPixel(160, 20);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The moon rises over the first frames of the scene.
+    for (int i = 0; i < 100 && (moon >> 24) <= 0xc0u; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        moon = demoWindowPixel(269, 96);
+    }
     sky = demoWindowPixel(160, 20);
-    moon = demoWindowPixel(269, 96);
     tree.signal(SIGTERM);
     EXPECT_EQ(tree.wait(30), 0);
     std::string log = tree.output();

@@ -1,13 +1,17 @@
 #include "demoRun.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +20,27 @@
 #include <gtest/gtest.h>
 
 #include "glContext.h"
+#include "system/rocket/synceditor.h"
 
 namespace fs = std::filesystem;
+
+int reserveLoopbackPort(unsigned short *port)
+{
+    int socketFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (socketFd < 0 || bind(socketFd, (sockaddr *)&address, sizeof(address)) != 0 ||
+        getsockname(socketFd, (sockaddr *)&address, &size) != 0) {
+        if (socketFd >= 0) {
+            close(socketFd);
+        }
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return socketFd;
+}
 
 DemoTree::DemoTree(const std::string &fixture)
 {
@@ -27,6 +50,8 @@ DemoTree::DemoTree(const std::string &fixture)
     }
     fs::create_symlink(DEMOENGINE_BINARY, fs::path(root) / "demoengine");
     fs::create_directories(fs::path(root) / "cwd");
+    reservedSocket = reserveLoopbackPort(&port);
+    EXPECT_GE(reservedSocket, 0) << "no loopback port for the tree's runs";
 }
 
 DemoTree::~DemoTree()
@@ -35,6 +60,19 @@ DemoTree::~DemoTree()
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
+    if (reservedSocket >= 0) {
+        close(reservedSocket);
+    }
+}
+
+void DemoTree::setSyncPort(unsigned short editorPort)
+{
+    port = editorPort;
+}
+
+unsigned short DemoTree::syncPort() const
+{
+    return port;
 }
 
 void DemoTree::addDocsExample(const std::string &name) const
@@ -72,9 +110,15 @@ pid_t DemoTree::spawn(const std::vector<std::string> &args, const std::string &o
         int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(out, 2);
-        std::string position = std::to_string(DEMO_WINDOW_X) + "," + std::to_string(DEMO_WINDOW_Y);
+        // NOTE: tests that read the display or send it input own DEMO_WINDOW_X, DEMO_WINDOW_Y one at a
+        // time; the others run side by side with their windows at the corner, clear of it.
+        const char *place = getenv("DEMOENGINE_TEST_WINDOW");
+        std::string position = place && strcmp(place, "corner") == 0
+                                   ? "0,0"
+                                   : std::to_string(DEMO_WINDOW_X) + "," + std::to_string(DEMO_WINDOW_Y);
         setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv(SYNC_EDITOR_PORT_VARIABLE, std::to_string(port).c_str(), 1);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }

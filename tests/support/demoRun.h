@@ -34,6 +34,11 @@ public:
     bool waitForOutput(const std::string &text, int timeoutSeconds = 30);
     // Returns what the running binary has printed so far.
     std::string output() const;
+    // Points the binary's runs from now on at a sync editor listening on port (the test editor's).
+    void setSyncPort(unsigned short port);
+    // Returns the sync editor port the binary is given: a port of the tree's own where nothing listens
+    // (so a tool-mode run finds no editor, whatever other tests run beside it), or setSyncPort's.
+    unsigned short syncPort() const;
     // Sends a signal to the running binary (SDL turns SIGTERM into a quit request).
     void signal(int number) const;
     // Waits for the running binary to end; its status, or -1 when killed after the timeout.
@@ -43,8 +48,14 @@ private:
     TempTree tree;
     std::string root;
     pid_t child = -1;
+    int reservedSocket = -1;  // bound and not listening, so a connection to its port is refused
+    unsigned short port = 0;
     pid_t spawn(const std::vector<std::string> &args, const std::string &outputFile) const;
 };
+
+// Binds a loopback TCP socket to a free port without listening on it, so a connection to the port is
+// refused for as long as the socket is open; the socket (close it), or -1.
+int reserveLoopbackPort(unsigned short *port);
 
 // Where the binary's window opens on the display, away from the GL tests' windows at the origin.
 constexpr int DEMO_WINDOW_X = 1000;

@@ -1,5 +1,6 @@
 // synctesteditor: a line-driven sync editor for trying a demo in tool mode
-// without a full editor. Start it, then start the demo with --tool.
+// without a full editor. Start it, then start the demo with --tool (with --port, give the demo the
+// same port as DEMOENGINE_SYNC_PORT; --port 0 picks a free one and prints it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -14,6 +14,7 @@
 #include "glContext.h"
 #include "scriptedDemo.h"
 #include "system/audio/wav.h"
+#include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
 #include "system/timer/loop.h"
@@ -110,6 +111,28 @@ TEST_F(TimelineTest, HiddenItChangesNoPixelAndShownOnlyItsPanel)
     EXPECT_TRUE(std::equal(shown.begin() + (long)(panel.y1 * row), shown.end(), before.begin() + (long)(panel.y1 * row)))
         << "the picture above the panel changed";
     EXPECT_FALSE(std::equal(shown.begin(), shown.begin() + (long)row, before.begin())) << "no panel drawn";
+}
+
+TEST_F(TimelineTest, TheFrameTimeStripShownWithItSitsAboveItsPanel)
+{
+    start();
+    timelineToggle();
+    std::vector<uint8_t> timelineAlone = frameAt(1.0f);
+    frameTimesToggleView();
+    std::vector<uint8_t> both = frameAt(1.0f);
+    frameTimesToggleView();
+    TimelineRect panel;
+    timelinePanel(&panel);
+    size_t row = (size_t)WIDTH * 4;
+    EXPECT_TRUE(std::equal(both.begin(), both.begin() + (long)(panel.y1 * row), timelineAlone.begin()))
+        << "the strip covers the timeline";
+    int top = panel.y1 + frameTimesDrawHeight(HEIGHT);
+    ASSERT_LT(top, HEIGHT);
+    EXPECT_FALSE(std::equal(both.begin() + (long)(panel.y1 * row), both.begin() + (long)(top * row),
+                            timelineAlone.begin() + (long)(panel.y1 * row)))
+        << "no strip above the timeline";
+    EXPECT_TRUE(std::equal(both.begin() + (long)(top * row), both.end(), timelineAlone.begin() + (long)(top * row)))
+        << "the strip reaches higher than it says";
 }
 
 TEST_F(TimelineTest, BarsLieWhereTheScenesAreAndThePlayheadWhereTheTimeIs)

@@ -51,9 +51,15 @@ var Settings = {
                   fs::copy_options::overwrite_existing);
 }
 
-// The test editor on the fixed port, stopped when the test ends.
+// The test editor on a free port, which the tree's runs are given; stopped when the test ends.
 struct Editor {
-    SyncTestEditor *editor = syncTestEditorStart(1338);
+    SyncTestEditor *editor;
+    explicit Editor(DemoTree &tree) : editor(syncTestEditorStart(0))
+    {
+        if (editor) {
+            tree.setSyncPort(syncTestEditorGetPort(editor));
+        }
+    }
     ~Editor() { syncTestEditorStop(editor); }
 };
 
@@ -69,14 +75,15 @@ TEST(SyncEditorRun, ToolModeFollowsTheEditorAndSavesWhatThePlayerThenPlays)
 {
     DemoTree tree;
     writeProbeDemo(tree, "N/A");
-    Editor guard;
+    Editor guard(tree);
     SyncTestEditor *editor = guard.editor;
     ASSERT_NE(editor, nullptr);
     syncTestEditorSetKey(editor, "probe.v", 0, 3.0f, 0);
     syncTestEditorSetKey(editor, "probe.v", 40, 7.0f, 0);
     tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
     ASSERT_TRUE(syncTestEditorWaitRequests(editor, 1, WAIT_MS)) << tree.output();
-    EXPECT_NE(tree.output().find("Connected to GNU Rocket. server:'127.0.0.1:1338'"), std::string::npos);
+    EXPECT_NE(tree.output().find("Connected to GNU Rocket. server:'127.0.0.1:" + std::to_string(tree.syncPort()) + "'"),
+              std::string::npos);
 
     syncTestEditorPause(editor, 1);
     syncTestEditorSetRow(editor, 40);
@@ -112,7 +119,7 @@ TEST(SyncEditorRun, LoopJumpsMoveTheEditorRowAndTheMusicBack)
 {
     DemoTree tree;
     writeProbeDemo(tree, "N/A");
-    Editor guard;
+    Editor guard(tree);
     SyncTestEditor *editor = guard.editor;
     ASSERT_NE(editor, nullptr);
     // 120 beats per minute at 4 rows per beat: 8 rows a second, so the loop is rows 8 to 16.
@@ -157,7 +164,8 @@ TEST(SyncEditorRun, ToolModeWithoutEditorPlaysTheTrackFilesAndHoldsAtTheEnd)
     ASSERT_TRUE(tree.waitForOutput("Demo end reached: held there, paused (tool mode)")) << tree.output();
     tree.signal(SIGTERM);
     EXPECT_EQ(tree.wait(), 0);
-    EXPECT_NE(tree.output().find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:1338'"),
+    EXPECT_NE(tree.output().find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:" +
+                                 std::to_string(tree.syncPort()) + "'"),
               std::string::npos)
         << tree.output();
     EXPECT_NE(tree.output().find("probe v=1 music="), std::string::npos);
@@ -173,7 +181,7 @@ TEST(SyncEditorRun, ToolModeAgainstAnEditorWithoutKeysLeavesTheTrackFilesAlone)
     std::string keys("\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x01\x0a\x00\x00\x00\x00\x00\x20\x41\x00", 22);
     tree.write("data/sync/sync_probe.v.track", keys);
     tree.write("data/sync/sync_other.track", keys);
-    Editor guard;
+    Editor guard(tree);
     ASSERT_NE(guard.editor, nullptr);
     tree.start({"--tool", "--noMenu", "--resolution", "64x64"});
     ASSERT_TRUE(syncTestEditorWaitRequests(guard.editor, 1, WAIT_MS)) << tree.output();
@@ -191,7 +199,7 @@ TEST(SyncEditorRun, HostileEditorNeverStopsTheDemo)
 {
     DemoTree tree;
     writeProbeDemo(tree, "N/A");
-    Editor guard;
+    Editor guard(tree);
     SyncTestEditor *editor = guard.editor;
     ASSERT_NE(editor, nullptr);
     tree.start({"--tool", "--noMenu", "--resolution", "64x64"});

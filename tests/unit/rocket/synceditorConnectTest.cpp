@@ -11,11 +11,13 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include "demoRun.h"
 #include "fileBytes.h"
 #include "logCapture.h"
 #include "moduleReset.h"
 #include "syncTestEditor.h"
 #include "tempTree.h"
+#include "system/debug/debug.h"
 #include "system/io/io.h"
 #include "system/player/player.h"
 #include "system/rocket/device.h"
@@ -28,7 +30,8 @@ namespace {
 
 constexpr int WAIT_MS = 5000;
 
-// The sync editor in tool mode against the test editor on the editor's fixed port.
+// The sync editor in tool mode against the test editor on a free port, handed to it as the engine's
+// environment variable.
 class SyncEditorPortTest : public testing::Test {
 protected:
     TempTree tree;
@@ -51,12 +54,14 @@ protected:
     {
         syncEditorDeinit();
         syncTestEditorStop(editor);
+        unsetenv(SYNC_EDITOR_PORT_VARIABLE);
         SDL_Quit();
     }
     void connect()
     {
-        editor = syncTestEditorStart(SYNC_EDITOR_PORT);
+        editor = syncTestEditorStart(0);
         ASSERT_NE(editor, nullptr);
+        setenv(SYNC_EDITOR_PORT_VARIABLE, std::to_string(syncTestEditorGetPort(editor)).c_str(), 1);
         ASSERT_EQ(syncEditorInit(), 1);
         ASSERT_EQ(syncEditorIsConnected(), 1);
     }
@@ -84,22 +89,61 @@ protected:
 
 TEST_F(SyncEditorPortTest, NoEditorMeansPlayerMode)
 {
+    unsigned short port = 0;
+    int reserved = reserveLoopbackPort(&port);
+    ASSERT_GE(reserved, 0);
+    setenv(SYNC_EDITOR_PORT_VARIABLE, std::to_string(port).c_str(), 1);
     logCaptureStart();
     ASSERT_EQ(syncEditorInit(), 1);
     std::string out = logCaptureStop();
-    EXPECT_NE(out.find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:1338'\n"), std::string::npos)
+    EXPECT_NE(out.find("WARNING: Could not connect to GNU Rocket. server:'127.0.0.1:" + std::to_string(port) + "'\n"),
+              std::string::npos)
         << out;
     EXPECT_EQ(syncEditorIsConnected(), 0);
-    editor = syncTestEditorStart(SYNC_EDITOR_PORT);
+    close(reserved);
+    editor = syncTestEditorStart(port);
+    ASSERT_NE(editor, nullptr);
     syncEditorUpdate();
     EXPECT_EQ(syncTestEditorConnections(editor), 0) << "an editor started later is not picked up";
+}
+
+// The editor's port comes from the environment; without it, or with a value that is no port, the
+// engine looks on 1338 (a refused value is named once).
+TEST_F(SyncEditorPortTest, ThePortComesFromTheEnvironmentWith1338TheDefault)
+{
+    struct Case {
+        const char *value;  // null: unset
+        const char *port;
+        bool refused;
+    } cases[] = {{nullptr, "1338", false}, {"1338", "1338", false}, {"40123", "40123", false},
+                 {"", "1338", true},       {"port", "1338", true},  {"0", "1338", true},
+                 {"65536", "1338", true},  {"12x", "1338", true},   {"-5", "1338", true}};
+    for (const Case &c : cases) {
+        debugFlushRepeats();  // each case's lines are printed, not counted as repeats of the last
+        if (c.value) {
+            setenv(SYNC_EDITOR_PORT_VARIABLE, c.value, 1);
+        } else {
+            unsetenv(SYNC_EDITOR_PORT_VARIABLE);
+        }
+        logCaptureStart();
+        ASSERT_EQ(syncEditorInit(), 1);
+        std::string out = logCaptureStop();
+        // Whether an editor happens to listen there or not, the line names the port looked on.
+        EXPECT_EQ(countOccurrences(out, std::string(" GNU Rocket. server:'127.0.0.1:") + c.port + "'\n"), 1)
+            << (c.value ? c.value : "unset") << ": " << out;
+        EXPECT_EQ(countOccurrences(out, "is not a port from 1 to 65535; using 1338"), c.refused ? 1 : 0)
+            << (c.value ? c.value : "unset") << ": " << out;
+        syncEditorDeinit();
+    }
 }
 
 TEST_F(SyncEditorPortTest, EditorSeekAndPauseDriveTheClock)
 {
     logCaptureStart();
     connect();
-    EXPECT_NE(logCaptureStop().find("Connected to GNU Rocket. server:'127.0.0.1:1338'\n"), std::string::npos);
+    EXPECT_NE(logCaptureStop().find("Connected to GNU Rocket. server:'127.0.0.1:" +
+                                    std::to_string(syncTestEditorGetPort(editor)) + "'\n"),
+              std::string::npos);
     syncEditorSetRowsPerBeat(4);
     syncTestEditorSetRow(editor, 80);
     syncEditorUpdate();

@@ -72,9 +72,15 @@ bool waitForCount(DemoTree &tree, const std::string &text, int count)
     return false;
 }
 
-// The test editor on the fixed port, stopped when the test ends.
+// The test editor on a free port, which the tree's runs are given; stopped when the test ends.
 struct Editor {
-    SyncTestEditor *editor = syncTestEditorStart(1338);
+    SyncTestEditor *editor;
+    explicit Editor(DemoTree &tree) : editor(syncTestEditorStart(0))
+    {
+        if (editor) {
+            tree.setSyncPort(syncTestEditorGetPort(editor));
+        }
+    }
     ~Editor() { syncTestEditorStop(editor); }
 };
 
@@ -187,7 +193,7 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
     DemoTree outside;
     writeDemo(outside, "N/A");
     {
-        Editor guard;
+        Editor guard(outside);
         ASSERT_NE(guard.editor, nullptr);
         for (const auto &track : {std::make_pair("cam.x", x), std::make_pair("cam.y", y)}) {
             const std::string &bytes = track.second;
@@ -224,7 +230,7 @@ TEST(TrackEditorRun, WithAnOutsideEditorItIsReadOnlyAndShowsItsKeysAtOnce)
 {
     DemoTree tree;
     writeDemo(tree, "N/A");
-    Editor guard;
+    Editor guard(tree);
     ASSERT_NE(guard.editor, nullptr);
     syncTestEditorSetKey(guard.editor, "cam.x", 0, 2.0f, 0);
     openEditor(tree);
