@@ -264,6 +264,7 @@ static double drawLabel(const char *text, double x, double y, const float colour
     setTextPosition(x, y, 0);
     glColor4fv(colour);
     drawText2d();
+    glStateEnable(GL_TEXTURE_2D, 0);  // text leaves its atlas on; the strip's fills and lines are plain
     setTextDefaults();
     return width;
 }

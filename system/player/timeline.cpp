@@ -185,6 +185,7 @@ static void drawLabel(const char *text, int x, int y, int maxWidth)
         setTextPosition(x, y, 0);
         glColor4fv(TEXT);
         drawText2d();
+        glStateEnable(GL_TEXTURE_2D, 0);  // text leaves its atlas on; the panel's fills are plain
     }
     setTextDefaults();
 }

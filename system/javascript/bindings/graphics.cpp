@@ -14,6 +14,7 @@
 #include "system/graphics/object/lighting.h"
 #include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/texture.h"
+#include "system/javascript/bindings/scriptKinds.h"
 
 constexpr const char *DEFAULT_CAMERA = "Camera01";
 
@@ -29,10 +30,6 @@ static const ShapeType SHAPE_TYPES[] = {
 };
 static_assert(sizeof(SHAPE_TYPES) / sizeof(SHAPE_TYPES[0]) == 6, "every basic shape type string is in the table");
 
-static constexpr char FBO_TEXT[] = "ptr of a frame buffer (fboInit)";
-static constexpr char OPTIONAL_FBO_TEXT[] = "ptr of a frame buffer, or null";
-using FboArgument = ObjectArgument<Fbo, KIND_FBO, FBO_TEXT>;
-using OptionalFboArgument = OptionalObjectArgument<Fbo, KIND_FBO, OPTIONAL_FBO_TEXT>;
 
 // A light id from 0 to LIGHT_COUNT - 1, refused with the lighting module's own line.
 struct LightId : JsKindBase {
@@ -248,20 +245,20 @@ static const JsFunction OBJECT_FUNCTIONS[] = {
     jsFunction<findObject, String>("getObjectFromMemory", "name", "object {ptr, filename}, or undefined",
         "Returns the oldest live 3D object registered under name.",
         "An unknown name logs \"Could not find object by name\" and returns undefined."),
-    jsFunction<useObjectLighting, Object3dArgument, Flag>("useObjectLighting", "object, flag", nullptr,
+    jsFunction<useObjectLighting, ScriptObject<Object3d>, Flag>("useObjectLighting", "object, flag", nullptr,
         "Sets whether a model uses its own lights and materials."),
-    jsFunction<useObjectCamera, Object3dArgument, Flag>("useObjectCamera", "object, flag", nullptr,
+    jsFunction<useObjectCamera, ScriptObject<Object3d>, Flag>("useObjectCamera", "object, flag", nullptr,
         "Sets whether a model uses its own camera."),
-    jsFunction<setObjectScale, Object3dArgument, Number, Number, Number>("setObjectScale", "object, x, y, z", nullptr,
+    jsFunction<setObjectScale, ScriptObject<Object3d>, Number, Number, Number>("setObjectScale", "object, x, y, z", nullptr,
         "Sets an object's scale factors."),
-    jsFunction<setObjectPosition, Object3dArgument, Number, Number, Number>("setObjectPosition", "object, x, y, z",
+    jsFunction<setObjectPosition, ScriptObject<Object3d>, Number, Number, Number>("setObjectPosition", "object, x, y, z",
         nullptr, "Sets an object's position."),
-    jsFunction<setObjectPivot, Object3dArgument, Number, Number, Number>("setObjectPivot", "object, x, y, z", nullptr,
+    jsFunction<setObjectPivot, ScriptObject<Object3d>, Number, Number, Number>("setObjectPivot", "object, x, y, z", nullptr,
         "Sets an object's rotation centre."),
-    jsFunction<setObjectRotation, Object3dArgument, Number, Number, Number, Number, Number, Number>(
+    jsFunction<setObjectRotation, ScriptObject<Object3d>, Number, Number, Number, Number, Number, Number>(
         "setObjectRotation", "object, degreesX, degreesY, degreesZ, x, y, z", nullptr,
         "Sets an object's angles in degrees and the axis factors."),
-    jsFunction<setObjectColor, Object3dArgument, Number, Number, Number, Number>("setObjectColor",
+    jsFunction<setObjectColor, ScriptObject<Object3d>, Number, Number, Number, Number>("setObjectColor",
         "object, r, g, b, a", nullptr, "Sets an object's colour."),
     jsFunction<diskData, String, Number, Number, Integer, Integer>("setObjectDiskData",
         "name, innerRadius, outerRadius, slices, loops", "object {ptr, filename, objectTypeString}",
@@ -281,7 +278,7 @@ static const JsFunction OBJECT_FUNCTIONS[] = {
         "name, type (\"CUBE\", \"SPHERE\", \"CYLINDER\", \"DISK\", \"CUSTOM\" or \"MATRIX\")",
         "object {ptr, filename, objectTypeString}", "Returns the object of that name, or a new basic shape of the type.",
         "An unknown type logs \"Unknown type object type!\"."),
-    jsFunction<drawScriptObject, Object3dArgument, Optional<String>, Optional<Number>, Optional<Flag>>("drawObject",
+    jsFunction<drawScriptObject, ScriptObject<Object3d>, Optional<String>, Optional<Number>, Optional<Flag>>("drawObject",
         "object, camera (default \"Camera01\"), frame (the model's keyframe time, wrapped into its frame count), "
         "clearDepth (1 clears the depth buffer first)",
         nullptr,
@@ -291,9 +288,9 @@ static const JsFunction OBJECT_FUNCTIONS[] = {
 
 // The engine camera's settings: applied when the view is set.
 static const JsFunction CAMERA_FUNCTIONS[] = {
-    jsFunction<setCameraPositionObject, OptionalObject3dArgument>("setCameraPositionObject", "object", nullptr,
+    jsFunction<setCameraPositionObject, OptionalScriptObject<Object3d>>("setCameraPositionObject", "object", nullptr,
         "Sets (or clears with null or nothing) the object whose position offsets the eye."),
-    jsFunction<setCameraTargetObject, OptionalObject3dArgument>("setCameraTargetObject", "object", nullptr,
+    jsFunction<setCameraTargetObject, OptionalScriptObject<Object3d>>("setCameraTargetObject", "object", nullptr,
         "Sets (or clears) the object whose position offsets the point looked at."),
     jsFunction<setCameraPerspective, Number, Number, Number, Number>("setCameraPerspective",
         "fov (degrees), aspect, near, far", nullptr, "Sets the engine camera's projection."),
@@ -341,26 +338,26 @@ static void setFboRenderDimensions(Fbo *fbo, double widthPercent, double heightP
 static const JsFunction FBO_FUNCTIONS[] = {
     jsFunction<fboInit, String>("fboInit", "name", "object {ptr, width, height, id, color?, depth?}",
         "Returns the frame buffer of that name, or a new one of the screen area's size."),
-    jsFunction<fboBind, OptionalFboArgument>("fboBind", "fbo", nullptr,
+    jsFunction<fboBind, OptionalScriptObject<Fbo>>("fboBind", "fbo", nullptr,
         "Binds the frame buffer for rendering, or the window with null or nothing."),
-    jsFunction<fboDeinit, FboArgument>("fboDeinit", "fbo", nullptr,
+    jsFunction<fboDeinit, ScriptObject<Fbo>>("fboDeinit", "fbo", nullptr,
         "Releases a frame buffer (its attachment textures stay)."),
-    jsFunction<fboStoreDepth, FboArgument, Flag>("fboStoreDepth", "fbo, flag", nullptr,
+    jsFunction<fboStoreDepth, ScriptObject<Fbo>, Flag>("fboStoreDepth", "fbo, flag", nullptr,
         "Asks for a depth texture (1) or none (0) at the next generation."),
-    jsFunction<setFboDimensions, FboArgument, IntegerIn<0, INT_MAX>, IntegerIn<0, INT_MAX>>("fboSetDimensions",
+    jsFunction<setFboDimensions, ScriptObject<Fbo>, IntegerIn<0, INT_MAX>, IntegerIn<0, INT_MAX>>("fboSetDimensions",
         "fbo, width, height", nullptr, "Sets the size of the attachments made at the next generation.",
         "A size of 0 or beyond GL_MAX_TEXTURE_SIZE logs a line and the call is ignored."),
-    jsFunction<fboGenerateFramebuffer, FboArgument>("fboGenerateFramebuffer", "fbo", "integer: 1 when complete",
+    jsFunction<fboGenerateFramebuffer, ScriptObject<Fbo>>("fboGenerateFramebuffer", "fbo", "integer: 1 when complete",
         "Creates the attachment textures and the GL framebuffer anew."),
-    jsFunction<setFboRenderDimensions, FboArgument, Number, Number>("fboSetRenderDimensions",
+    jsFunction<setFboRenderDimensions, ScriptObject<Fbo>, Number, Number>("fboSetRenderDimensions",
         "fbo, widthFraction, heightFraction", nullptr,
         "Renders only a fraction (0, 1] of the frame buffer and narrows its textures' coordinates to match.",
         "Fractions outside (0, 1] log a line and the call is ignored."),
-    jsFunction<fboGetWidth, FboArgument>("fboGetWidth", "fbo", nullptr, "The frame buffer's width."),
-    jsFunction<fboGetHeight, FboArgument>("fboGetHeight", "fbo", nullptr, "The frame buffer's height."),
-    jsFunction<fboUpdateViewport, OptionalFboArgument>("fboUpdateViewport", "fbo", nullptr,
+    jsFunction<fboGetWidth, ScriptObject<Fbo>>("fboGetWidth", "fbo", nullptr, "The frame buffer's width."),
+    jsFunction<fboGetHeight, ScriptObject<Fbo>>("fboGetHeight", "fbo", nullptr, "The frame buffer's height."),
+    jsFunction<fboUpdateViewport, OptionalScriptObject<Fbo>>("fboUpdateViewport", "fbo", nullptr,
         "Renders to the frame buffer (or the screen area with null): viewport, clear of colour and depth, camera."),
-    jsFunction<fboBindTextures, OptionalFboArgument>("fboBindTextures", "fbo", nullptr,
+    jsFunction<fboBindTextures, OptionalScriptObject<Fbo>>("fboBindTextures", "fbo", nullptr,
         "Binds the depth texture on unit 1 and the colour texture on unit 0, or unbinds both with null."),
 };
 
@@ -383,35 +380,35 @@ static void setUnitTexture(Texture *texture, unsigned unit, Texture *other)
 
 // Drawing textures and their settings, which the draw reads.
 static const JsFunction TEXTURE_FUNCTIONS[] = {
-    jsFunction<drawTexture, TextureArgument>("drawTexture", "texture", nullptr,
+    jsFunction<drawTexture, ScriptObject<Texture>>("drawTexture", "texture", nullptr,
         "Draws the texture with its placement (2D canvas or 3D)."),
-    jsFunction<setTextureCenterAlignment, TextureArgument, IntegerIn<0, 3>>("setTextureCenterAlignment",
+    jsFunction<setTextureCenterAlignment, ScriptObject<Texture>, IntegerIn<0, 3>>("setTextureCenterAlignment",
         "texture, alignment (0 none, 1 both, 2 horizontal, 3 vertical)", nullptr, "Sets the texture's 2D centring."),
-    jsFunction<setTexturePerspective3d, TextureArgument, Flag>("setTexturePerspective3d", "texture, flag", nullptr,
+    jsFunction<setTexturePerspective3d, ScriptObject<Texture>, Flag>("setTexturePerspective3d", "texture, flag", nullptr,
         "Draws on the 2D canvas (0) or in the 3D scene (nonzero); set it before position, pivot and rotation."),
-    jsFunction<setTextureDefaults, TextureArgument>("setTextureDefaults", "texture", nullptr,
+    jsFunction<setTextureDefaults, ScriptObject<Texture>>("setTextureDefaults", "texture", nullptr,
         "Puts blending, size, alignment, position, pivot, scale and rotation back to their defaults."),
-    jsFunction<setTextureSizeToScreenSize, TextureArgument>("setTextureSizeToScreenSize", "texture", nullptr,
+    jsFunction<setTextureSizeToScreenSize, ScriptObject<Texture>>("setTextureSizeToScreenSize", "texture", nullptr,
         "Draws the texture at the logical screen size."),
-    jsFunction<setTextureBlendFunc, TextureArgument, GlEnum, GlEnum>("setTextureBlendFunc",
+    jsFunction<setTextureBlendFunc, ScriptObject<Texture>, GlEnum, GlEnum>("setTextureBlendFunc",
         "texture, source, destination", nullptr, "Sets the blend factors used when the texture is drawn."),
-    jsFunction<setCustomDimensionToTexture, TextureArgument, Integer, Integer>("setCustomDimensionToTexture",
+    jsFunction<setCustomDimensionToTexture, ScriptObject<Texture>, Integer, Integer>("setCustomDimensionToTexture",
         "texture, width, height", nullptr, "Sets the drawn size; 0 keeps that axis at the image size."),
-    jsFunction<setTextureCanvasDimensions, TextureArgument, Integer, Integer>("setTextureCanvasDimensions",
+    jsFunction<setTextureCanvasDimensions, ScriptObject<Texture>, Integer, Integer>("setTextureCanvasDimensions",
         "texture, width, height", nullptr, "Sets the size of the 2D canvas the texture is placed on."),
-    jsFunction<setTextureUvDimensions, TextureArgument, Number, Number, Number, Number>("setTextureUvDimensions",
+    jsFunction<setTextureUvDimensions, ScriptObject<Texture>, Number, Number, Number, Number>("setTextureUvDimensions",
         "texture, uMin, vMin, uMax, vMax", nullptr,
         "Sets the texture coordinates of the lower-left and upper-right corners."),
-    jsFunction<setTexturePivot, TextureArgument, Number, Number, Number>("setTexturePivot", "texture, x, y, z",
+    jsFunction<setTexturePivot, ScriptObject<Texture>, Number, Number, Number>("setTexturePivot", "texture, x, y, z",
         nullptr, "Sets the pivot (z kept 0 in 2D)."),
-    jsFunction<setTexturePosition, TextureArgument, Number, Number, Number>("setTexturePosition", "texture, x, y, z",
+    jsFunction<setTexturePosition, ScriptObject<Texture>, Number, Number, Number>("setTexturePosition", "texture, x, y, z",
         nullptr, "Sets the position (z kept 0 in 2D)."),
-    jsFunction<setTextureScale, TextureArgument, Number, Number>("setTextureScale", "texture, x, y", nullptr,
+    jsFunction<setTextureScale, ScriptObject<Texture>, Number, Number>("setTextureScale", "texture, x, y", nullptr,
         "Sets the size factors."),
-    jsFunction<setTextureRotation, TextureArgument, Number, Number, Number, Number, Number, Number>(
+    jsFunction<setTextureRotation, ScriptObject<Texture>, Number, Number, Number, Number, Number, Number>(
         "setTextureRotation", "texture, angleX, angleY, angleZ, axisX, axisY, axisZ", nullptr,
         "Sets the angles in degrees and the axis factors (only about z in 2D)."),
-    jsFunction<setUnitTexture, TextureArgument, IntegerIn<0, MAX_TEXTURE_UNITS - 1>, TextureArgument>(
+    jsFunction<setUnitTexture, ScriptObject<Texture>, IntegerIn<0, MAX_TEXTURE_UNITS - 1>, ScriptObject<Texture>>(
         "setTextureUnitTexture", "texture, unit, other", nullptr,
         "Binds the other texture on a texture unit while the first one is drawn (multitexturing for shaders)."),
 };
@@ -444,7 +441,7 @@ static const JsFunction LIGHT_FUNCTIONS[] = {
         "light, r, g, b, a", nullptr, "Sets a light's specular colour."),
     jsFunction<lightSetPosition, LightId, Number, Number, Number>("lightSetPosition", "light, x, y, z", nullptr,
         "Sets a light's position."),
-    jsFunction<lightSetPositionObject, LightId, OptionalObject3dArgument>("lightSetPositionObject", "light, object",
+    jsFunction<lightSetPositionObject, LightId, OptionalScriptObject<Object3d>>("lightSetPositionObject", "light, object",
         nullptr, "Makes a light's position follow an object (null or missing: none)."),
     jsFunction<isLightingEnabled>("isLightingEnabled", "", "integer: 1 when lighting is on",
         "Whether GL lighting is enabled."),

@@ -20,14 +20,6 @@ void bindingsParticlesRegister(duk_context *ctx);
 // Registers the batch drawing functions (part of the graphics group).
 void bindingsBatchRegister(duk_context *ctx);
 
-// The argument kinds of the graphics objects.
-inline constexpr char TEXTURE_TEXT[] = "ptr of a texture (imageLoadImage)";
-inline constexpr char OBJECT3D_TEXT[] = "ptr of a 3D object (loadObject, setObject…Data, loadObjectBasicShape)";
-inline constexpr char OPTIONAL_OBJECT3D_TEXT[] = "ptr of a 3D object, or null";
-using TextureArgument = ObjectArgument<Texture, KIND_TEXTURE, TEXTURE_TEXT>;
-using Object3dArgument = ObjectArgument<Object3d, KIND_OBJECT, OBJECT3D_TEXT>;
-using OptionalObject3dArgument = OptionalObjectArgument<Object3d, KIND_OBJECT, OPTIONAL_OBJECT3D_TEXT>;
-
 // A 3D object as a script gets it: {ptr, filename} and, for basic shapes, objectTypeString.
 struct ScriptObject3d {
     Object3d *object;        // null: none

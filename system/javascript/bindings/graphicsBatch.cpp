@@ -1,6 +1,7 @@
 // Script functions that draw many textured quads of one texture in one call.
 #include "system/graphics/texture.h"
 #include "system/javascript/bindings/graphics.h"
+#include "system/javascript/bindings/scriptKinds.h"
 
 constexpr int MAX_BATCH_QUADS = JS_MAX_COUNT / 4;  // quads of one batch: at most JS_MAX_COUNT vertices
 constexpr duk_idx_t BATCH_COUNT_ARGUMENT = 1;      // the quad count the arrays are sized by
@@ -42,7 +43,7 @@ static void drawBatch(Texture *texture, int count, const float *positions, const
 }
 
 static const JsFunction BATCH_FUNCTIONS[] = {
-    jsFunction<drawBatch, TextureArgument, IntegerIn<0, MAX_BATCH_QUADS>, QuadValues<3, false, POSITIONS_TEXT>,
+    jsFunction<drawBatch, ScriptObject<Texture>, IntegerIn<0, MAX_BATCH_QUADS>, QuadValues<3, false, POSITIONS_TEXT>,
                QuadValues<2, true, SIZES_TEXT>, QuadValues<1, true, ANGLES_TEXT>, QuadValues<4, true, COLOURS_TEXT>>(
         "drawTextureBatch",
         "texture, count, positions, sizes, angles, colours (each a Float32Array, Float64Array or array; null or "

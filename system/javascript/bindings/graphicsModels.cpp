@@ -1,6 +1,7 @@
 // Script functions of 3DS models: loading a model and replacing the textures of its materials.
 #include "system/graphics/object/object3dDraw.h"
 #include "system/javascript/bindings/graphics.h"
+#include "system/javascript/bindings/scriptKinds.h"
 
 // Loads a model; the script gets null when the file is refused (the load has logged why).
 static ScriptObject3d loadModel(const char *name)
@@ -13,7 +14,7 @@ static const JsFunction MODEL_FUNCTIONS[] = {
         "object {ptr, filename}, or null when the file is refused",
         "Loads a 3DS model (the object of that name when it is loaded already).",
         "A missing, corrupt or oversized file logs why and returns null."),
-    jsFunction<replaceObjectTexture, Object3dArgument, String, String>("replaceObjectTexture",
+    jsFunction<replaceObjectTexture, ScriptObject<Object3d>, String, String>("replaceObjectTexture",
         "object, oldName, newName", "integer: how many material maps changed",
         "Gives the model's material maps that use texture oldName the texture newName."),
 };

@@ -8,14 +8,9 @@
 #include "system/graphics/particle/particle.h"
 #include "system/graphics/texture.h"
 #include "system/javascript/bindings/graphics.h"
+#include "system/javascript/bindings/scriptKinds.h"
 #include "system/math/splines/spline.h"
 
-static constexpr char SPLINE_TEXT[] = "ptr of a spline container (loadSplineContainerFromFile)";
-static constexpr char CONTAINER_TEXT[] = "ptr of a particle container (initParticleContainer)";
-static constexpr char PARTICLE_TEXT[] = "ptr of the particle given to a callback";
-using SplineArgument = ObjectArgument<SplineContainer, KIND_SPLINE_CONTAINER, SPLINE_TEXT>;
-using ContainerArgument = ObjectArgument<ParticleContainer, KIND_PARTICLE_CONTAINER, CONTAINER_TEXT>;
-using ParticleArgument = ObjectArgument<Particle, KIND_PARTICLE, PARTICLE_TEXT>;
 
 // The textures of a texture array, in a buffer on the value stack (freed with the call).
 struct TextureList {
@@ -215,81 +210,81 @@ static const JsFunction PARTICLE_FUNCTIONS[] = {
     jsFunction<loadSplines, String>("loadSplineContainerFromFile", "path (a spline file under data/)",
         "object {ptr, name}; empty {} when the file is refused", "Loads a container of splines (3D paths) from a file.",
         "A missing or malformed file logs why and returns an empty object."),
-    jsFunction<drawSplineContainer, SplineArgument, Number, Number>("drawSplineContainer", "splines, begin, end",
+    jsFunction<drawSplineContainer, ScriptObject<SplineContainer>, Number, Number>("drawSplineContainer", "splines, begin, end",
         nullptr, "Draws the splines from begin to end as lines (0 … 1 of their length)."),
     jsFunction<newContainer>("initParticleContainer", "", "object {ptr}",
         "Creates a particle container with its defaults (no particles yet)."),
-    jsFunction<initParticles, ContainerArgument, ParticleCount, ParticleCount>("initParticleContainerParticles",
+    jsFunction<initParticles, ScriptObject<ParticleContainer>, ParticleCount, ParticleCount>("initParticleContainerParticles",
         "container, first, count", nullptr, "Grows the container to first + count particles and restarts those from first."),
-    jsFunction<drawParticleContainer, ContainerArgument>("drawParticleContainer", "container", nullptr,
+    jsFunction<drawParticleContainer, ScriptObject<ParticleContainer>>("drawParticleContainer", "container", nullptr,
         "Runs one update-and-draw pass of the container at the current demo time (calling its callbacks)."),
-    jsFunction<bindInitParticleFunction, ContainerArgument, CallbackName>("bindParticleContainerInitParticleFunction",
+    jsFunction<bindInitParticleFunction, ScriptObject<ParticleContainer>, CallbackName>("bindParticleContainerInitParticleFunction",
         "container, function", nullptr, "Names the global function(container, particle) called when a particle restarts.",
         "A callback that throws logs \"Call failure!\" and shows JS ERROR."),
-    jsFunction<bindUpdateParticleFunction, ContainerArgument, CallbackName>(
+    jsFunction<bindUpdateParticleFunction, ScriptObject<ParticleContainer>, CallbackName>(
         "bindParticleContainerUpdateParticleFunction", "container, function", nullptr,
         "Names the global function(container, particle) called for every live particle each pass.",
         "A callback that throws logs \"Call failure!\" and shows JS ERROR."),
-    jsFunction<bindUpdateContainerFunction, ContainerArgument, CallbackName>(
+    jsFunction<bindUpdateContainerFunction, ScriptObject<ParticleContainer>, CallbackName>(
         "bindParticleContainerUpdateParticleContainerFunction", "container, function", nullptr,
         "Names the global function(container) called once per pass.",
         "A callback that throws logs \"Call failure!\" and shows JS ERROR."),
-    jsFunction<setParticleContainerPerspective3d, ContainerArgument, Flag>("setParticleContainerPerspective3d",
+    jsFunction<setParticleContainerPerspective3d, ScriptObject<ParticleContainer>, Flag>("setParticleContainerPerspective3d",
         "container, flag", nullptr, "Draws in the current 3D view (nonzero) or on the 2D screen (0)."),
-    jsFunction<setDefaultTextures, ContainerArgument, TextureListArgument>("setParticleContainerDefaultTextureList",
+    jsFunction<setDefaultTextures, ScriptObject<ParticleContainer>, TextureListArgument>("setParticleContainerDefaultTextureList",
         "container, textures", nullptr, "Sets the textures restarted particles pick from (no array: points).",
         "An element that is not a texture logs a line and is skipped."),
-    jsFunction<setParticleContainerTime, ContainerArgument, Number, Number>("setParticleContainerTime",
+    jsFunction<setParticleContainerTime, ScriptObject<ParticleContainer>, Number, Number>("setParticleContainerTime",
         "container, start, length", nullptr, "Sets the container's life window in seconds (length < 0: unlimited)."),
-    jsFunction<setParticleContainerParticleDurationRange, ContainerArgument, Number, Number>(
+    jsFunction<setParticleContainerParticleDurationRange, ScriptObject<ParticleContainer>, Number, Number>(
         "setParticleContainerParticleDurationRange", "container, min, max", nullptr,
         "Sets the range of particle lifetimes in seconds."),
-    jsFunction<setParticleContainerParticleFadeTimeRange, ContainerArgument, Number, Number>(
+    jsFunction<setParticleContainerParticleFadeTimeRange, ScriptObject<ParticleContainer>, Number, Number>(
         "setParticleContainerParticleFadeTimeRange", "container, fadeIn, fadeOut", nullptr,
         "Sets the fade-in and fade-out seconds."),
-    jsFunction<setParticleContainerParticleInitDelay, ContainerArgument, Number>("setParticleContainerParticleInitDelay",
+    jsFunction<setParticleContainerParticleInitDelay, ScriptObject<ParticleContainer>, Number>("setParticleContainerParticleInitDelay",
         "container, seconds", nullptr, "Sets the minimum seconds between two emission passes."),
-    jsFunction<setParticleContainerParticleInitCountMax, ContainerArgument, IntegerIn<-1, PARTICLE_COUNT_MAX>>(
+    jsFunction<setParticleContainerParticleInitCountMax, ScriptObject<ParticleContainer>, IntegerIn<-1, PARTICLE_COUNT_MAX>>(
         "setParticleContainerParticleInitCountMax", "container, n", nullptr,
         "Limits the restarts per pass to n + 1 (-1: no limit)."),
-    jsFunction<setParticleContainerPosition, ContainerArgument, Vector3>("setParticleContainerPosition",
+    jsFunction<setParticleContainerPosition, ScriptObject<ParticleContainer>, Vector3>("setParticleContainerPosition",
         "container, x, y, z", nullptr, "Sets the emitter position."),
-    jsFunction<setParticleContainerParticlePivot, ContainerArgument, Vector3>("setParticleContainerParticlePivot",
+    jsFunction<setParticleContainerParticlePivot, ScriptObject<ParticleContainer>, Vector3>("setParticleContainerParticlePivot",
         "container, x, y, z", nullptr, "Sets the pivot given to restarted particles."),
-    jsFunction<setParticleContainerDirection, ContainerArgument, Vector3>("setParticleContainerDirection",
+    jsFunction<setParticleContainerDirection, ScriptObject<ParticleContainer>, Vector3>("setParticleContainerDirection",
         "container, x, y, z", nullptr, "Stores a direction (nothing reads it yet)."),
-    jsFunction<setParticleContainerPositionRange, ContainerArgument, Vector3, Vector3>(
+    jsFunction<setParticleContainerPositionRange, ScriptObject<ParticleContainer>, Vector3, Vector3>(
         "setParticleContainerPositionRange", "container, minX, minY, minZ, maxX, maxY, maxZ", nullptr,
         "Sets the range of the random end offset of restarted particles' positions."),
-    jsFunction<setParticleContainerParticleScaleRange, ContainerArgument, Vector3, Vector3>(
+    jsFunction<setParticleContainerParticleScaleRange, ScriptObject<ParticleContainer>, Vector3, Vector3>(
         "setParticleContainerParticleScaleRange", "container, minX, minY, minZ, maxX, maxY, maxZ", nullptr,
         "Sets the start scale and the range of the random scale increase."),
-    jsFunction<setParticleContainerParticleAngleRange, ContainerArgument, Vector3, Vector3>(
+    jsFunction<setParticleContainerParticleAngleRange, ScriptObject<ParticleContainer>, Vector3, Vector3>(
         "setParticleContainerParticleAngleRange", "container, minX, minY, minZ, maxX, maxY, maxZ", nullptr,
         "Sets the start angle and the range of the random angle increase (degrees)."),
-    jsFunction<setParticleContainerParticleColor, ContainerArgument, Color4>("setParticleContainerParticleColor",
+    jsFunction<setParticleContainerParticleColor, ScriptObject<ParticleContainer>, Color4>("setParticleContainerParticleColor",
         "container, r, g, b, a", nullptr, "Sets the colour given to restarted particles."),
-    jsFunction<setParticleTexture, ParticleArgument, TextureArgument>("setParticleTexture", "particle, texture",
+    jsFunction<setParticleTexture, ScriptObject<Particle>, ScriptObject<Texture>>("setParticleTexture", "particle, texture",
         nullptr, "Sets the particle's quad texture."),
-    jsFunction<setParticleActive, ParticleArgument, IntegerIn<-1, 1>>("setParticleActive",
+    jsFunction<setParticleActive, ScriptObject<Particle>, IntegerIn<-1, 1>>("setParticleActive",
         "particle, state (0 restarted, 1 live, -1 off)", nullptr, "Sets the particle's state."),
-    jsFunction<setParticleTime, ParticleArgument, Number, Number>("setParticleTime", "particle, start, duration",
+    jsFunction<setParticleTime, ScriptObject<Particle>, Number, Number>("setParticleTime", "particle, start, duration",
         nullptr, "Sets the particle's start time and lifetime in seconds."),
-    jsFunction<setParticlePosition, ParticleArgument, Vector3>("setParticlePosition", "particle, x, y, z", nullptr,
+    jsFunction<setParticlePosition, ScriptObject<Particle>, Vector3>("setParticlePosition", "particle, x, y, z", nullptr,
         "Sets the current position (drawn in this pass when set from the update callback)."),
-    jsFunction<setParticleScale, ParticleArgument, Vector3>("setParticleScale", "particle, x, y, z", nullptr,
+    jsFunction<setParticleScale, ScriptObject<Particle>, Vector3>("setParticleScale", "particle, x, y, z", nullptr,
         "Sets the current scale."),
-    jsFunction<setParticleAngle, ParticleArgument, Vector3>("setParticleAngle", "particle, x, y, z", nullptr,
+    jsFunction<setParticleAngle, ScriptObject<Particle>, Vector3>("setParticleAngle", "particle, x, y, z", nullptr,
         "Sets the current angle (degrees)."),
-    jsFunction<setParticlePivot, ParticleArgument, Vector3>("setParticlePivot", "particle, x, y, z", nullptr,
+    jsFunction<setParticlePivot, ScriptObject<Particle>, Vector3>("setParticlePivot", "particle, x, y, z", nullptr,
         "Sets the pivot of the quad."),
-    jsFunction<setParticlePositionRange, ParticleArgument, Vector3, Vector3>("setParticlePositionRange",
+    jsFunction<setParticlePositionRange, ScriptObject<Particle>, Vector3, Vector3>("setParticlePositionRange",
         "particle, startX, startY, startZ, endX, endY, endZ", nullptr, "Sets the start and end position."),
-    jsFunction<setParticleScaleRange, ParticleArgument, Vector3, Vector3>("setParticleScaleRange",
+    jsFunction<setParticleScaleRange, ScriptObject<Particle>, Vector3, Vector3>("setParticleScaleRange",
         "particle, startX, startY, startZ, endX, endY, endZ", nullptr, "Sets the start and end scale."),
-    jsFunction<setParticleAngleRange, ParticleArgument, Vector3, Vector3>("setParticleAngleRange",
+    jsFunction<setParticleAngleRange, ScriptObject<Particle>, Vector3, Vector3>("setParticleAngleRange",
         "particle, startX, startY, startZ, endX, endY, endZ", nullptr, "Sets the start and end angle (degrees)."),
-    jsFunction<setParticleColor, ParticleArgument, Color4>("setParticleColor", "particle, r, g, b, a", nullptr,
+    jsFunction<setParticleColor, ScriptObject<Particle>, Color4>("setParticleColor", "particle, r, g, b, a", nullptr,
         "Sets the particle's colour."),
 };
 static_assert(sizeof(PARTICLE_FUNCTIONS) / sizeof(PARTICLE_FUNCTIONS[0]) == 33,

@@ -3,7 +3,7 @@
 // has one reader with one refusal line (what the call logs for a wrong value) and one line of
 // reference text; a table entry names the function and its kinds:
 //
-//     jsFunction<setObjectPosition, Object3dArgument, Number, Number, Number>(
+//     jsFunction<setObjectPosition, ScriptObject<Object3d>, Number, Number, Number>(
 //         "setObjectPosition", "object, x, y, z", nullptr, "Sets an object's position.")
 //
 // and the binding reads the arguments (refusing the call, with one log line, at the first wrong

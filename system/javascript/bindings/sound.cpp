@@ -3,12 +3,11 @@
 #include "scene_globals.h"
 #include "system/audio/sound.h"
 #include "system/javascript/bindings/scriptBinding.h"
+#include "system/javascript/bindings/scriptKinds.h"
 #include "system/rocket/synceditor.h"
 #include "system/rocket/track.h"
 #include "system/player/trackEditor.h"
 
-static constexpr char SYNC_TRACK_TEXT[] = "the ptr of a syncEditorGetTrack object";
-using SyncTrackArgument = ObjectArgument<sync_track, KIND_SYNC_TRACK, SYNC_TRACK_TEXT>;
 
 // Pushes a sync track as scripts see it: {ptr, name}.
 static void jsPushResult(duk_context *ctx, sync_track *track)
@@ -82,9 +81,9 @@ static const JsFunction SYNC_FUNCTIONS[] = {
     jsFunction<syncEditorGetRowsPerBeat>("syncEditorGetRowsPerBeat", "", nullptr, "The sync tracks' rows per beat."),
     jsFunction<syncEditorGetTrack, String>("syncEditorGetTrack", "name", "object {ptr, name}",
         "Returns the sync track of that name, created and loaded (data/sync/sync_<name>.track) on first use."),
-    jsFunction<syncEditorGetTrackCurrentValue, SyncTrackArgument>("syncEditorGetTrackCurrentValue", "track", nullptr,
+    jsFunction<syncEditorGetTrackCurrentValue, ScriptObject<sync_track>>("syncEditorGetTrackCurrentValue", "track", nullptr,
         "The track's value at the current row."),
-    jsFunction<trackEditorSetKeyAtCurrentRow, SyncTrackArgument, Number>("syncEditorSetKey", "track, value",
+    jsFunction<trackEditorSetKeyAtCurrentRow, ScriptObject<sync_track>, Number>("syncEditorSetKey", "track, value",
         "integer: 0, or -1 when refused",
         "Sets a key of the track at the current row through the track editor's undo history (tool mode; Ctrl+S saves).",
         "Outside tool mode it logs one line, once, and does nothing; a value that is not a finite number, or an "

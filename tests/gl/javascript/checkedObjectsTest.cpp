@@ -17,6 +17,7 @@
 #include "system/graphics/object/object3dDraw.h"
 #include "system/graphics/texture.h"
 #include "system/io/io.h"
+#include "system/javascript/bindings/scriptKinds.h"
 #include "system/javascript/javascript.h"
 #include "system/rocket/synceditor.h"
 
@@ -42,34 +43,32 @@ std::string splineFile()
     return bytes;
 }
 
-// Makes (again) one real live object of each kind a script can make: t, f, s, tr, sp and pc.
-const char *const LIVE_OBJECTS =
-    "var f = fboInit('f'), s = loadObjectBasicShape('s', 'CUBE'), tr = syncEditorGetTrack('tr');"
-    "var sp = loadSplineContainerFromFile('spline.dat'), pc = initParticleContainer();";
-
-// The script variable of the real live object of each handle kind (none for kinds that only the
-// engine makes, such as particles).
+// The script variable of the real live object of a kind, or null for kinds scripts cannot make.
 const char *realObject(unsigned kind)
 {
-    switch (kind) {
-    case KIND_TEXTURE:
-        return "t";
-    case KIND_FBO:
-        return "f";
-    case KIND_OBJECT:
-        return "s";
-    case KIND_SYNC_TRACK:
-        return "tr";
-    case KIND_SPLINE_CONTAINER:
-        return "sp";
-    case KIND_PARTICLE_CONTAINER:
-        return "pc";
-    default:
-        return nullptr;
+    static std::string names[KIND_COUNT];
+    for (const ScriptKindRow &row : SCRIPT_KIND_ROWS) {
+        if (row.kind == kind && row.make) {
+            names[kind] = "o" + std::to_string(kind);
+            return names[kind].c_str();
+        }
     }
+    return nullptr;
 }
 
-// A demo with one real live object of most kinds (t, f, s, tr, sp, pc), the released ones of the
+// Makes (again) one real live object of each kind a script can make, with the call its row gives.
+std::string liveObjects()
+{
+    std::string code;
+    for (const ScriptKindRow &row : SCRIPT_KIND_ROWS) {
+        if (row.make) {
+            code += std::string("var ") + realObject(row.kind) + " = " + row.make + ";";
+        }
+    }
+    return code;
+}
+
+// A demo with one real live object of each kind scripts can make (o<kind>), released ones of the
 // first four (gt, gf, gs, gtr), and for every handle kind k a handle that stands for a live object
 // (live<k>) and one of a released object (gone<k>): they look up like the real ones, and a call
 // whose argument is refused never reaches them.
@@ -81,16 +80,17 @@ protected:
     void SetUp() override
     {
         demo.write("data/spline.dat", splineFile());
+        std::filesystem::copy_file(IMAGE, demo.path("data/image.png"));
         demo.writeDemo("", "");
         ASSERT_EQ(setStartPath(demo.path("demoengine").c_str()), 0);
         ASSERT_EQ(syncEditorInit(), 1);
         demo.start();
         run("var gtr = syncEditorGetTrack('gone');");
         ASSERT_EQ(syncEditorInit(), 1);  // a new device: the first one's tracks are gone
-        run("var t = imageLoadImage('" + IMAGE + "'), gt = imageLoadImage('" + OTHER_IMAGE +
+        run("var gt = imageLoadImage('" + OTHER_IMAGE +
             "');"
             "var gf = fboInit('gone'); fboDeinit(gf.ptr); var gs = loadObjectBasicShape('gone', 'CUBE');" +
-            LIVE_OBJECTS);
+            liveObjects());
         textureDeinit(getTextureFromMemory(OTHER_IMAGE.c_str()));
         objectDeinit(getObjectFromMemory("gone"));
         duk_context *ctx = jsGetContext();
@@ -184,8 +184,9 @@ std::vector<std::string> wrongValues(unsigned kind, bool optional)
             values.push_back("live" + std::to_string(other));
         }
     }
-    if (kind <= KIND_SYNC_TRACK) {
-        values.push_back(std::string("g") + realObject(kind) + ".ptr");  // a real released one: gt, gf, gs, gtr
+    static const char *const RELEASED[KIND_COUNT] = {nullptr, "gt", "gf", "gs", "gtr"};
+    if (RELEASED[kind]) {
+        values.push_back(std::string(RELEASED[kind]) + ".ptr");  // a real released one
     }
     if (!optional) {
         values.insert(values.end(), {"null", "undefined"});
@@ -200,10 +201,14 @@ TEST_F(CheckedObjects, EveryObjectArgumentOfEveryTableIsChecked)
     for (const ObjectCall &c : calls) {
         kinds.insert(c.kind);
     }
-    // The particle and spline kinds are among those the tables take, with the older ones.
-    for (unsigned kind : {KIND_TEXTURE, KIND_FBO, KIND_OBJECT, KIND_SYNC_TRACK,
-                          KIND_PARTICLE_CONTAINER, KIND_PARTICLE, KIND_SPLINE_CONTAINER}) {
-        EXPECT_TRUE(kinds.count(kind)) << kindName(kind);
+    // Every kind that scripts hold is taken by some function, and only those; the list has every kind.
+    std::set<unsigned> listed;
+    for (const ScriptKindRow &row : SCRIPT_KIND_ROWS) {
+        listed.insert(row.kind);
+        EXPECT_EQ(kinds.count(row.kind), row.text[0] ? 1u : 0u) << row.name;
+    }
+    for (unsigned kind = KIND_GENERAL + 1; kind < KIND_COUNT; kind++) {
+        EXPECT_TRUE(listed.count(kind)) << kindName(kind) << " has no row in the script kinds";
     }
     EXPECT_GT(calls.size(), 60u);
 }
@@ -233,7 +238,7 @@ TEST_F(CheckedObjects, RealObjectsOfTheRightKindAreTaken)
         if (c.real.empty()) {
             continue;
         }
-        run(LIVE_OBJECTS);  // a call before may have released its object (fboDeinit)
+        run(liveObjects());  // a call before may have released its object (fboDeinit)
         logCaptureStart();
         run(c.real);
         std::string log = logCaptureStop();
@@ -257,9 +262,10 @@ TEST_F(CheckedObjects, ObjectsThatFollowAReleasedObjectLetGo)
 
 TEST_F(CheckedObjects, LightIdsMustBeNumbersFromZeroToSeven)
 {
-    for (const char *code : {"lightSetOn(-1)", "lightSetOn('x')", "lightSetOn()", "lightSetOff(8)",
-                             "lightSetAmbientColor(-1, 1, 1, 1, 1)", "lightSetPosition(NaN, 1, 1, 1)",
-                             "lightSetPositionObject(-3, s.ptr)", "lightInit(1e10)"}) {
+    std::string object = std::string(realObject(KIND_OBJECT)) + ".ptr";
+    for (const std::string &code : std::vector<std::string>{
+             "lightSetOn(-1)", "lightSetOn('x')", "lightSetOn()", "lightSetOff(8)", "lightSetAmbientColor(-1, 1, 1, 1, 1)",
+             "lightSetPosition(NaN, 1, 1, 1)", "lightSetPositionObject(-3, " + object + ")", "lightInit(1e10)"}) {
         debugFlushRepeats();
         logCaptureStart();
         run(code);
