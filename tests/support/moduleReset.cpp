@@ -5,6 +5,7 @@
 #include "system/graphics/analysisTexture.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/graphics/glImmediate.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
@@ -47,6 +48,7 @@ void resetEngineModules(int verbose)
     analysisTextureReset();
     textureStateReset();
     glStateInit();
+    glImmediateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }
