@@ -49,6 +49,8 @@ struct DisplayList {
     int recorded;  // 0 while the name is only reserved
 };
 
+#ifndef __EMSCRIPTEN__
+// The desktop sink: the driver's own current attributes.
 static void desktopColor(const GLfloat *rgba) { glColor4fv(rgba); }
 static void desktopNormal(const GLfloat *xyz) { glNormal3fv(xyz); }
 static void desktopTexCoord(unsigned unit, const GLfloat *strq)
@@ -59,7 +61,12 @@ static void desktopTexCoord(unsigned unit, const GLfloat *strq)
         glMultiTexCoord4fv(GL_TEXTURE0 + unit, strq);
     }
 }
-static const GlImmediateSink DESKTOP_SINK = {desktopColor, desktopNormal, desktopTexCoord};
+const GlImmediateSink *glImmediatePlatformSink()
+{
+    static const GlImmediateSink DESKTOP_SINK = {desktopColor, desktopNormal, desktopTexCoord};
+    return &DESKTOP_SINK;
+}
+#endif
 
 static struct {
     GlImmediateSink sink;
@@ -108,7 +115,7 @@ void glImmediateInit()
     layer.recording = DisplayList();
     layer.batch.clear();
     layer.batchTakes.clear();
-    layer.sink = DESKTOP_SINK;
+    layer.sink = *glImmediatePlatformSink();
     setDefaultCurrent(&layer.current);
     layer.unitsUsed = 1;
     layer.inBegin = 0;
@@ -124,12 +131,15 @@ void glImmediateInit()
 
 void glImmediateSetSink(const GlImmediateSink *sink)
 {
-    layer.sink = sink ? *sink : DESKTOP_SINK;
+    layer.sink = sink ? *sink : *glImmediatePlatformSink();
 }
 
 // Sends the current attributes to the driver.
 static void sendCurrent()
 {
+    if (!layer.sink.color) {
+        layer.sink = *glImmediatePlatformSink();  // drawn before glImmediateInit
+    }
     layer.sink.color(layer.current.color);
     layer.sink.normal(layer.current.normal);
     for (unsigned unit = 0; unit < GL_IMMEDIATE_TEXTURE_UNITS; unit++) {
@@ -168,6 +178,9 @@ static void changeCurrent(uint8_t attribute, unsigned unit, const GLfloat *value
         }
     }
     setCurrent(attribute, unit, values);
+    if (!layer.sink.color) {
+        layer.sink = *glImmediatePlatformSink();
+    }
     if (!layer.inBegin && layer.recordingMode != GL_COMPILE) {
         if (attribute == TAKES_COLOR) {
             layer.sink.color(values);

@@ -30,9 +30,13 @@ struct GlImmediateSink {
     void (*texCoord)(unsigned unit, const GLfloat *strq);
 };
 
-// Forgets every display list, sets the current attributes to GL's defaults and the desktop sink.
+// The platform's sink: the driver's own glColor4fv and kin on the desktop; in the browser build
+// (glImmediateWeb.cpp, where those names are the layer's own) the emulation's current colour.
+const GlImmediateSink *glImmediatePlatformSink();
+// Forgets every display list, sets the current attributes to GL's defaults and the platform's sink
+// (which the layer also takes when it draws before this was called).
 void glImmediateInit();
-// Replaces the sink of the current attributes (null: the desktop's, through the driver's calls).
+// Replaces the sink of the current attributes (null: the platform's).
 void glImmediateSetSink(const GlImmediateSink *sink);
 
 // Starts a primitive (GL_POINTS … GL_POLYGON).

@@ -36,11 +36,10 @@ static void emulationColor(const GLfloat *rgba)
 static void noNormal(const GLfloat *) {}
 static void noTexCoord(unsigned, const GLfloat *) {}
 
-// Routes the current attributes to the emulation; the platform calls it once the context exists.
-void glImmediateWebInit()
+const GlImmediateSink *glImmediatePlatformSink()
 {
     static const GlImmediateSink sink = {emulationColor, noNormal, noTexCoord};
-    glImmediateSetSink(&sink);
+    return &sink;
 }
 
 extern "C" {
