@@ -34,7 +34,12 @@ vec3 sea(vec2 uv)
     float depth = (horizon - uv.y) / horizon;
     vec3 colour = mix(vec3(0.05, 0.08, 0.16), vec3(0.01, 0.02, 0.05), sqrt(depth));
     float ripple = sin(uv.y * 260.0 / (0.15 + depth) + sin(uv.x * 23.0 + time) * 2.0 + time * 1.6);
-    float band = bands[int(clamp(uv.x * 16.0, 0.0, 15.0))];
+    // The band under uv.x, picked by a loop: browsers index arrays only by loop counters.
+    int index = int(clamp(uv.x * 16.0, 0.0, 15.0));
+    float band = 0.0;
+    for (int i = 0; i < 16; i++) {
+        band = i == index ? bands[i] : band;
+    }
     colour += vec3(0.08, 0.14, 0.2) * smoothstep(0.6, 1.0, ripple) * (0.3 + 0.7 * band) * (1.0 - depth);
     float column = exp(-pow((uv.x - moon.x) * (9.0 + 30.0 * depth), 2.0));
     colour += vec3(0.75, 0.72, 0.6) * column * smoothstep(0.2, 0.9, ripple) * (0.4 + 0.6 * (1.0 - depth));

@@ -6,6 +6,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/engineState.h"
+#include "system/graphics/glImmediate.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/texture.h"
 #include "system/graphics/image/image.h"
@@ -48,6 +49,7 @@ void resetEngineModules(int verbose)
     analysisReset();
     analysisTextureReset();
     glStateInit();
+    glImmediateInit();
     threadDeinit();
     imageSetMaxPixels(IMAGE_MAX_PIXELS_DEFAULT);
 }

@@ -7,6 +7,7 @@
 #include <duktape.h>
 
 #include "system/javascript/bindings/bindings.h"
+#include "system/javascript/bindings/openGlBinding.h"
 #include "system/javascript/javascript.h"
 #include "system/main.h"
 
@@ -71,7 +72,11 @@ static const char *const OPENGL_INTRODUCTION =
     "display lists, and get textures from `imageLoadImage` and frame buffers. In place of the vertex,\n"
     "colour and texture-coordinate pointers, `glVertexPointerFloats`, `glColorPointerFloats` and\n"
     "`glTexCoordPointerFloats` (at the end of the table) copy a whole `Float32Array`, `Float64Array` or\n"
-    "array in one call into memory the engine keeps, for `glDrawArrays` and `glArrayElement`.\n";
+    "array in one call into memory the engine keeps, for `glDrawArrays` and `glArrayElement`.\n"
+    "\n"
+    "The Browser column says which functions the page in a web browser runs (WebGL carries them, or\n"
+    "the engine's own immediate mode and display lists do); the others are refused there, each with\n"
+    "one line naming it the first time it is called, and the demo goes on.\n";
 
 struct GroupNames {
     const char *title;
@@ -215,14 +220,15 @@ static void writeConstants(std::string &out, const std::vector<std::string> &con
 static void writeOpenGl(std::string &out, const GroupNames &group)
 {
     out += OPENGL_INTRODUCTION;
-    out += "\n| Function | Arguments | Result | Arrays, limits |\n|---|---|---|---|\n";
+    out += "\n| Function | Arguments | Result | Arrays, limits | Browser |\n|---|---|---|---|---|\n";
     for (const JsFunction *function : group.entries) {
         std::string notes = orEmpty(function->summary);
         if (present(function->onWrongArgument)) {
             notes += (notes.empty() ? "" : "; ") + std::string(function->onWrongArgument);
         }
         out += "| `" + std::string(function->name) + "` | " + orEmpty(function->arguments) + " | " +
-               orEmpty(function->result) + " | " + notes + " |\n";
+               orEmpty(function->result) + " | " + notes + " | " +
+               (openGlRunsInBrowser(function->name) ? "runs" : "refused") + " |\n";
     }
     out += "\n";
 }

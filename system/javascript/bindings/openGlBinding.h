@@ -24,6 +24,12 @@ constexpr size_t GL_FUNCTION_COUNT_M_TO_Z = 166;  // script functions glMap1d â€
 constexpr size_t GL_FUNCTION_COUNT = 318;         // every OpenGL 1.1 script function
 static_assert(GL_FUNCTION_COUNT_A_TO_L + GL_FUNCTION_COUNT_M_TO_Z == GL_FUNCTION_COUNT, "function tables");
 
+constexpr size_t GL_BROWSER_FUNCTION_COUNT = 196;  // script functions the browser build runs
+
+// Returns 1 when the browser build runs the script function of that name (WebGL, the toolchain's
+// GL emulation or the engine's own layer carries it), 0 when the browser refuses it.
+int openGlRunsInBrowser(const char *name);
+
 // The OpenGL 1.1 script functions, in alphabetical order, in two tables.
 extern const JsFunction GL_FUNCTIONS_A_TO_L[];
 extern const JsFunction GL_FUNCTIONS_M_TO_Z[];

@@ -18,7 +18,17 @@ struct KeptArray {
     int size;                // … to 4: the size last given
 };
 
+// The browser build registers the functions it cannot run as refusals.
+#ifdef __EMSCRIPTEN__
+constexpr int BROWSER_BUILD = 1;
+#else
+constexpr int BROWSER_BUILD = 0;
+#endif
+
 static struct {
+    int browserFunctionsOnly = BROWSER_BUILD;  // refuse what the browser cannot run
+    JsFunction refusals[GL_FUNCTION_COUNT];     // the table entries of the refused functions
+    std::vector<const char *> refusedNames;     // the refused functions called so far (logged once)
     std::vector<GLuint> selectBuffer;
     std::vector<GLfloat> feedbackBuffer;
     KeptArray arrays[3] = {
@@ -298,17 +308,43 @@ static int setsOnlyCurrentState(const char *name)
     return 0;
 }
 
+// A script function the browser cannot run: one line naming it the first time, then nothing.
+static duk_ret_t refuseInBrowser(duk_context *ctx)
+{
+    const char *name = jsCurrentFunctionName(ctx);
+    for (const char *refused : kept.refusedNames) {
+        if (strcmp(refused, name) == 0) {
+            return 0;
+        }
+    }
+    kept.refusedNames.push_back(name);
+    debugLog(LOG_ERROR, "%s is not available in the browser: the call is ignored", name);
+    return 0;
+}
+
+void bindingsOpenGlBrowserFunctionsOnly(int on)
+{
+    kept.browserFunctionsOnly = on;
+    kept.refusedNames.clear();
+}
+
 // Registers the OpenGL 1.1 functions, then the constants and version flags, on the global object.
 void bindingsOpenGlRegister(duk_context *ctx)
 {
     duk_push_global_object(ctx);
+    size_t refusals = 0;
     for (const auto &table : GL_FUNCTION_TABLES) {
         for (size_t i = 0; i < table.count; i++) {
-            const JsFunction &function = table.functions[i];
-            if (setsOnlyCurrentState(function.name)) {
-                jsRegisterFunctions(ctx, &function, 1);
+            const JsFunction *function = &table.functions[i];
+            if (kept.browserFunctionsOnly && !openGlRunsInBrowser(function->name)) {
+                kept.refusals[refusals] = *function;
+                kept.refusals[refusals].function = refuseInBrowser;
+                function = &kept.refusals[refusals++];
+            }
+            if (setsOnlyCurrentState(function->name)) {
+                jsRegisterFunctions(ctx, function, 1);
             } else {
-                jsRegisterRawGlFunctions(ctx, &function, 1);
+                jsRegisterRawGlFunctions(ctx, function, 1);
             }
         }
     }

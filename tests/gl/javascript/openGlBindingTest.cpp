@@ -9,6 +9,7 @@
 #include "glContext.h"
 #include "logCapture.h"
 #include "moduleReset.h"
+#include "system/javascript/bindings/openGlBinding.h"
 #include "system/javascript/bindings/opengl.h"
 
 namespace {
@@ -381,6 +382,48 @@ TEST_F(OpenGlBindingTest, ScriptDrawsWhatReadsBack)
     EXPECT_EQ(glTestPixel(20, 57), rgba(0, 0, 0));
     EXPECT_EQ(glTestPixel(24, 57), rgba(255, 255, 0));
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenGlBindingTest, TheBrowserListNamesScriptFunctionsInOrder)
+{
+    // The drawing calls the engine's layer and WebGL carry run; those nothing carries in the
+    // browser (accumulation, attribute stacks, bitmaps, evaluators, selection, flat shading,
+    // texture coordinate generation) are refused.
+    const char *const RUNS[] = {"glBegin", "glVertex3f", "glColor4ub", "glNewList", "glCallList",
+                                "glRectf", "glEnable", "glBlendFunc", "glVertexPointerFloats"};
+    const char *const REFUSED[] = {"glAccum", "glPushAttrib", "glBitmap", "glRasterPos2i", "glEvalMesh1",
+                                   "glRenderMode", "glShadeModel", "glTexGeni"};
+    for (const char *name : RUNS) {
+        EXPECT_TRUE(openGlRunsInBrowser(name)) << name;
+    }
+    for (const char *name : REFUSED) {
+        EXPECT_FALSE(openGlRunsInBrowser(name)) << name;
+    }
+}
+
+TEST_F(OpenGlBindingTest, FunctionsTheBrowserCannotRunAreRefusedThereWithOneLineEach)
+{
+    duk_destroy_heap(ctx);
+    bindingsOpenGlBrowserFunctionsOnly(1);
+    ctx = duk_create_heap_default();
+    bindingsOpenGlRegister(ctx);
+    bindingsOpenGlBrowserFunctionsOnly(0);
+    logCaptureStart();
+    std::string result = run("glAccum(GL_LOAD, 1); glPushAttrib(GL_ALL_ATTRIB_BITS); glAccum(GL_LOAD, 1);"
+                             "glPushAttrib(GL_ALL_ATTRIB_BITS); glColor4f(0.5, 0.25, 1, 1); typeof glIsEnabled(GL_BLEND)");
+    std::string log = logCaptureStop();
+    EXPECT_EQ(result, "boolean");
+    EXPECT_EQ(countOccurrences(log, "glAccum is not available in the browser: the call is ignored"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "glPushAttrib is not available in the browser: the call is ignored"), 1) << log;
+    EXPECT_EQ(countOccurrences(log, "is not available in the browser"), 2) << log;
+    GLint depth = -1;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);  // refused: nothing was pushed
+    EXPECT_EQ(glState(GL_CURRENT_COLOR, 4), (std::vector<float>{0.5f, 0.25f, 1, 1}));
 }
 
 }  // namespace
