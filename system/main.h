@@ -8,7 +8,15 @@ void systemConnectLayers();
 int handleCommandLineArguments(int argc, char **argv);
 // Brings the engine up; ends the process with status 1 when it can't.
 void systemInit(int argc, char **argv);
-// Starts music and clock and runs the demo loop or the spline editor loop.
+// Starts music and clock and runs the demo loop or the spline editor loop: systemStart, the frames,
+// systemFinish.
 void systemRun();
+// Starts music and clock (and the demo loop's frame counts); the first step of systemRun.
+void systemStart();
+// One turn of the demo loop: clock, sync, music, the frame drawn; 0 once the demo has ended or the
+// user quit (nothing was done then). The desktop calls it in a loop, the browser once per frame.
+int systemFrame();
+// Logs how the demo loop went and that the demo ended; the last step of systemRun.
+void systemFinish();
 // Takes the engine down.
 void systemDeinit();
