@@ -1,7 +1,7 @@
 // The program's entry in the browser. The page calls main once the visitor has clicked (the
-// autoplay rule); main starts the engine up and hands the browser one function that it calls for
-// every frame: it waits until the music is decoded (the clock is held meanwhile), then plays the
-// demo a frame at a time. When the page asks for fixed demo times (Module.demoFrames, from its
+// autoplay rule); main starts the engine up to its loading and hands the browser one function that
+// it calls for every frame: it loads one scene a frame (so that the loading bar shows), waits until
+// the music is decoded (the clock is held meanwhile), then plays the demo a frame at a time. When the page asks for fixed demo times (Module.demoFrames, from its
 // ?t= parameter), each frame draws the next of those times instead, hands its pixels to the page
 // (Module.demoFrameRead) and the last one stays on the canvas.
 #include <cstdio>
@@ -26,10 +26,10 @@
 constexpr int FIXED_TIMES_MAX = 1024;  // demo times the page may ask for
 
 // What the browser's frame function does next.
-enum WebPhase { WEB_WAIT_MUSIC, WEB_PLAY, WEB_FIXED_TIMES, WEB_ENDED };
+enum WebPhase { WEB_LOADING, WEB_WAIT_MUSIC, WEB_PLAY, WEB_FIXED_TIMES, WEB_ENDED };
 
 static struct {
-    WebPhase phase = WEB_WAIT_MUSIC;
+    WebPhase phase = WEB_LOADING;
     std::vector<float> fixedTimes;  // seconds, in the page's order
     size_t nextFixed = 0;
     float drawnTime = 0;  // the fixed time being drawn
@@ -157,10 +157,25 @@ static void startWhenMusicDecoded()
     web.phase = WEB_PLAY;
 }
 
+// Loads the next scene; after the last one ends the start-up and starts decoding the music.
+static void loadStep()
+{
+    if (playerInitStep()) {
+        return;
+    }
+    playerInitEnd();
+    systemInitEnd();
+    webSetStatus(musicOutputPending() ? "Decoding the music" : "");
+    web.phase = WEB_WAIT_MUSIC;
+}
+
 // The browser's frame function.
 static void webFrame()
 {
     switch (web.phase) {
+    case WEB_LOADING:
+        loadStep();
+        break;
     case WEB_WAIT_MUSIC:
         startWhenMusicDecoded();
         break;
@@ -184,12 +199,14 @@ static void webFrame()
 int main(int argc, char **argv)
 {
     std::vector<char *> arguments = browserArguments(argc, argv);
-    systemInit((int)arguments.size() - 1, arguments.data());
+    systemInitBegin((int)arguments.size() - 1, arguments.data());
     readFixedTimes();
+    // NOTE: the browser decodes the music beside the loading; the clock starts once it is done.
     if (!soundIsMute() && web.fixedTimes.empty() && getPlaylistMusic()) {
-        webSetStatus("Decoding the music");
         musicOutputPrefetch(getFilePath(getPlaylistMusic()));
     }
+    webSetStatus("Loading the demo");
+    playerInitBegin();
     emscripten_set_main_loop(webFrame, 0, 0);
     return 0;
 }

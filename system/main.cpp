@@ -331,6 +331,13 @@ static void startupEndIfStopped()
 
 void systemInit(int argc, char **argv)
 {
+    systemInitBegin(argc, argv);
+    playerInit();
+    systemInitEnd();
+}
+
+void systemInitBegin(int argc, char **argv)
+{
     stopSignalCatch();
     systemConnectLayers();
     if (!handleCommandLineArguments(argc, argv) ||
@@ -374,7 +381,10 @@ void systemInit(int argc, char **argv)
     if (syncEditorInit() == -1) {
         startupFailed();
     }
-    playerInit();
+}
+
+void systemInitEnd()
+{
     threadQueueDeinit();
     if (startup.splineEditorMode) {
         windowSetTitle(SPLINE_EDITOR_CAPTION);

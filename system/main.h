@@ -6,8 +6,13 @@
 void systemConnectLayers();
 // Applies the command-line switches; 1 when all were understood, 0 after the usage text.
 int handleCommandLineArguments(int argc, char **argv);
-// Brings the engine up; ends the process with status 1 when it can't.
+// Brings the engine up; ends the process with status 1 when it can't: systemInitBegin, the player's
+// initialisation (system/player/player.h: playerInit, or its steps), systemInitEnd.
 void systemInit(int argc, char **argv);
+// Start-up up to the player's initialisation: command line, scripts' settings, window, extensions, sync.
+void systemInitBegin(int argc, char **argv);
+// Start-up after the player's initialisation: the worker queues closed, the spline editor set up.
+void systemInitEnd();
 // Starts music and clock and runs the demo loop or the spline editor loop: systemStart, the frames,
 // systemFinish.
 void systemRun();

@@ -33,7 +33,7 @@ RECIPES=(
 
 # Runs a configure script through emconfigure, static libraries only.
 web_configure() {
-  emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" --disable-shared --enable-static \
+  emconfigure ./configure --host=wasm32-unknown-linux --prefix="$PREFIX" --disable-shared --enable-static \
     CFLAGS="-O2" CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib" "$@" >configure.log 2>&1 \
     || { tail -30 configure.log config.log 2>/dev/null; return 1; }
 }

@@ -64,10 +64,14 @@ def browser():
 
 def wait_for(driver, script, seconds, what):
     """Polls a page expression until it is true; the time it took, or an error naming what."""
+    from selenium.common.exceptions import TimeoutException
     begin = time.time()
     while time.time() - begin < seconds:
-        if driver.execute_script("return !!(" + script + ");"):
-            return time.time() - begin
+        try:
+            if driver.execute_script("return !!(" + script + ");"):
+                return time.time() - begin
+        except TimeoutException:
+            pass  # the page is busy in a long frame; ask again
         time.sleep(0.1)
     raise AssertionError("%s did not happen within %d s; the page's log ends:\n%s"
                          % (what, seconds, page_log(driver)[-3000:]))

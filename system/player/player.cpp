@@ -731,9 +731,17 @@ static void addGlobalsScene()
     addPlayerScene(nullptr, GLOBALS_SCENE_NAME, GLOBALS_SCENE_NAME, "0:00", "#999:00");
 }
 
-void playerInit()
+// Where the stepped initialisation is: the next loading slice and its scene.
+static struct {
+    TimerCounter *counter = nullptr;
+    PlayerScene *scene = nullptr;
+    int slice = 0;
+    int done = 1;
+} initSteps;
+
+void playerInitBegin()
 {
-    TimerCounter *counter = timerCounterStart("playerInit");
+    initSteps.counter = timerCounterStart("playerInit");
     clearScreenText();
     setResourceCounts(0, 0);
     cameraInit();
@@ -745,22 +753,45 @@ void playerInit()
     randomSeed(1);
     player.phase = PHASE_INITIALIZING;
     startMusicAnalysis();
-    PlayerScene *scene = player.firstScene;
-    for (int n = 0; !hookUserExitWanted(); n++) {
-        startLoadingSlice(n);
-        if (!scene) {
-            fontInit();
-            break;
-        }
-        initSceneEffects(scene);
-        scene = scene->next;
+    initSteps.scene = player.firstScene;
+    initSteps.slice = 0;
+    initSteps.done = 0;
+}
+
+int playerInitStep()
+{
+    if (initSteps.done || hookUserExitWanted()) {
+        initSteps.done = 1;
+        return 0;
     }
+    startLoadingSlice(initSteps.slice++);
+    if (!initSteps.scene) {
+        fontInit();
+        initSteps.done = 1;
+        return 0;
+    }
+    initSceneEffects(initSteps.scene);
+    initSteps.scene = initSteps.scene->next;
+    return 1;
+}
+
+void playerInitEnd()
+{
     analysisWait();
     if (hookUserExitWanted()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
     setResourceCounts(-1, 0);
-    timerCounterEnd(counter);
+    timerCounterEnd(initSteps.counter);
+    initSteps = {};
+}
+
+void playerInit()
+{
+    playerInitBegin();
+    while (playerInitStep()) {
+    }
+    playerInitEnd();
 }
 
 // Takes down a scene's initialised effects (its own, then its children's), inside the scene's
