@@ -41,6 +41,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ -n "${EM_CACHE:-}" ] || [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE=${EM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/emscripten-cache}
 fi
+mkdir -p build
 emcmake cmake -S . -B build/web-engine -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_WEB_PREFIX="$prefix" \
   >build/web-engine.configure.log 2>&1 || { cat build/web-engine.configure.log; exit 1; }
 cmake --build build/web-engine -j2 --target demoengine

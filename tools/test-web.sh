@@ -64,7 +64,8 @@ release=$root/build/bench/demoengine
    --muteSound --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
 echo "web test: Linux ($release), 0:58 to the end: $(grep -o 'Drew .* frames per second' "$work/linux-play.log")"
 
-python3 tools/webPageTest.py --page build/web --error-page "$work/error-page" --linux-capture "$work/linux" \
+# Debian's Python, which has Debian's Selenium.
+/usr/bin/python3 tools/webPageTest.py --page build/web --error-page "$work/error-page" --linux-capture "$work/linux" \
   --times "$TIMES" --capture-start "$CAPTURE_START" --capture-fps 1 --resolution "$RESOLUTION" \
   --pixel-fraction "$PIXEL_FRACTION" ${DEMOENGINE_WEB_KEEP:+--keep "$DEMOENGINE_WEB_KEEP"} "$@"
 echo "web test: done in $((SECONDS - begin)) s"

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the web page of tools/build-web.sh in headless Chromium (SwiftShader's software GL),
 served from a static server of this script's own on a free loopback port:
 
