@@ -16,7 +16,7 @@ Module.instantiateWasm = function (info, receiveInstance) {
   var imports = info.a;
   Object.keys(imports).forEach(function (key) {
     var call = imports[key];
-    var name = typeof call == "function" ? call.name.replace(/^_/, "") : "";
+    var name = typeof call == "function" ? call.name.replace(/^_(emscripten_)?/, "") : "";
     if (!/^glu?[A-Z]/.test(name)) {
       return;
     }

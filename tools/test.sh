@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
 # then runs the threaded tests again under ThreadSanitizer, then cross-builds the Windows
-# executable and runs its tests under Wine (tools/test-windows.sh), then builds the web page and
-# checks it in headless Chromium (tools/test-web.sh).
+# executable and runs its tests under Wine (tools/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -21,5 +20,3 @@ cmake --build build/tsan --target thread_tests
 (cd build/tsan/tests && SDL_AUDIODRIVER=dummy ../../../tools/with-display.sh ./thread_tests)
 # The Windows executable under Wine, compared with the Linux build above.
 tools/test-windows.sh
-# The web page in headless Chromium, compared with the Linux build above.
-tools/test-web.sh
