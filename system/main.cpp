@@ -325,6 +325,13 @@ static void startupEndIfStopped()
 
 void systemInit(int argc, char **argv)
 {
+    systemInitBegin(argc, argv);
+    playerInit();
+    systemInitEnd();
+}
+
+void systemInitBegin(int argc, char **argv)
+{
     stopSignalCatch();
     systemConnectLayers();
     if (!handleCommandLineArguments(argc, argv) ||
@@ -368,7 +375,10 @@ void systemInit(int argc, char **argv)
     if (syncEditorInit() == -1) {
         startupFailed();
     }
-    playerInit();
+}
+
+void systemInitEnd()
+{
     threadQueueDeinit();
     if (startup.splineEditorMode) {
         windowSetTitle(SPLINE_EDITOR_CAPTION);
@@ -431,39 +441,58 @@ static void holdToolModeEnd()
     playerForceRedraw();
 }
 
-// Runs the demo until it ends or the user quits.
-static void runDemoLoop()
+// What the demo loop has counted since it started: frames and seconds, for its closing lines.
+static struct {
+    int framesBefore = 0;  // frames drawn before the loop started (loading)
+    double started = 0;    // frameTimesNow() when it started
+} demoRun;
+
+// Starts counting the demo loop's frames.
+static void beginDemoLoop()
 {
     debugLog(LOG_PLAIN, "Demo started.");
     FrameTime seconds;
+    frameTimesTotals(&seconds, &demoRun.framesBefore);
+    demoRun.started = frameTimesNow();
+}
+
+int systemFrame()
+{
+    if (!(isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) || inputPollEvents()) {
+        return 0;
+    }
+    FrameTime seconds;
     int framesBefore = 0, framesAfter = 0;
     frameTimesTotals(&seconds, &framesBefore);
-    framesAfter = framesBefore;
-    double started = frameTimesNow();
-    while ((isToolMode() || timerIsPaused() || !timerIsEnded() || loopHoldsEnd(timerGetEndTime())) &&
-           !inputPollEvents()) {
-        frameTimesBegin();
-        timerUpdate();
-        loopUpdate();
-        holdToolModeEnd();
-        syncEditorUpdate();
-        soundUpdate();
-        if (assetWatchUpdate() > 0) {
-            playerForceRedraw();  // the changed asset shows also while paused
-        }
-        playerRefresh();
-        debugCheckRepeats();
-        timerFrameDelay();
-        if (!isToolMode()) {
-            int drawnBefore = framesAfter;
-            frameTimesTotals(&seconds, &framesAfter);
-            countSecond(framesAfter - drawnBefore);
-        }
+    frameTimesBegin();
+    timerUpdate();
+    loopUpdate();
+    holdToolModeEnd();
+    syncEditorUpdate();
+    soundUpdate();
+    if (assetWatchUpdate() > 0) {
+        playerForceRedraw();  // the changed asset shows also while paused
     }
+    playerRefresh();
+    debugCheckRepeats();
+    timerFrameDelay();
+    if (!isToolMode()) {
+        frameTimesTotals(&seconds, &framesAfter);
+        countSecond(framesAfter - framesBefore);
+    }
+    return 1;
+}
+
+// Logs the demo loop's frame rate and its slowest second.
+static void endDemoLoop()
+{
+    FrameTime seconds;
+    int framesAfter = 0;
     frameTimesTotals(&seconds, &framesAfter);
-    double elapsed = frameTimesNow() - started;
-    debugLog(LOG_PLAIN, "Drew %d frames in %.1f s: %.1f frames per second", framesAfter - framesBefore, elapsed,
-             elapsed > 0 ? (framesAfter - framesBefore) / elapsed : 0.0);
+    double elapsed = frameTimesNow() - demoRun.started;
+    int frames = framesAfter - demoRun.framesBefore;
+    debugLog(LOG_PLAIN, "Drew %d frames in %.1f s: %.1f frames per second", frames, elapsed,
+             elapsed > 0 ? frames / elapsed : 0.0);
     if (secondCounts.slowest >= 0) {
         debugLog(LOG_PLAIN, "Slowest second: %lld:%02lld, %d frames", secondCounts.slowest / 60,
                  secondCounts.slowest % 60, secondCounts.slowestFrames);
@@ -482,7 +511,7 @@ static void runSplineEditorLoop()
     }
 }
 
-void systemRun()
+void systemStart()
 {
     if (!soundIsMute() && !captureIsRequested()) {
         soundInit();
@@ -494,14 +523,31 @@ void systemRun()
     timerMoveTime(startup.startPosition);
     timerUpdate();
     randomSeed(1);
+    if (!startup.splineEditorMode && !captureIsRequested()) {
+        beginDemoLoop();
+    }
+}
+
+void systemFinish()
+{
+    if (!startup.splineEditorMode && !captureIsRequested()) {
+        endDemoLoop();
+    }
+    debugLog(LOG_PLAIN, "Demo ended, deinitialization started.");
+}
+
+void systemRun()
+{
+    systemStart();
     if (startup.splineEditorMode) {
         runSplineEditorLoop();
     } else if (captureIsRequested()) {
         captureRun();
     } else {
-        runDemoLoop();
+        while (systemFrame()) {
+        }
     }
-    debugLog(LOG_PLAIN, "Demo ended, deinitialization started.");
+    systemFinish();
 }
 
 void systemDeinit()

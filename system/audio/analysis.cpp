@@ -17,6 +17,7 @@
 #include "system/debug/hooks.h"
 #include "system/io/io.h"
 #include "system/thread/thread.h"
+#include "system/thread/threadGl.h"
 
 // One queued analysis: the file, whom to tell, and the request it answers.
 struct AnalysisJob {
@@ -134,6 +135,12 @@ static void startJob(MusicAnalysis *result, AnalysisDone done, unsigned generati
     }
     joinBeside(1, 0);
     AnalysisJob *job = new AnalysisJob{result, nullptr, generation};
+    if (!threadGlCanStartThreads()) {
+        // NOTE: the browser's page starts no threads: the analysis runs before the loading goes on.
+        job->done = done;
+        analyseJob(job);
+        return;
+    }
     RunningFlag running = std::make_shared<std::atomic<int>>(1);
     analysis.besideDone = done;
     try {

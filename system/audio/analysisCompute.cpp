@@ -15,6 +15,7 @@
 #include "system/audio/analysisRhythm.h"
 #include "system/audio/musicDecode.h"
 #include "system/debug/debug.h"
+#include "system/thread/threadGl.h"
 
 constexpr int READ_CHUNK_FRAMES = 16384;       // samples fetched from the source at a time
 constexpr size_t AHEAD_CHUNKS = 8;             // decoded chunks waiting for the transforms at most
@@ -81,6 +82,9 @@ static void decodeAheadRun(DecodeAhead *ahead)
 static int decodeAheadStart(DecodeAhead *ahead, MusicDecoder *decoder)
 {
     ahead->decoder = decoder;
+    if (!threadGlCanStartThreads()) {
+        return 0;
+    }
     try {
         ahead->thread = std::thread(decodeAheadRun, ahead);
     } catch (const std::system_error &) {

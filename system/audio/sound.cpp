@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
-#include <SDL/SDL_mixer.h>
 
 #include "system/audio/analysis.h"
 #include "system/audio/musicDecode.h"
-#include "system/audio/wavStream.h"
+#include "system/audio/musicOutput.h"
 #include "system/debug/debug.h"
 #include "system/io/assetWatch.h"
 #include "system/io/fileSystem.h"
@@ -36,95 +33,9 @@ struct SoundState {
     int muteForced = 0;   // the command line muted the sound; scripts cannot unmute it
     float songStartTime = 0;    // demo time at which the current song's start would have played
     float currentPlayTime = 0;  // seconds the current song has played
-    int rate = 44100;
-    Uint16 format = AUDIO_S16LSB;
-    int channels = 2;
-    Mix_Music *music = nullptr;  // the loaded song, or null
-    std::vector<char> musicBytes;  // the loaded song's file, which the decoder reads from (not a WAV's)
 };
 
-constexpr long MUSIC_FILE_MAX = 512L << 20;  // bytes of a song file read into memory or streamed
-
 static SoundState sound;
-
-// Halts every sound and closes the device.
-static void soundHalt()
-{
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
-}
-
-// Releases the loaded song, halting it first.
-static void freeMusic()
-{
-    if (sound.music) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(sound.music);
-        sound.music = nullptr;
-    }
-    std::vector<char>().swap(sound.musicBytes);
-}
-
-// Loads a song from a stream the mixer closes; null after setting the mixer's error, never an empty one.
-static Mix_Music *mixerLoad(SDL_RWops *stream, Mix_MusicType type)
-{
-    SDL_ClearError();
-    Mix_Music *music = Mix_LoadMUSType_RW(stream, type, 1);
-    if (!music && !*Mix_GetError()) {
-        Mix_SetError("SDL_mixer cannot play it");
-    }
-    return music;
-}
-
-// Hands a WAV song to the mixer as the engine's reader streams it, so that a header that lies never
-// reaches the mixer's own reader; null after setting the mixer's error.
-static Mix_Music *loadWav(const char *path)
-{
-    const char *reason = nullptr;
-    SDL_RWops *stream = wavStreamOpen(path, &reason);
-    if (!stream) {
-        Mix_SetError("%s", reason);
-        return nullptr;
-    }
-    return mixerLoad(stream, MUS_WAV);
-}
-
-// Loads a song: a WAV file streams from its file, any other is read whole into bytes, so that the
-// file stays free while the song plays (Windows refuses an editor's save over a file that a program
-// holds open); null after setting the mixer's error, never an empty one.
-static Mix_Music *loadMusic(const char *path, std::vector<char> *bytes)
-{
-    const char *problem = nullptr;
-    FILE *file = fileOpenRegular(path, &problem);
-    long size = -1;
-    char signature[4] = {};
-    if (file && fseek(file, 0, SEEK_END) == 0) {
-        size = ftell(file);
-    }
-    if (!file || size < 0 || size > MUSIC_FILE_MAX || fseek(file, 0, SEEK_SET) != 0) {
-        Mix_SetError("%s", problem                 ? problem
-                           : !file                 ? "the file cannot be opened"
-                           : size > MUSIC_FILE_MAX ? "the file is larger than 512 MiB"
-                                                   : "the file cannot be read");
-        if (file) {
-            fclose(file);
-        }
-        return nullptr;
-    }
-    if (size >= 4 && fread(signature, 1, 4, file) == 4 && memcmp(signature, "RIFF", 4) == 0) {
-        fclose(file);
-        return loadWav(path);
-    }
-    bytes->resize((size_t)size);
-    size_t read = size > 0 && fseek(file, 0, SEEK_SET) == 0 ? fread(bytes->data(), 1, (size_t)size, file) : 0;
-    fclose(file);
-    if (read != (size_t)size || size == 0) {
-        Mix_SetError(size == 0 ? "the file is empty" : "the file cannot be read");
-        return nullptr;
-    }
-    return mixerLoad(SDL_RWFromConstMem(bytes->data(), (int)size), MUS_NONE);
-}
 
 void soundMute(int flag)
 {
@@ -152,24 +63,14 @@ void soundInit()
         return;
     }
     sound.audioOpen = 1;
-    if (Mix_OpenAudio(sound.rate, sound.format, sound.channels, SOUND_CHUNK_SIZE) < 0) {
-        debugLog(LOG_ERROR,
-                 "ERROR! Mix_OpenAudio failed in Sound::init(void)\n\tRate:\t\t%i\n\tFormat:\t\t%i\n\tChannels:\t%i"
-                 "\n\tBuffer:\t\t%i",
-                 sound.rate, (int)sound.format, sound.channels, SOUND_CHUNK_SIZE);
-        return;
-    }
-    Mix_QuerySpec(&sound.rate, &sound.format, &sound.channels);
-    debugLog(LOG_PLAIN, "Mix_OpenAudio success in Sound::init(void)\n\tRate:\t\t%i\n\tFormat:\t\t%i\n\tChannels:\t%i",
-             sound.rate, (int)sound.format, sound.channels);
+    musicOutputOpen();
 }
 
 void soundDeinit()
 {
     assetWatchForget(&sound);
-    Mix_HaltChannel(-1);
-    freeMusic();
-    soundHalt();
+    musicOutputFree();
+    musicOutputClose();
     soundClearPlaylist();
     // Everything back to its start-up value, the command line's mute included.
     sound = {};
@@ -332,8 +233,6 @@ void soundLoadPlaylist(const char *filename)
     fclose(file);
 }
 
-void soundLoadSong(int) {}
-
 int soundGetPlaylistSize()
 {
     return sound.songCount;
@@ -353,6 +252,8 @@ static const PlaylistEntry *entryAt(int index)
     }
     return &sound.playlist[index];
 }
+
+void soundLoadSong(int) {}
 
 int soundGetSongLength(int index)
 {
@@ -406,22 +307,17 @@ static int reloadMusic(void *, const char *path)
         return 0;  // the playlist moved on to another song
     }
     unsigned errors = debugErrorCount();
-    std::vector<char> bytes;
-    Mix_Music *music = loadMusic(path, &bytes);
-    if (!music) {
+    if (!musicOutputLoad(path)) {
         assetReloadRefused(errors, "Music '%s' changed but cannot be loaded (%s): the last good music plays on",
-                           path, Mix_GetError());
+                           path, musicOutputError());
         return 0;
     }
-    freeMusic();
-    sound.music = music;
-    sound.musicBytes.swap(bytes);
-    Mix_PlayMusic(sound.music, 0);
+    musicOutputPlay();
     float position = timerGetTime() - sound.songStartTime;
     position = position > 0 ? position : 0;
-    Mix_SetMusicPosition(position);
+    musicOutputSeek(position);
     if (sound.musicPaused) {
-        Mix_PauseMusic();
+        musicOutputPause();
     }
     debugLog(LOG_PLAIN, "Reloaded music '%s' at %.2f s", path, (double)position);
     analysisFollow(path);
@@ -439,20 +335,19 @@ void soundPlaySong(int index)
              entry->length);
     if (sound.playing) {
         soundStop();
-        freeMusic();
-        soundHalt();
+        musicOutputFree();
+        musicOutputClose();
         sound.audioOpen = 0;
     }
-    freeMusic();
+    musicOutputFree();
     sound.musicPaused = 0;
     soundInit();
     sound.currentSong = i;
     sound.playing = 1;
-    sound.music = loadMusic(entry->filename, &sound.musicBytes);
-    if (!sound.music) {
-        debugLog(LOG_ERROR, "Could not load music '%s': %s", entry->filename, Mix_GetError());
+    if (!musicOutputLoad(entry->filename)) {
+        debugLog(LOG_ERROR, "Could not load music '%s': %s", entry->filename, musicOutputError());
     } else {
-        Mix_PlayMusic(sound.music, 0);
+        musicOutputPlay();
     }
     assetWatchAdd(&sound, entry->filename, reloadMusic);
     timerUpdate();
@@ -466,14 +361,12 @@ void soundPause()
         sound.currentPlayTime = timerGetTime() - sound.songStartTime;
         sound.playing = 0;
         sound.musicPaused = 1;
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        musicOutputPause();
     } else if (sound.musicPaused) {
         sound.musicPaused = 0;
         sound.playing = 1;
         sound.songStartTime = timerGetTime() - sound.currentPlayTime;
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+        musicOutputResume();
     } else {
         debugLog(LOG_PLAIN, "Nothing playing. Sound is not paused.");
     }
@@ -485,8 +378,7 @@ void soundStop()
     soundPause();
     sound.currentPlayTime = 0.0f;
     sound.songStartTime = timerGetTime();
-    Mix_RewindMusic();
-    Mix_SetMusicPosition(0.0);
+    musicOutputSeek(0.0f);
 }
 
 void soundSetPosition(float seconds)
@@ -495,8 +387,7 @@ void soundSetPosition(float seconds)
         debugLog(LOG_ERROR, "Music position %f seconds refused: not a time in the song.", (double)seconds);
         return;
     }
-    Mix_RewindMusic();
-    Mix_SetMusicPosition(seconds);
+    musicOutputSeek(seconds);
     sound.currentPlayTime = seconds;
     sound.songStartTime = timerGetTime() - seconds;
 }

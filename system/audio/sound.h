@@ -1,5 +1,5 @@
-// Music: a playlist of songs played one at a time through SDL_mixer,
-// paused, resumed and moved together with the demo clock.
+// Music: a playlist of songs played one at a time through the platform's music output
+// (system/audio/musicOutput.h), paused, resumed and moved together with the demo clock.
 #pragma once
 
 constexpr int MAX_PLAYLIST_SONGS = 256;        // songs in the playlist

@@ -731,9 +731,17 @@ static void addGlobalsScene()
     addPlayerScene(nullptr, GLOBALS_SCENE_NAME, GLOBALS_SCENE_NAME, "0:00", "#999:00");
 }
 
-void playerInit()
+// Where the stepped initialisation is: the next loading slice and its scene.
+static struct {
+    TimerCounter *counter = nullptr;
+    PlayerScene *scene = nullptr;
+    int slice = 0;
+    int done = 1;
+} initSteps;
+
+void playerInitBegin()
 {
-    TimerCounter *counter = timerCounterStart("playerInit");
+    initSteps.counter = timerCounterStart("playerInit");
     clearScreenText();
     engineResourceCountsSet(0, 0);
     cameraInit();
@@ -748,22 +756,45 @@ void playerInit()
     // NOTE: the font is ready before any effect's init, so text can be drawn into frame buffers
     // and textures there while the loading bar moves.
     fontInit();
-    PlayerScene *scene = player.firstScene;
-    for (int n = 0; !hookPollEvents(); n++) {
-        startLoadingSlice(n);
-        if (!scene) {
-            break;
-        }
-        initSceneEffects(scene);
-        scene = scene->next;
+    initSteps.scene = player.firstScene;
+    initSteps.slice = 0;
+    initSteps.done = 0;
+}
+
+int playerInitStep()
+{
+    if (initSteps.done || hookPollEvents()) {
+        initSteps.done = 1;
+        return 0;
     }
+    startLoadingSlice(initSteps.slice++);
+    if (!initSteps.scene) {
+        initSteps.done = 1;
+        return 0;
+    }
+    initSceneEffects(initSteps.scene);
+    initSteps.scene = initSteps.scene->next;
+    return 1;
+}
+
+void playerInitEnd()
+{
     analysisWait();
     if (hookPollEvents()) {
         debugLog(LOG_PLAIN, "Initialization exit.");
     }
     engineResourceCountsSet(-1, 0);
     player.phase = PHASE_RUNNING;
-    timerCounterEnd(counter);
+    timerCounterEnd(initSteps.counter);
+    initSteps = {};
+}
+
+void playerInit()
+{
+    playerInitBegin();
+    while (playerInitStep()) {
+    }
+    playerInitEnd();
 }
 
 // Takes down a scene's initialised effects (its own, then its children's), inside the scene's

@@ -60,8 +60,15 @@ void initEffect(PlayerEffect *effect, PlayerScene *scene);
 void runEffect(PlayerEffect *effect, PlayerScene *scene);
 // Takes an effect down.
 void deinitEffect(PlayerEffect *effect);
-// Declares the effects and scenes and initialises every effect.
+// Declares the effects and scenes and initialises every effect: playerInitBegin, the steps, playerInitEnd.
 void playerInit();
+// Runs the scripts that declare the effects and scenes; the first step of playerInit.
+void playerInitBegin();
+// Initialises the next scene's effects (the loading bar moves a slice); 0 once every scene is done
+// (the font loaded) or the user quit. The browser runs one step per frame, so that the bar shows.
+int playerInitStep();
+// Waits for the music's analysis and ends the loading; the last step of playerInit.
+void playerInitEnd();
 // Starts analysing the music the settings named, so that it goes on beside the start-up menu and the
 // window's opening; playerInit waits for it.
 void playerStartMusicAnalysis();

@@ -11,6 +11,11 @@ static struct {
     GLXContext context = nullptr;
 } mainContext;
 
+int threadGlCanStartThreads()
+{
+    return 1;
+}
+
 int threadGlLoadMainContext()
 {
     mainContext.display = glXGetCurrentDisplay();

@@ -10,6 +10,11 @@ static struct {
     HGLRC context = nullptr;
 } mainContext;
 
+int threadGlCanStartThreads()
+{
+    return 1;
+}
+
 int threadGlLoadMainContext()
 {
     mainContext.deviceContext = wglGetCurrentDC();

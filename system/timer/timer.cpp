@@ -12,6 +12,7 @@
 #include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/timer/loop.h"
+#include "system/timer/sleep.h"
 
 constexpr Uint32 PAUSED_SLEEP_MS = 100;     // idle per paused frame
 constexpr int MIN_FRAME_MS = 2;             // shortest frame
@@ -54,7 +55,7 @@ static void timerRefreshTime()
         return;
     }
     if (clock_.paused) {
-        SDL_Delay(PAUSED_SLEEP_MS);
+        sleepMilliseconds(PAUSED_SLEEP_MS);
         return;
     }
     clock_.time = (float)(tickTime() - clock_.startOffset);
@@ -203,7 +204,7 @@ void timerFrameDelay()
     timerRefreshTime();
     int ms = (int)((clock_.time - start) * 1000.0f);
     if (ms <= 1) {
-        SDL_Delay((Uint32)(MIN_FRAME_MS - ms));
+        sleepMilliseconds((unsigned)(MIN_FRAME_MS - ms));
     }
 }
 
@@ -215,7 +216,7 @@ void timerSetFixedTime(float seconds)
 
 void timerSleep(unsigned ms)
 {
-    SDL_Delay(ms);
+    sleepMilliseconds(ms);
 }
 
 double timerGetBeatsPerMinute()

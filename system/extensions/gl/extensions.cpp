@@ -241,7 +241,7 @@ int openGlExtensionsInit()
     debugLog(LOG_PLAIN, "Max Texture Units: %d\nMax Texture Size: %d\nMax Point Size: %.2f", textureUnits,
              textureSize, pointSize);
     openGlBindPlatformEntryPoints();
-    const char *available = (const char *)glGetString(GL_EXTENSIONS);
+    const char *available = openGlPlatformExtensions((const char *)glGetString(GL_EXTENSIONS));
     return openGlExtensionsBind(available, openGlGetProcAddress);
 }
 

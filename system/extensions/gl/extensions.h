@@ -72,3 +72,6 @@ int openGlCanCall(const char *operation, int group, EntryPoint... entryPoints)
 void *openGlGetProcAddress(const char *name);
 // Binds the core entry points that the platform's GL library does not export itself.
 void openGlBindPlatformEntryPoints();
+// The extension names the platform's GL offers, from the list the driver gives (null: none): the
+// list itself on the desktop; in the browser also the desktop names of what WebGL has in its core.
+const char *openGlPlatformExtensions(const char *listed);

@@ -12,3 +12,8 @@ void openGlBindPlatformEntryPoints()
 {
     // NOTE: the Linux GL library exports the multitexture calls itself.
 }
+
+const char *openGlPlatformExtensions(const char *listed)
+{
+    return listed;
+}

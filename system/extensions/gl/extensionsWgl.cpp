@@ -57,3 +57,8 @@ void openGlBindPlatformEntryPoints()
     glClientActiveTexture = (PFNGLCLIENTACTIVETEXTUREPROC)clientActive;
     glMultiTexCoord2f = (PFNGLMULTITEXCOORD2FPROC)texCoord;
 }
+
+const char *openGlPlatformExtensions(const char *listed)
+{
+    return listed;
+}

@@ -1,0 +1,172 @@
+// Stand-ins for the GL 1.x and GLU calls of the engine that the browser's GL emulation lacks, so that
+// a call is answered instead of ending the page: double-precision forms go to the float ones, single
+// values to the vector forms, and what WebGL cannot do (display lists, attribute stacks, pixel
+// transfer, bitmaps) is refused with one warning naming the call, once. Quadrics are drawn in
+// immediate mode. Display lists refused make the 3DS models draw from vertex buffers.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "system/debug/debug.h"
+
+constexpr int REFUSED_CALLS_MAX = 64;  // distinct calls whose refusal is remembered
+constexpr double TWO_PI = 6.283185307179586;
+
+static struct {
+    const char *refused[REFUSED_CALLS_MAX];
+    int refusedCount = 0;
+} standIn;
+
+// Logs once per call name that the browser does not carry it.
+static void refuse(const char *name)
+{
+    for (int i = 0; i < standIn.refusedCount; i++) {
+        if (strcmp(standIn.refused[i], name) == 0) {
+            return;
+        }
+    }
+    if (standIn.refusedCount < REFUSED_CALLS_MAX) {
+        standIn.refused[standIn.refusedCount++] = name;
+    }
+    debugLog(LOG_WARNING, "%s is not available in the browser: ignored", name);
+}
+
+// A quadric's drawing choices.
+struct GLUquadric {
+    GLenum normals;
+    GLboolean texture;
+};
+
+extern "C" {
+
+void glNormal3d(GLdouble x, GLdouble y, GLdouble z) { glNormal3f((GLfloat)x, (GLfloat)y, (GLfloat)z); }
+void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f((GLfloat)s, (GLfloat)t); }
+void glVertex2d(GLdouble x, GLdouble y) { glVertex2f((GLfloat)x, (GLfloat)y); }
+void glVertex3d(GLdouble x, GLdouble y, GLdouble z) { glVertex3f((GLfloat)x, (GLfloat)y, (GLfloat)z); }
+void glLightf(GLenum light, GLenum name, GLfloat value) { glLightfv(light, name, &value); }
+void glMaterialf(GLenum face, GLenum name, GLfloat value) { glMaterialfv(face, name, &value); }
+
+void glMultiTexCoord2f(GLenum unit, GLfloat s, GLfloat t)
+{
+    if (unit == GL_TEXTURE0) {
+        glTexCoord2f(s, t);
+    } else {
+        refuse("glMultiTexCoord2f beyond the first unit");
+    }
+}
+
+void glGetDoublev(GLenum name, GLdouble *values)
+{
+    GLfloat floats[16] = {};
+    glGetFloatv(name, floats);
+    for (int i = 0; i < 16; i++) {
+        values[i] = floats[i];
+    }
+}
+
+void glGetLightfv(GLenum, GLenum, GLfloat *values)
+{
+    refuse("glGetLightfv");
+    memset(values, 0, 4 * sizeof(GLfloat));
+}
+
+void glGetMaterialfv(GLenum, GLenum, GLfloat *values)
+{
+    refuse("glGetMaterialfv");
+    memset(values, 0, 4 * sizeof(GLfloat));
+}
+
+GLuint glGenLists(GLsizei) { refuse("glGenLists"); return 0; }
+void glNewList(GLuint, GLenum) { refuse("glNewList"); }
+void glEndList() { refuse("glEndList"); }
+void glCallList(GLuint) { refuse("glCallList"); }
+void glDeleteLists(GLuint, GLsizei) {}
+void glColorMaterial(GLenum, GLenum) { refuse("glColorMaterial"); }
+void glPushAttrib(GLbitfield) { refuse("glPushAttrib"); }
+void glPopAttrib() { refuse("glPopAttrib"); }
+void glPushClientAttrib(GLbitfield) { refuse("glPushClientAttrib"); }
+void glPopClientAttrib() { refuse("glPopClientAttrib"); }
+void glPixelTransferf(GLenum, GLfloat) { refuse("glPixelTransferf"); }
+void glPixelTransferi(GLenum, GLint) { refuse("glPixelTransferi"); }
+void glRasterPos2i(GLint, GLint) { refuse("glRasterPos2i"); }
+void glBitmap(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte *) { refuse("glBitmap"); }
+
+GLUquadric *gluNewQuadric()
+{
+    GLUquadric *quadric = (GLUquadric *)calloc(1, sizeof(GLUquadric));
+    if (quadric) {
+        quadric->normals = GLU_SMOOTH;
+    }
+    return quadric;
+}
+
+void gluDeleteQuadric(GLUquadric *quadric) { free(quadric); }
+void gluQuadricNormals(GLUquadric *quadric, GLenum normals) { quadric->normals = normals; }
+void gluQuadricTexture(GLUquadric *quadric, GLboolean texture) { quadric->texture = texture; }
+
+// One vertex of a quadric with its normal and texture coordinate (every vertex carries all three).
+static void quadricVertex(const GLUquadric *quadric, double x, double y, double z, double nx, double ny, double nz,
+                          double s, double t)
+{
+    glNormal3f((GLfloat)nx, (GLfloat)ny, (GLfloat)nz);
+    glTexCoord2f(quadric->texture ? (GLfloat)s : 0.0f, quadric->texture ? (GLfloat)t : 0.0f);
+    glVertex3f((GLfloat)x, (GLfloat)y, (GLfloat)z);
+}
+
+void gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLint stacks)
+{
+    for (int j = 0; j < stacks; j++) {
+        double a0 = M_PI * j / stacks, a1 = M_PI * (j + 1) / stacks;
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= slices; i++) {
+            double b = TWO_PI * i / slices;
+            double x0 = -sin(b) * sin(a0), y0 = cos(b) * sin(a0), z0 = cos(a0);
+            double x1 = -sin(b) * sin(a1), y1 = cos(b) * sin(a1), z1 = cos(a1);
+            double s = (double)i / slices;
+            quadricVertex(quadric, radius * x0, radius * y0, radius * z0, x0, y0, z0, s, 1.0 - (double)j / stacks);
+            quadricVertex(quadric, radius * x1, radius * y1, radius * z1, x1, y1, z1, s,
+                          1.0 - (double)(j + 1) / stacks);
+        }
+        glEnd();
+    }
+}
+
+void gluCylinder(GLUquadric *quadric, GLdouble base, GLdouble top, GLdouble height, GLint slices, GLint stacks)
+{
+    double slope = height > 0 ? (base - top) / height : 0;
+    for (int j = 0; j < stacks; j++) {
+        double z0 = height * j / stacks, z1 = height * (j + 1) / stacks;
+        double r0 = base + (top - base) * j / stacks, r1 = base + (top - base) * (j + 1) / stacks;
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= slices; i++) {
+            double b = TWO_PI * i / slices;
+            double c = sin(b), d = cos(b);
+            double length = sqrt(1.0 + slope * slope);
+            double s = (double)i / slices;
+            quadricVertex(quadric, r0 * c, r0 * d, z0, c / length, d / length, slope / length, s, (double)j / stacks);
+            quadricVertex(quadric, r1 * c, r1 * d, z1, c / length, d / length, slope / length, s,
+                          (double)(j + 1) / stacks);
+        }
+        glEnd();
+    }
+}
+
+void gluDisk(GLUquadric *quadric, GLdouble inner, GLdouble outer, GLint slices, GLint loops)
+{
+    for (int j = 0; j < loops; j++) {
+        double r0 = inner + (outer - inner) * j / loops, r1 = inner + (outer - inner) * (j + 1) / loops;
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= slices; i++) {
+            double b = TWO_PI * i / slices;
+            double c = sin(b), d = cos(b);
+            quadricVertex(quadric, r1 * c, r1 * d, 0, 0, 0, 1, 0.5 + c * r1 / (2 * outer), 0.5 + d * r1 / (2 * outer));
+            quadricVertex(quadric, r0 * c, r0 * d, 0, 0, 0, 1, 0.5 + c * r0 / (2 * outer), 0.5 + d * r0 / (2 * outer));
+        }
+        glEnd();
+    }
+}
+
+}  // extern "C"
