@@ -58,7 +58,12 @@ static void desktopTexCoord(unsigned unit, const GLfloat *strq)
     if (unit == 0) {
         glTexCoord4fv(strq);
     } else {
+#ifdef _WIN32
+        // NOTE: the Windows build loads the two-coordinate form only; r and q are 0 and 1 there.
+        glMultiTexCoord2f(GL_TEXTURE0 + unit, strq[0], strq[1]);
+#else
         glMultiTexCoord4fv(GL_TEXTURE0 + unit, strq);
+#endif
     }
 }
 const GlImmediateSink *glImmediatePlatformSink()
@@ -492,8 +497,8 @@ static void recordBatch(GLenum primitive)
 {
     size_t count = layer.indices.size();
     if (layer.listVertices + count > GL_IMMEDIATE_LIST_VERTICES) {
-        debugLog(LOG_ERROR, "Display list %u: %zu vertices not recorded, display lists hold %zu vertices at most",
-                 layer.recordingName, count, GL_IMMEDIATE_LIST_VERTICES);
+        debugLog(LOG_ERROR, "Display list %u: %lu vertices not recorded, display lists hold %lu vertices at most",
+                 layer.recordingName, (unsigned long)count, (unsigned long)GL_IMMEDIATE_LIST_VERTICES);
         return;
     }
     DisplayList &list = layer.recording;
@@ -531,8 +536,8 @@ void glImmediateEnd()
     }
     layer.inBegin = 0;
     if (layer.batchOverflow) {
-        debugLog(LOG_ERROR, "glEnd: vertices past the first %zu of one glBegin were not drawn",
-                 GL_IMMEDIATE_BATCH_VERTICES);
+        debugLog(LOG_ERROR, "glEnd: vertices past the first %lu of one glBegin were not drawn",
+                 (unsigned long)GL_IMMEDIATE_BATCH_VERTICES);
     }
     GLenum primitive = listPrimitive(layer.mode, (uint32_t)layer.batch.size(), layer.indices);
     if (layer.recordingName) {
@@ -567,8 +572,8 @@ GLuint glImmediateGenLists(GLsizei range)
 {
     if (range <= 0 || (GLuint)range > GL_IMMEDIATE_LIST_NAMES ||
         layer.lists.size() + (size_t)range > GL_IMMEDIATE_LIST_NAMES) {
-        debugLog(LOG_ERROR, "glGenLists refused: %d names (%zu in use, %u at most)", (int)range,
-                 layer.lists.size(), GL_IMMEDIATE_LIST_NAMES);
+        debugLog(LOG_ERROR, "glGenLists refused: %d names (%lu in use, %u at most)", (int)range,
+                 (unsigned long)layer.lists.size(), GL_IMMEDIATE_LIST_NAMES);
         return 0;
     }
     // The first gap of range names after a used name (or from 1).
@@ -667,8 +672,8 @@ int glImmediateRecordCall(void (*replay)(const void *arguments), const void *arg
         return 1;
     }
     if (layer.listCallBytes + size > GL_IMMEDIATE_LIST_CALL_BYTES) {
-        debugLog(LOG_ERROR, "Display list %u: a call not recorded, display lists hold %zu bytes of calls at most",
-                 layer.recordingName, GL_IMMEDIATE_LIST_CALL_BYTES);
+        debugLog(LOG_ERROR, "Display list %u: a call not recorded, display lists hold %lu bytes of calls at most",
+                 layer.recordingName, (unsigned long)GL_IMMEDIATE_LIST_CALL_BYTES);
         return layer.recordingMode == GL_COMPILE_AND_EXECUTE;
     }
     DisplayList &list = layer.recording;
