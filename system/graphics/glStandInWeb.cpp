@@ -1,8 +1,8 @@
 // Stand-ins for the GL 1.x and GLU calls of the engine that the browser's GL emulation lacks, so that
 // a call is answered instead of ending the page: double-precision forms go to the float ones, single
-// values to the vector forms, and what WebGL cannot do (display lists, attribute stacks, pixel
-// transfer, bitmaps) is refused with one warning naming the call, once. Quadrics are drawn in
-// immediate mode. Display lists refused make the 3DS models draw from vertex buffers.
+// values to the vector forms, and what WebGL cannot do (attribute stacks, pixel transfer, bitmaps)
+// is refused with one warning naming the call, once. Quadrics are drawn in immediate mode.
+// Immediate mode and display lists are the engine's own layer (glImmediateWeb.cpp).
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,21 +42,8 @@ struct GLUquadric {
 
 extern "C" {
 
-void glNormal3d(GLdouble x, GLdouble y, GLdouble z) { glNormal3f((GLfloat)x, (GLfloat)y, (GLfloat)z); }
-void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f((GLfloat)s, (GLfloat)t); }
-void glVertex2d(GLdouble x, GLdouble y) { glVertex2f((GLfloat)x, (GLfloat)y); }
-void glVertex3d(GLdouble x, GLdouble y, GLdouble z) { glVertex3f((GLfloat)x, (GLfloat)y, (GLfloat)z); }
 void glLightf(GLenum light, GLenum name, GLfloat value) { glLightfv(light, name, &value); }
 void glMaterialf(GLenum face, GLenum name, GLfloat value) { glMaterialfv(face, name, &value); }
-
-void glMultiTexCoord2f(GLenum unit, GLfloat s, GLfloat t)
-{
-    if (unit == GL_TEXTURE0) {
-        glTexCoord2f(s, t);
-    } else {
-        refuse("glMultiTexCoord2f beyond the first unit");
-    }
-}
 
 void glGetDoublev(GLenum name, GLdouble *values)
 {
@@ -79,11 +66,6 @@ void glGetMaterialfv(GLenum, GLenum, GLfloat *values)
     memset(values, 0, 4 * sizeof(GLfloat));
 }
 
-GLuint glGenLists(GLsizei) { refuse("glGenLists"); return 0; }
-void glNewList(GLuint, GLenum) { refuse("glNewList"); }
-void glEndList() { refuse("glEndList"); }
-void glCallList(GLuint) { refuse("glCallList"); }
-void glDeleteLists(GLuint, GLsizei) {}
 void glColorMaterial(GLenum, GLenum) { refuse("glColorMaterial"); }
 void glPushAttrib(GLbitfield) { refuse("glPushAttrib"); }
 void glPopAttrib() { refuse("glPopAttrib"); }
