@@ -49,30 +49,6 @@ struct DisplayList {
     int recorded;  // 0 while the name is only reserved
 };
 
-#ifndef __EMSCRIPTEN__
-// The desktop sink: the driver's own current attributes.
-static void desktopColor(const GLfloat *rgba) { glColor4fv(rgba); }
-static void desktopNormal(const GLfloat *xyz) { glNormal3fv(xyz); }
-static void desktopTexCoord(unsigned unit, const GLfloat *strq)
-{
-    if (unit == 0) {
-        glTexCoord4fv(strq);
-    } else {
-#ifdef _WIN32
-        // NOTE: the Windows build loads the two-coordinate form only; r and q are 0 and 1 there.
-        glMultiTexCoord2f(GL_TEXTURE0 + unit, strq[0], strq[1]);
-#else
-        glMultiTexCoord4fv(GL_TEXTURE0 + unit, strq);
-#endif
-    }
-}
-const GlImmediateSink *glImmediatePlatformSink()
-{
-    static const GlImmediateSink DESKTOP_SINK = {desktopColor, desktopNormal, desktopTexCoord};
-    return &DESKTOP_SINK;
-}
-#endif
-
 static struct {
     GlImmediateSink sink;
     Vertex current;           // the current attributes (position unused)
