@@ -75,3 +75,6 @@ void openGlBindPlatformEntryPoints();
 // The extension names the platform's GL offers, from the list the driver gives (null: none): the
 // list itself on the desktop; in the browser also the desktop names of what WebGL has in its core.
 const char *openGlPlatformExtensions(const char *listed);
+// Returns 1 where GL is WebGL under the browser's GL 1.x layer (shaders go as GLSL ES 1.00, some
+// script GL functions cannot run), 0 on the desktop (platform files).
+int openGlIsWebGl();

@@ -17,3 +17,8 @@ const char *openGlPlatformExtensions(const char *listed)
 {
     return listed;
 }
+
+int openGlIsWebGl()
+{
+    return 0;
+}

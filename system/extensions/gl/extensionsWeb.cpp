@@ -38,3 +38,8 @@ const char *openGlPlatformExtensions(const char *listed)
     }
     return web.extensions.c_str();
 }
+
+int openGlIsWebGl()
+{
+    return 1;
+}

@@ -19,12 +19,6 @@
 #include "system/timer/timer.h"
 
 constexpr GLenum GL_GEOMETRY_SHADER_TYPE = 0x8DD9;
-#ifdef __EMSCRIPTEN__
-constexpr int BROWSER_BUILD = 1;  // shaders go to the driver as GLSL ES 1.00
-#else
-constexpr int BROWSER_BUILD = 0;
-#endif
-
 // NOTE: records are heap blocks listed by pointer, so programs keep valid references as the tables grow.
 // A program that built, kept through a rebuild in case its new version fails.
 struct KeptProgram {
@@ -198,13 +192,13 @@ int compileShader(Shader *shader)
     char *source = probe ? readResolvedFile(shader->filename, &length) : nullptr;
     // The browser's GL compiles GLSL ES 1.00: the source goes through the translation first.
     std::string browserSource;
-    if (source && BROWSER_BUILD && !shaderEsTranslate(source, shader->type, &browserSource)) {
+    if (source && openGlIsWebGl() && !shaderEsTranslate(source, shader->type, &browserSource)) {
         debugLog(LOG_ERROR, "Shader '%s' %s", shader->filename, browserSource.c_str());
         free(source);
         return 1;  // not compiled: checkCompileStatus reports the shader as failed
     }
     if (source) {
-        const GLcharARB *sources[] = {BROWSER_BUILD ? browserSource.c_str() : source};
+        const GLcharARB *sources[] = {openGlIsWebGl() ? browserSource.c_str() : source};
         glShaderSourceARB(shader->id, 1, sources, nullptr);
         free(source);
         glCompileShaderARB(shader->id);

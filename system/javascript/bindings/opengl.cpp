@@ -19,14 +19,8 @@ struct KeptArray {
 };
 
 // The browser build registers the functions it cannot run as refusals.
-#ifdef __EMSCRIPTEN__
-constexpr int BROWSER_BUILD = 1;
-#else
-constexpr int BROWSER_BUILD = 0;
-#endif
-
 static struct {
-    int browserFunctionsOnly = BROWSER_BUILD;  // refuse what the browser cannot run
+    int browserFunctionsOnly = openGlIsWebGl();  // refuse what the browser cannot run
     JsFunction refusals[GL_FUNCTION_COUNT];     // the table entries of the refused functions
     std::vector<const char *> refusedNames;     // the refused functions called so far (logged once)
     std::vector<GLuint> selectBuffer;
