@@ -64,9 +64,14 @@ wait_for_file() {
   return 1
 }
 
-# Runs a Windows test program, in one process for its whole layer.
+# Runs a Windows test program, in one process for its whole layer. The names of failed tests
+# are kept for the summary at the end, where a log cut to its tail still shows them.
 gtest_layer() {
-  (cd "$windows/tests" && timeout 1500 wine "./$1.exe" --gtest_brief=1)
+  local status=0
+  (cd "$windows/tests" && timeout 1500 wine "./$1.exe" --gtest_brief=1) 2>&1 | tee "$work/$1.log" ||
+    status=$?
+  grep -a '^\[  FAILED  \]' "$work/$1.log" | sed "s/^/  $1: /" >>"$work/failed-tests.txt" || true
+  return "$status"
 }
 
 # Plays the bundled demo to its end without the menu; the log must show no error.
@@ -283,5 +288,9 @@ check "bundled demo to its end" demo_to_end
 check "sync editor round trip" sync_round_trip
 check "track editor round trip" track_editor_round_trip
 check "capture against Linux" capture_matches_linux
-[ "$failures" -eq 0 ] || { echo "windows test: $failures failed"; exit 1; }
+if [ "$failures" -ne 0 ]; then
+  cat "$work/failed-tests.txt" 2>/dev/null || true
+  echo "windows test: $failures failed"
+  exit 1
+fi
 echo "windows test: all passed"

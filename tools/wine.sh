@@ -15,6 +15,14 @@ if [ ! -f "$WINEPREFIX/.complete" ]; then
   touch "$WINEPREFIX/.complete"
   echo "wine: prefix $WINEPREFIX created in $(( $(date +%s) - start )) s" >&2
 fi
+# NOTE: a window Wine leaves to the window manager waits up to 2 s on closing for the manager
+# to withdraw it, and the test display has no manager: every closed window would cost 2 s.
+# Windows of this prefix are Wine's own to map and unmap.
+if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.unmanaged"
+fi
 status=0
 "$@" || status=$?
 wineserver -w

@@ -28,12 +28,16 @@ void recordFrame(double scripts, double scriptsWork, const char *effect, double 
     frameTimesEnd(1);
 }
 
-// Keeps the calling thread working until its CPU clock has advanced by seconds.
+// Keeps the calling thread working until both its CPU clock and the wall clock have advanced by
+// seconds: a CPU clock that counts in scheduler ticks can jump a whole tick ahead of the wall clock,
+// and the frame record caps a span's work at its length.
 void work(double seconds)
 {
     double start = threadClockSeconds();
+    auto wallStart = std::chrono::steady_clock::now();
     volatile double sink = 0;
-    while (threadClockSeconds() - start < seconds) {
+    while (threadClockSeconds() - start < seconds ||
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() < seconds) {
         sink = sink + 1;
     }
 }
