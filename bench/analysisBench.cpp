@@ -7,7 +7,7 @@
 //   launch to the end of the load: what an audience waits for with --noMenu.
 // Then the analysis of five minutes of samples. Wall-clock times: the driver works on threads of its
 // own. Needs a display:
-//   tools/with-display.sh build/release/bench/analysisBench
+//   tools/dev/with-display.sh build/release/bench/analysisBench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Offline capture of the bundled demo at 1280x720 and 60 frames per second, against the demo's
 // running time, and the share of a captured frame that goes to reading back and to encoding; and the
 // way to a video in two steps (PNG frames, then ffmpeg) against one (--capture FILE.mp4).
-// Run from the build tree under a display: tools/with-display.sh build/release/bench/captureBench
+// Run from the build tree under a display: tools/dev/with-display.sh build/release/bench/captureBench
 #include <benchmark/benchmark.h>
 #include <png.h>
 

@@ -2,7 +2,7 @@
 // scene's start: the main thread's CPU time of each (its thread clock), so the work the driver or the
 // engine put off until first use shows as the difference. A first frame happens once per process, so
 // each scene is one run of one iteration, in the order the demo plays them; run the executable a few
-// times for a spread. Needs a display (tools/with-display.sh starts Xvfb when there is none).
+// times for a spread. Needs a display (tools/dev/with-display.sh starts Xvfb when there is none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Where the resident memory of the bundled demo goes up to its first frame: the engine's start-up
 // steps run in their order, after an empty GL window that has shown one frame (the baseline), with
 // the resident set and the allocator's figures read after each step. Run it from any directory;
-// it plays the demo under data/ of the source tree, muted. Needs a display (tools/with-display.sh).
+// it plays the demo under data/ of the source tree, muted. Needs a display (tools/dev/with-display.sh).
 // Not a timing: each step prints its growth, and "--threadCount N" loads with N workers.
 #include <malloc.h>
 

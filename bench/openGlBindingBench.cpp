@@ -1,5 +1,5 @@
 // The cost of one OpenGL call made from a script, against the same call made natively, measured
-// side by side in one run. Needs a display (tools/with-display.sh starts Xvfb when there is none).
+// side by side in one run. Needs a display (tools/dev/with-display.sh starts Xvfb when there is none).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 

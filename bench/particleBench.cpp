@@ -1,7 +1,7 @@
 // Particles updated and drawn per millisecond, untextured and textured, with and without a
 // script callback, against native loops doing the same arithmetic and drawing for each mode; and the
 // drawing of a 10 000-point spline container per frame. Side by side in one run; needs a
-// display (tools/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
+// display (tools/dev/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
 // rasterises on threads of its own.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

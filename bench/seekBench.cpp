@@ -2,7 +2,7 @@
 // frame at 0:11.98 drawn right after the frame at 0:11.99 (a seek back, so both firework
 // containers replay their steps from the start, with their script callbacks), and frames drawn
 // one after another from 0:06 on as the demo plays. Both draw every scene active at the time.
-// Needs a display (tools/with-display.sh starts Xvfb when there is none); wall-clock time.
+// Needs a display (tools/dev/with-display.sh starts Xvfb when there is none); wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // effect calls it, the C++ drawTexture, the interpreter's call of an empty C function, and a
 // native immediate-mode quad; then many quads of one texture through one drawTextureBatch call
 // (typed and plain arrays) against native loops doing the same GL work. Needs a display
-// (tools/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
+// (tools/dev/with-display.sh starts Xvfb when there is none). Wall-clock time: the driver
 // rasterises on threads of its own.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Loading 32 PNGs of 1024 x 1024 the way an effect script does (imageLoadImageAsync for each,
 // threadWaitAsyncCalls, then imageLoadImage to take each texture) with 0, 1 and 2 workers, side by
-// side in one run. Needs a display (tools/with-display.sh starts Xvfb when there is none).
+// side in one run. Needs a display (tools/dev/with-display.sh starts Xvfb when there is none).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>

@@ -175,7 +175,7 @@ static int applyData(const char *value)
     std::string inner = folder + "data/";
     std::string hint = fileReadable(inner + DEMO_LIBRARY)
                            ? "; it holds one in data/: give '" + inner.substr(0, inner.size() - 1) + "'"
-                           : "; tools/new-demo.sh makes a demo folder, and a demo's data/ folder is one";
+                           : "; tools/author/new-demo.sh makes a demo folder, and a demo's data/ folder is one";
     debugLog(LOG_ERROR, "Demo folder '%s' holds no demo: it has no %s%s", value, DEMO_LIBRARY, hint.c_str());
     clearDataPath();
     return 0;

@@ -197,7 +197,7 @@ TEST(Capture, MusicOfTheRangeMatchesAnotherDecoderSampleForSample)
     tree.write("data/music/short.wav", countingWav(22050, 22050));  // one second at 22050 Hz
     std::string decoded = tree.path("harbor-full.wav");
     std::string command = "oggdec -Q -o '" + decoded + "' '" + tree.path("data/music/harbor.ogg") + "'";
-    ASSERT_EQ(system(command.c_str()), 0) << "oggdec (Debian's vorbis-tools) must be installed: tools/setup.sh";
+    ASSERT_EQ(system(command.c_str()), 0) << "oggdec (Debian's vorbis-tools) must be installed: tools/dev/setup.sh";
     std::string reference = wavSamples(readFileBytes(decoded));
     std::string counting = wavSamples(countingWav(22050, 22050));
     struct Case {

@@ -1,4 +1,4 @@
-// tools/new-demo.sh makes a demo folder that the engine plays with --data to its end without an
+// tools/author/new-demo.sh makes a demo folder that the engine plays with --data to its end without an
 // error, and never writes into a folder that holds anything.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string NEW_DEMO = std::string(SOURCE_DIR) + "/tools/new-demo.sh";
+const std::string NEW_DEMO = std::string(SOURCE_DIR) + "/tools/author/new-demo.sh";
 
 // Quotes a text for a POSIX shell.
 std::string shellQuote(const std::string &text)
@@ -27,7 +27,7 @@ std::string shellQuote(const std::string &text)
     return quoted + "'";
 }
 
-// Runs tools/new-demo.sh on a folder (after other switches); its exit status.
+// Runs tools/author/new-demo.sh on a folder (after other switches); its exit status.
 int newDemo(const std::string &folder, const std::string &switches = "")
 {
     std::string command = shellQuote(NEW_DEMO) + " " + switches + " " + shellQuote(folder) + " > /dev/null 2>&1";
@@ -105,7 +105,7 @@ TEST(NewDemo, ADataFolderThatHoldsNoDemoStopsTheProgram)
     } cases[] = {
         {{"--data", tree.path("nowhere")}, "Demo folder '" + tree.path("nowhere") + "' refused"},
         {{"--data", tree.path("scripts")},
-         "Demo folder '" + tree.path("scripts") + "' holds no demo: it has no js/engine.js; tools/new-demo.sh"},
+         "Demo folder '" + tree.path("scripts") + "' holds no demo: it has no js/engine.js; tools/author/new-demo.sh"},
         {{"--data", tree.path("holder")}, "Demo folder '" + tree.path("holder") +
                                               "' holds no demo: it has no js/engine.js; it holds one in data/: give '" +
                                               tree.path("holder/data") + "'"},

@@ -211,7 +211,7 @@ TEST(Seek, TheBundledDemoLooksTheSameFromAnyStart)
     expectBundledScenes(tree);
 }
 
-// The parts of a capture joined by tools/capture-parallel.sh equal the whole capture, from a demo
+// The parts of a capture joined by tools/author/capture-parallel.sh equal the whole capture, from a demo
 // folder and into an output folder whose names hold blanks and a command substitution; an output
 // folder that holds anything is refused untouched.
 TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
@@ -233,7 +233,7 @@ TEST(Seek, ACaptureInPartsOnTwoProcessesEqualsTheWholeCapture)
     const std::string out = tree.path("my frames $(touch ran-from-out)/parts");
     auto runParallel = [&](const std::string &log) {
         std::string command = "cd '" + tree.path("cwd") + "' && SDL_AUDIODRIVER=dummy '" + SOURCE_DIR +
-                              "/tools/capture-parallel.sh' --parts 2 --engine '" + folder + "/demoengine' '" + out +
+                              "/tools/author/capture-parallel.sh' --parts 2 --engine '" + folder + "/demoengine' '" + out +
                               "' --resolution 128x72 --captureFps " + std::to_string(FPS) +
                               " --captureEnd 0:02.5 > '" + tree.path(log) + "' 2>&1";
         int status = system(command.c_str());

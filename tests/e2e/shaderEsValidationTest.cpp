@@ -251,7 +251,7 @@ TEST(ShaderEsValidationTest, EveryShaderOfTheDemoTheGuideAndTheTemplatePassesThe
     addShaderFiles(source + "/data/shaders", &shaders);
     addShaderFiles(source + "/docs/examples", &shaders);
     addInlineShaders(source + "/docs/authoring.md", "<!-- file: ", "```", 1, &shaders);
-    addInlineShaders(source + "/tools/new-demo.sh", "cat > \"$target/shaders/", "EOF", 0, &shaders);
+    addInlineShaders(source + "/tools/author/new-demo.sh", "cat > \"$target/shaders/", "EOF", 0, &shaders);
     EXPECT_GE(shaders.size(), 10u) << "the demo's, the guide's and the template's shaders were not all found";
     Scratch scratch;
     std::string limits = webGlLimits(&scratch);

@@ -59,7 +59,7 @@ TEST(ToolScripts, ContactSheetOfAnyDemoFolder)
         SCOPED_TRACE(folder);
         std::string sheet = tree.path("cwd/sheet.png");
         DemoResult result = runShell("DEMOENGINE='" + std::string(DEMOENGINE_BINARY) + "' '" + SOURCE_DIR +
-                                     "/tools/contact-sheet.sh' '" + tree.path(folder) + "' '" + sheet + "'");
+                                     "/tools/author/contact-sheet.sh' '" + tree.path(folder) + "' '" + sheet + "'");
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_NE(result.output.find("engine.js' is missing: using the bundled script library"), std::string::npos)
             << result.output;
@@ -70,7 +70,7 @@ TEST(ToolScripts, ContactSheetOfAnyDemoFolder)
         fs::remove(sheet);
         EXPECT_EQ(filesUnder(tree.path("")), before) << "the demo folder is as it was";
     }
-    DemoResult wrong = runShell(std::string("'") + SOURCE_DIR + "/tools/contact-sheet.sh' '" + tree.path("cwd") + "'");
+    DemoResult wrong = runShell(std::string("'") + SOURCE_DIR + "/tools/author/contact-sheet.sh' '" + tree.path("cwd") + "'");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_NE(wrong.output.find("holds no demo"), std::string::npos) << wrong.output;
 }
@@ -80,11 +80,11 @@ TEST(ToolScripts, PlayWithoutADisplaySaysHowToSeeTheDemo)
 {
     DemoTree tree;
     DemoResult result = runShell("env -u DISPLAY DEMOENGINE='" + std::string(DEMOENGINE_BINARY) + "' '" +
-                                 SOURCE_DIR + "/tools/play.sh' --muteSound --resolution 64x64 --capture '" +
+                                 SOURCE_DIR + "/tools/author/play.sh' --muteSound --resolution 64x64 --capture '" +
                                  tree.path("cwd/frames") + "' --captureEnd 0:00.05");
     EXPECT_EQ(result.status, 0) << result.output;
-    for (const char *text : {"there is no display", "plays under Xvfb", "tools/play.sh --capture",
-                             "tools/contact-sheet.sh", "tools/screenshot.sh"}) {
+    for (const char *text : {"there is no display", "plays under Xvfb", "tools/author/play.sh --capture",
+                             "tools/author/contact-sheet.sh", "tools/author/screenshot.sh"}) {
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
     }
     EXPECT_TRUE(fs::exists(tree.path("cwd/frames/frame_00000.png"))) << result.output;

@@ -1,5 +1,5 @@
 // grabscreen X Y WIDTH HEIGHT FILE.png: writes a part of the X display's root window as a PNG
-// (tools/screenshot.sh takes the README's picture of the bundled demo with it).
+// (tools/author/screenshot.sh takes the README's picture of the bundled demo with it).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>

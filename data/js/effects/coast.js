@@ -1,5 +1,5 @@
 // The coast drawn line by line: the spline file data/splines/coast.dat (written by
-// tools/makeDemoSplines.py on the spline editor's 640 x 360 canvas) draws itself over the
+// tools/generate/makeDemoSplines.py on the spline editor's 640 x 360 canvas) draws itself over the
 // darkened night, with a soft glow around the lines (data/js/glow.js). Waves roll in under it,
 // brighter on every beat of the music from the build on, and the sync track coast.zoom moves in
 // on the lighthouse.

@@ -118,7 +118,7 @@ TEST_F(ThreadLocks, DISABLED_InvertTheGlobalAndTheRegistryLocks)
 TEST(ThreadLockOrder, AnInversionOfTheGlobalAndTheRegistryLocksIsReported)
 {
 #ifndef BUILT_WITH_TSAN
-    GTEST_SKIP() << "needs the ThreadSanitizer build (tools/test.sh runs it)";
+    GTEST_SKIP() << "needs the ThreadSanitizer build (tools/dev/test.sh runs it)";
 #else
     std::string command = "TSAN_OPTIONS=detect_deadlocks=1 /proc/" + std::to_string(getpid()) +
                           "/exe --gtest_also_run_disabled_tests "

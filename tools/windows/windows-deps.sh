@@ -1,24 +1,18 @@
 #!/usr/bin/env bash
-# Builds the libraries of the web build from Debian's source packages with emcc (WebAssembly
-# static libraries), into a cache directory outside the clone. The build happens once per
-# machine and again only when this script, emcc or a library's Debian version changes.
-# SDL 1.2 and the GL layer come with emcc itself. Prints the prefix when done.
+# Builds the libraries of the Windows executable from Debian's source packages with
+# the MinGW-w64 cross compiler, as static libraries, into a cache directory outside
+# the clone. The build happens once per machine and again only when this script, the
+# cross compiler or a library's Debian version changes. Prints the prefix when done.
 #
-# Adding a library: write a function recipe_<name> that builds the unpacked source in the
-# current directory and installs it under $PREFIX (headers in include/, a static lib*.a in
-# lib/), and add a line "<name> <Debian source package> <-dev package>" to RECIPES below,
-# after the libraries it needs.
+# Adding a library: write a function recipe_<name> that builds the unpacked source in
+# the current directory and installs it under $PREFIX (headers in include/, a static
+# lib*.a in lib/), and add a line "<name> <Debian source package> <-dev package>" to
+# RECIPES below, after the libraries it needs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
-export CC=emcc CXX=em++ AR=emar RANLIB=emranlib
-# emcc runs JavaScript tools that need Debian's node modules (acorn), which a node from elsewhere
-# does not look for by itself.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# emcc keeps its own cache of system libraries; one the user can write, when the shipped one is not.
-if [ ! -w /usr/share/emscripten/cache ] && [ -z "${EM_CACHE:-}" ]; then
-  export EM_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/emscripten-cache
-fi
+HOST=x86_64-w64-mingw32
+export CC=$HOST-gcc-posix CXX=$HOST-g++-posix AR=$HOST-ar RANLIB=$HOST-ranlib STRIP=$HOST-strip
 
 # name, Debian source package, the Linux -dev package whose version stands for it.
 RECIPES=(
@@ -26,21 +20,23 @@ RECIPES=(
   "png libpng1.6 libpng-dev"
   "ogg libogg libogg-dev"
   "vorbis libvorbis libvorbis-dev"
+  "sdl libsdl1.2 libsdl1.2-dev"
+  "mixer sdl-mixer1.2 libsdl-mixer1.2-dev"
   "duktape duktape duktape-dev"
   "lib3ds lib3ds lib3ds-dev"
   "kissfft kissfft libkissfft-dev"
 )
 
-# Runs a configure script through emconfigure, static libraries only.
-web_configure() {
-  emconfigure ./configure --host=wasm32-unknown-linux --prefix="$PREFIX" --disable-shared --enable-static \
-    CFLAGS="-O2" CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib" "$@" >configure.log 2>&1 \
+# Runs a configure script for the cross target, static libraries only.
+cross_configure() {
+  ./configure --host=$HOST --prefix="$PREFIX" --disable-shared --enable-static \
+    CPPFLAGS="-I$PREFIX/include" LDFLAGS="-L$PREFIX/lib" "$@" >configure.log 2>&1 \
     || { tail -30 configure.log config.log 2>/dev/null; return 1; }
 }
 
-# Runs make quietly through emmake, showing the end of its output when it fails.
+# Runs make quietly, showing the end of its output when it fails.
 quiet_make() {
-  emmake make -j2 "$@" >make.log 2>&1 || { tail -40 make.log; return 1; }
+  make -j2 "$@" >make.log 2>&1 || { tail -40 make.log; return 1; }
 }
 
 # Compiles the given C files into one static library named by the first argument.
@@ -58,15 +54,16 @@ static_library() {
 
 # zlib: only the static library and its two headers.
 recipe_zlib() {
-  CFLAGS_EXTRA="-DHAVE_UNISTD_H -DHAVE_STDARG_H -w" static_library z adler32.c compress.c crc32.c deflate.c \
-    gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+  CHOST=$HOST ./configure --static --prefix="$PREFIX" >configure.log 2>&1 || { tail -20 configure.log; return 1; }
+  quiet_make libz.a
+  install -D -m644 libz.a "$PREFIX/lib/libz.a"
   install -D -m644 zlib.h "$PREFIX/include/zlib.h"
   install -D -m644 zconf.h "$PREFIX/include/zconf.h"
 }
 
-# libpng over the zlib above, without the processor-specific filters.
+# libpng over the zlib above.
 recipe_png() {
-  web_configure --disable-tools --without-binconfigs --disable-hardware-optimizations
+  cross_configure --disable-tools --without-binconfigs
   quiet_make libpng16.la
   install -D -m644 .libs/libpng16.a "$PREFIX/lib/libpng16.a"
   mkdir -p "$PREFIX/include/libpng16"
@@ -75,16 +72,38 @@ recipe_png() {
 
 # Ogg container library.
 recipe_ogg() {
-  web_configure
+  cross_configure
   quiet_make -C src install
   quiet_make -C include install
+  quiet_make install-pkgconfigDATA
 }
 
-# Vorbis decoder (and vorbisfile, which the engine reads Ogg files with).
+# Vorbis decoder (and vorbisfile, which the music player reads Ogg files with).
 recipe_vorbis() {
-  web_configure --with-ogg="$PREFIX" --disable-oggtest --disable-docs --disable-examples
+  cross_configure --with-ogg="$PREFIX" --disable-oggtest --disable-docs --disable-examples
   quiet_make -C lib install
   quiet_make -C include install
+  quiet_make install-pkgconfigDATA
+}
+
+# SDL 1.2: video (with OpenGL), audio, events, threads and timers; the rest is off.
+recipe_sdl() {
+  cross_configure --disable-joystick --disable-cdrom --disable-nasm --disable-assembly \
+    --disable-video-dummy --disable-diskaudio --enable-dummyaudio --disable-rpath
+  quiet_make
+  quiet_make install-bin install-hdrs install-lib install-data 2>/dev/null || quiet_make install
+}
+
+# SDL_mixer: Ogg Vorbis and WAV only.
+recipe_mixer() {
+  cross_configure --with-sdl-prefix="$PREFIX" --disable-sdltest \
+    --disable-music-mod --disable-music-mod-shared --disable-music-midi --disable-music-timidity-midi \
+    --disable-music-native-midi --disable-music-fluidsynth-midi --disable-music-mp3 \
+    --disable-music-mp3-mad-gpl --disable-music-flac --disable-music-cmd \
+    --enable-music-wave --enable-music-ogg --disable-music-ogg-shared --disable-smpegtest \
+    LIBS="-lvorbis -logg"
+  quiet_make
+  quiet_make install
 }
 
 # Duktape: the single-file interpreter as shipped, with its default configuration.
@@ -138,8 +157,9 @@ source_version() {
 }
 
 # Unpacks a source package in the current directory: the version the Linux build uses when
-# the archive has it, else the versions the archive offers, newest first; else the newest
-# original source archive that came, as it is.
+# the archive has it, else the versions the archive offers, newest first. When no version
+# comes whole (the archive may lack a version's Debian changes), the newest original
+# source archive that came is unpacked as it is.
 fetch_source() {
   local package=$1 wanted=$2 version original
   for version in "$wanted" $(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV); do
@@ -149,7 +169,7 @@ fetch_source() {
   done
   original=$(ls ./*.orig.tar.* 2>/dev/null | sort -rV | head -1 || true)
   if [ -n "$original" ]; then
-    echo "web-deps: $package: only the original source came; building it without Debian's changes"
+    echo "windows-deps: $package: only the original source came; building it without Debian's changes"
     tar xf "$original"
     return 0
   fi
@@ -157,37 +177,38 @@ fetch_source() {
   return 1
 }
 
-tools/setup.sh
-tools/setup-web.sh
+tools/dev/setup.sh
+tools/windows/setup-windows.sh
 
 key=$( { cat "$0"; $CC --version | head -1;
          for recipe in "${RECIPES[@]}"; do set -- $recipe; echo "$1 $(source_version "$3")"; done; } \
        | sha256sum | cut -c1-12)
-PREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/web-$key
+PREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/win64-$key
 if [ -f "$PREFIX/.complete" ]; then
   echo "$PREFIX"
   exit 0
 fi
 
 add_source_entries
-work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-webdeps.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-windeps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rm -rf "$PREFIX"
 mkdir -p "$PREFIX"
+export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PATH="$PREFIX/bin:$PATH"
 for recipe in "${RECIPES[@]}"; do
   set -- $recipe
   name=$1 package=$2
-  echo "web-deps: $name from $package $(source_version "$3")" >&2
+  echo "windows-deps: $name from $package $(source_version "$3")" >&2
   mkdir -p "$work/$name"
   start=$(date +%s)
   (cd "$work/$name" && fetch_source "$package" "$(source_version "$3")"
    cd "$(find . -mindepth 1 -maxdepth 1 -type d | head -1)"
    "recipe_$name") >&2
-  echo "web-deps: $name built in $(( $(date +%s) - start )) s" >&2
+  echo "windows-deps: $name built in $(( $(date +%s) - start )) s" >&2
 done
 touch "$PREFIX/.complete"
 # Builds made by earlier versions of this script are of no further use.
-for old in "$(dirname "$PREFIX")"/web-*; do
+for old in "$(dirname "$PREFIX")"/win64-*; do
   [ "$old" != "$PREFIX" ] && rm -rf "$old"
 done
 echo "$PREFIX"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Takes the guide's picture of the track editor: the bundled demo (a copy of its data) in tool
 # mode, paused at a demo time, with the editor opened by real key presses:
-#   tools/screenshot-trackeditor.sh [TIME] [FILE.png]     (defaults: 0:09, docs/trackeditor.png)
+#   tools/generate/screenshot-trackeditor.sh [TIME] [FILE.png]     (defaults: 0:09, docs/trackeditor.png)
 # Builds the engine and grabscreen (in $BUILD, default build/release) and runs on a private Xvfb display.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 time="${1:-0:09}"
 out="${2:-docs/trackeditor.png}"
 build="${BUILD:-build/release}"
@@ -12,7 +12,7 @@ width=960
 height=540
 
 if [ -z "${SCREENSHOT_ON_DISPLAY:-}" ]; then
-  tools/setup.sh
+  tools/dev/setup.sh
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" --target demoengine grabscreen
   exec env SCREENSHOT_ON_DISPLAY=1 BUILD="$build" \

@@ -6,13 +6,13 @@
 # says how the value goes on to the next key: 0 hold, 1 linear, 2 smooth.
 # Builds the engine and the editor first (in $BUILD, default build/release).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build="${BUILD:-build/release}"
 if [ -z "${DISPLAY:-}" ]; then
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" --target demoengine synctesteditor
   # A display of its own, so that the demo below is this script's own child.
-  exec env BUILD="$build" tools/with-display.sh "$0"
+  exec env BUILD="$build" tools/dev/with-display.sh "$0"
 fi
 
 KEYS='

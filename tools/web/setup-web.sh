@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that build the web page (emcc, and the source tools that
-# tools/web-deps.sh builds its libraries with) and test it in headless Chromium, only those
+# tools/web/web-deps.sh builds its libraries with) and test it in headless Chromium, only those
 # that are missing, so a second run is quick.
 set -euo pipefail
 
@@ -9,4 +9,4 @@ PACKAGES=(
   chromium chromium-driver python3-selenium
 )
 
-"$(dirname "$0")/install-missing.sh" "${PACKAGES[@]}"
+"$(dirname "$0")/../dev/install-missing.sh" "${PACKAGES[@]}"

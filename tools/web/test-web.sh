@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Builds the web page of the bundled demo (tools/build-web.sh; the libraries are built once per
+# Builds the web page of the bundled demo (tools/web/build-web.sh; the libraries are built once per
 # machine and cached, the engine builds incrementally) and a page of a fixture demo whose effect
-# fails, and checks them in headless Chromium (tools/webPageTest.py): the demo plays to its end with
+# fails, and checks them in headless Chromium (tools/web/webPageTest.py): the demo plays to its end with
 # its music's clock advancing, frames at ten chosen demo times match the Linux capture of the same
 # times within a bound of differing pixels, and a script error shows its file and line in the
-# page's log. Needs the Linux test build (build/test, made by tools/test.sh) for the capture.
-#   tools/test-web.sh [CHECK...]    (play, frames, error; all by default)
+# page's log. Needs the Linux test build (build/test, made by tools/dev/test.sh) for the capture.
+#   tools/web/test-web.sh [CHECK...]    (play, frames, error; all by default)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root=$PWD
 linux=${DEMOENGINE_LINUX_BUILD:-$root/build/test}
-tools/setup-web.sh
+tools/web/setup-web.sh
 begin=$SECONDS
 
 # The demo times compared, two in each scene (see data/js/demo.js), on the capture's whole seconds.
@@ -25,7 +25,7 @@ PIXEL_FRACTION=0.25
 work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-webtest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-tools/build-web.sh --output build/web
+tools/web/build-web.sh --output build/web
 # The fixture: one effect that fails at line 5 of its file, every frame.
 mkdir -p "$work/error/js/effects"
 cp data/js/engine.js "$work/error/js/"
@@ -47,12 +47,12 @@ Effect.define({
     }
 });
 EOF
-tools/build-web.sh --data "$work/error" --output "$work/error-page" >/dev/null
+tools/web/build-web.sh --data "$work/error" --output "$work/error-page" >/dev/null
 echo "web test: pages built in $((SECONDS - begin)) s; the bundled demo's page is $(du -sk build/web | cut -f1) KiB:"
 ls -l build/web | awk 'NR > 1 { printf "  %-16s %9d bytes\n", $9, $5 }'
 
 # The Linux capture of the same times, at the page's size.
-(cd "$linux" && SDL_AUDIODRIVER=dummy timeout 900 "$root/tools/with-display.sh" ./demoengine --noMenu --muteSound \
+(cd "$linux" && SDL_AUDIODRIVER=dummy timeout 900 "$root/tools/dev/with-display.sh" ./demoengine --noMenu --muteSound \
    --resolution "$RESOLUTION" --capture "$work/linux" --captureFps 1 --changePosition "0:0$CAPTURE_START" \
    --captureEnd "$CAPTURE_END" >"$work/linux.log" 2>&1) || { tail -20 "$work/linux.log"; exit 1; }
 
@@ -60,12 +60,12 @@ ls -l build/web | awk 'NR > 1 { printf "  %-16s %9d bytes\n", $9, $5 }'
 # optimised build of the benchmarks when there is one (the page's engine is optimised too).
 release=$root/build/bench/demoengine
 [ -x "$release" ] || release=$linux/demoengine
-(cd "$(dirname "$release")" && SDL_AUDIODRIVER=dummy timeout 300 "$root/tools/with-display.sh" "$release" --noMenu \
+(cd "$(dirname "$release")" && SDL_AUDIODRIVER=dummy timeout 300 "$root/tools/dev/with-display.sh" "$release" --noMenu \
    --muteSound --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
 echo "web test: Linux ($release), 0:58 to the end: $(grep -o 'Drew .* frames per second' "$work/linux-play.log")"
 
 # Debian's Python, which has Debian's Selenium.
-/usr/bin/python3 tools/webPageTest.py --page build/web --error-page "$work/error-page" --linux-capture "$work/linux" \
+/usr/bin/python3 tools/web/webPageTest.py --page build/web --error-page "$work/error-page" --linux-capture "$work/linux" \
   --times "$TIMES" --capture-start "$CAPTURE_START" --capture-fps 1 --resolution "$RESOLUTION" \
   --pixel-fraction "$PIXEL_FRACTION" ${DEMOENGINE_WEB_KEEP:+--keep "$DEMOENGINE_WEB_KEEP"} "$@"
 echo "web test: done in $((SECONDS - begin)) s"

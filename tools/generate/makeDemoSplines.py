@@ -3,7 +3,7 @@
 in the spline editor's format on its 640 x 360 canvas (Python's standard library only): the
 horizon, the headland, the lighthouse on it, the moon, a sailing boat, waves, gulls and the
 lamp's beams, in the order the demo draws them. Run from the repository root:
-tools/makeDemoSplines.py"""
+tools/generate/makeDemoSplines.py"""
 import math
 import struct
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes a picture of a demo at a demo time, as the README shows the bundled one:
-#   tools/screenshot.sh [--data DEMO_FOLDER] [TIME] [FILE.png]     (defaults: the bundled demo, 0:09, docs/demo.png)
-# DEMO_FOLDER is the folder --data takes (tools/new-demo.sh makes one) or the one that holds it
+#   tools/author/screenshot.sh [--data DEMO_FOLDER] [TIME] [FILE.png]     (defaults: the bundled demo, 0:09, docs/demo.png)
+# DEMO_FOLDER is the folder --data takes (tools/author/new-demo.sh makes one) or the one that holds it
 # as data/. Builds the engine and grabscreen (in $BUILD, default build/release), plays the demo
 # from TIME on a private Xvfb display, waits until it has started and grabs its window.
 set -euo pipefail
@@ -17,15 +17,15 @@ if [ "${1:-}" = "--data" ]; then
   shift 2
 fi
 # Paths given relative to the working directory are taken from there.
-out="$(realpath -m -- "${2:-$(dirname "$0")/../docs/demo.png}")"
-cd "$(dirname "$0")/.."
+out="$(realpath -m -- "${2:-$(dirname "$0")/../../docs/demo.png}")"
+cd "$(dirname "$0")/../.."
 time="${1:-0:09}"
 build="${BUILD:-build/release}"
 width=960
 height=540
 
 if [ -z "${SCREENSHOT_ON_DISPLAY:-}" ]; then
-  tools/setup.sh
+  tools/dev/setup.sh
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" --target demoengine grabscreen
   # A display of its own: nothing else covers the window.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised (build/bench) and runs them: all of them, or those named
-# (for example: tools/bench.sh syncBench textureBench). Extra Google Benchmark switches go after
+# (for example: tools/dev/bench.sh syncBench textureBench). Extra Google Benchmark switches go after
 # "--". Each benchmark prints its ratios, from the medians of five interleaved rounds, as RATIO lines.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 names=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   names+=("$1")
@@ -19,5 +19,5 @@ fi
 cmake --build build/bench --target "${names[@]}"
 for name in "${names[@]}"; do
   echo "== $name"
-  (cd build/bench/bench && SDL_AUDIODRIVER=dummy ../../../tools/with-display.sh "./$name" "$@")
+  (cd build/bench/bench && SDL_AUDIODRIVER=dummy ../../../tools/dev/with-display.sh "./$name" "$@")
 done

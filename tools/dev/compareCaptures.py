@@ -3,9 +3,9 @@
 example the Linux and the Windows build's: the same frame list, frames that are the same
 bytes or else differ in few pixels by little, and music with the same header whose
 16-bit samples are the same or else differ in few samples by little. PNG files are
-decoded with tools/pngReference.py (Python's zlib only).
+decoded with tools/dev/pngReference.py (Python's zlib only).
 
-Usage: tools/compareCaptures.py DIR_A DIR_B [--pixel-fraction F] [--pixel-difference N]
+Usage: tools/dev/compareCaptures.py DIR_A DIR_B [--pixel-fraction F] [--pixel-difference N]
                                             [--sample-fraction F] [--sample-difference N]
 (the bounds are 0 by default: byte-identical captures). Prints what differs and a
 summary; exit status 1 when a bound is broken.

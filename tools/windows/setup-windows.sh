@@ -9,4 +9,4 @@ PACKAGES=(
   xvfb xauth zip unzip xdotool
 )
 
-"$(dirname "$0")/install-missing.sh" "${PACKAGES[@]}"
+"$(dirname "$0")/../dev/install-missing.sh" "${PACKAGES[@]}"

@@ -2,7 +2,7 @@
 # Captures a demo in parts on several processes (or machines) with GNU parallel and joins the
 # parts into one capture folder: the same frames and music.wav as one capture of the whole.
 #
-#   tools/capture-parallel.sh [--parts N] [--engine PATH] [--sshlogin LOGINS] OUT [engine arguments...]
+#   tools/author/capture-parallel.sh [--parts N] [--engine PATH] [--sshlogin LOGINS] OUT [engine arguments...]
 #
 # The engine arguments are those of a whole capture (--captureEnd, --captureFps, --changePosition,
 # --resolution, ...); each part runs "--capture OUT/part-K --capturePart K/N" besides them. N is

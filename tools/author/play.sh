@@ -14,10 +14,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 set -- "${arguments[@]}"
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 engine="${DEMOENGINE:-}"
 if [ -z "$engine" ]; then
-  tools/setup.sh
+  tools/dev/setup.sh
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build build/release
   engine=build/release/demoengine
@@ -28,12 +28,12 @@ if [ -z "${DISPLAY:-}" ]; then
 play.sh: there is no display (DISPLAY is not set), so the demo plays under Xvfb, a virtual
 display that nobody sees; the sound is not played either. To see the demo:
   - run this on a machine with a screen (or with ssh -X), or
-  - make a video:     tools/play.sh --capture /tmp/frames   (it prints the ffmpeg command), or
-  - a contact sheet:  tools/contact-sheet.sh [DEMO_FOLDER [OUTPUT.png]], or
-  - one picture:      tools/screenshot.sh [TIME] [FILE.png]
+  - make a video:     tools/author/play.sh --capture /tmp/frames   (it prints the ffmpeg command), or
+  - a contact sheet:  tools/author/contact-sheet.sh [DEMO_FOLDER [OUTPUT.png]], or
+  - one picture:      tools/author/screenshot.sh [TIME] [FILE.png]
 TEXT
   # Nobody can answer the start-up menu on a virtual display.
   arguments=(--noMenu "${arguments[@]}")
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 fi
-exec tools/with-display.sh "$engine" "${arguments[@]}"
+exec tools/dev/with-display.sh "$engine" "${arguments[@]}"

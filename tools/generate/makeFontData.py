@@ -2,7 +2,7 @@
 """Writes system/graphics/font/fontData.cpp, the built-in 8-pixel-wide, 13-row raster
 font of the printable ASCII characters, from the public-domain X11 misc-fixed 8x13
 font (Debian package xfonts-base). Python's standard library only.
-Run from the repository root: tools/makeFontData.py [path of 8x13-ISO8859-1.pcf.gz]
+Run from the repository root: tools/generate/makeFontData.py [path of 8x13-ISO8859-1.pcf.gz]
 
 Layout of the table: 13 bytes per character from code 32 to 126, the first byte the
 bottom pixel row; in each byte the most significant bit is the leftmost pixel."""

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Windows executable and its tests (tools/build-windows.sh) and runs them under
-# Wine on the display of tools/with-display.sh: the unit and GL tests, the bundled demo
+# Builds the Windows executable and its tests (tools/windows/build-windows.sh) and runs them under
+# Wine on the display of tools/dev/with-display.sh: the unit and GL tests, the bundled demo
 # played to its end, the sync client against the Linux sync test editor, a capture
 # compared with the Linux build's capture of the same range, the packaging of the bundled
 # demo and of a new one, and the start-up menu of the packaged program. Needs the Linux test build
-# (build/test, made by tools/test.sh) for the editor and the Linux side of the comparisons.
+# (build/test, made by tools/dev/test.sh) for the editor and the Linux side of the comparisons.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root=$PWD
 linux=${DEMOENGINE_LINUX_BUILD:-$root/build/test}
 windows=$root/build/windows
 
 if [ "${1:-}" != "--under-display" ]; then
-  tools/build-windows.sh
-  exec tools/with-display.sh tools/wine.sh "$0" --under-display
+  tools/windows/build-windows.sh
+  exec tools/dev/with-display.sh tools/windows/wine.sh "$0" --under-display
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-wintest.XXXXXX")
@@ -206,16 +206,16 @@ capture_matches_linux() {
   # come from the C library's cos and sin: a few samples in ten thousand round the other way
   # (13 to 22 of 176400 in the first two seconds). The sky reads the music's analysis of those
   # samples, so a pixel may round the other way too (1 of 921600 in one of 120 frames, by 1).
-  python3 "$root/tools/compareCaptures.py" "$work/capture-linux" "$work/capture-windows" \
+  python3 "$root/tools/dev/compareCaptures.py" "$work/capture-linux" "$work/capture-windows" \
     --sample-fraction 0.001 --sample-difference 1 --pixel-fraction 0.00001 --pixel-difference 1
 }
 
-# Packages the bundled demo as the README does (to a zip of the test) and a demo of tools/new-demo.sh
+# Packages the bundled demo as the README does (to a zip of the test) and a demo of tools/author/new-demo.sh
 # with --data; each zip holds the program, the demo's files and a README.txt that names the demo.
 packaging() {
-  tools/package-windows.sh --output "$work/tidelight.zip" >"$work/package.out" 2>&1 || { cat "$work/package.out"; return 1; }
-  tools/new-demo.sh "$work/my demo" >/dev/null || return 1
-  (cd "$work" && "$root/tools/package-windows.sh" --data "my demo" --output first.zip) >"$work/package.out" 2>&1 ||
+  tools/windows/package-windows.sh --output "$work/tidelight.zip" >"$work/package.out" 2>&1 || { cat "$work/package.out"; return 1; }
+  tools/author/new-demo.sh "$work/my demo" >/dev/null || return 1
+  (cd "$work" && "$root/tools/windows/package-windows.sh" --data "my demo" --output first.zip) >"$work/package.out" 2>&1 ||
     { cat "$work/package.out"; return 1; }
   local zip name file
   for zip in tidelight first; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a new demo folder that plays at once with `demoengine --data DIR`: the script library,
 # settings and timeline, one effect drawn by one shader program, and a placeholder music file.
-# Usage: tools/new-demo.sh [--title TITLE] DIR   (DIR must not exist yet, or be empty)
+# Usage: tools/author/new-demo.sh [--title TITLE] DIR   (DIR must not exist yet, or be empty)
 # The window's caption is TITLE, or the folder's name.
 set -euo pipefail
 
@@ -15,7 +15,7 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
   exit 2
 fi
 target="$1"
-source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 
 # An author's files are never overwritten: the folder must be new or empty.
 if [ -e "$target" ] && { [ ! -d "$target" ] || [ -n "$(ls -A "$target")" ]; }; then
@@ -123,5 +123,5 @@ void main()
 EOF
 
 echo "New demo in '$folder'. Play it with:"
-printf '  tools/play.sh --data %q\n' "$folder"
+printf '  tools/author/play.sh --data %q\n' "$folder"
 echo "and while you work on it, with --tool: saved scripts, shaders, images, models, splines and music reload by themselves."

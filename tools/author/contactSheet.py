@@ -4,7 +4,7 @@
 Reads the engine's capture PNGs (8-bit RGB, not interlaced) with Python's zlib only,
 shrinks each by an integer factor (box filter) and writes one RGB PNG.
 
-Usage: tools/contactSheet.py OUTPUT.png COLUMNS SHRINK FRAME.png...
+Usage: tools/author/contactSheet.py OUTPUT.png COLUMNS SHRINK FRAME.png...
 """
 import struct
 import sys

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the demo's web page into build/web (or OUT): index.html, the engine (demoengine.js and
-# demoengine.wasm, built with emcc against the libraries of tools/web-deps.sh) and the demo's data
+# demoengine.wasm, built with emcc against the libraries of tools/web/web-deps.sh) and the demo's data
 # as one preloaded package (demo.data with its loader demo.data.js). Any static web server plays
 # it, for example: cd build/web && python3 -m http.server, then open http://localhost:8000/.
-#   tools/build-web.sh [--data DIR] [--output OUT]
+#   tools/web/build-web.sh [--data DIR] [--output OUT]
 # DIR is a demo folder (the one that holds js/engine.js, what --data takes, or the one that holds
 # it in data/); the bundled demo's data/ by default. The engine is built once in build/web-engine
 # for every demo folder.
 set -euo pipefail
 usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
-top="$(cd "$(dirname "$0")/.." && pwd)"
+top="$(cd "$(dirname "$0")/../.." && pwd)"
 data="" output=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -34,7 +34,7 @@ else
 fi
 output="$(realpath -m -- "${output:-$top/build/web}")"
 cd "$top"
-prefix=$(tools/web-deps.sh | tail -1)
+prefix=$(tools/web/web-deps.sh | tail -1)
 # emcc runs JavaScript tools that need Debian's node modules (acorn), which a node from elsewhere
 # does not look for by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

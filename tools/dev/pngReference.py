@@ -12,7 +12,7 @@ The RGBA is what the engine promises: 16-bit samples keep their high byte, gray 
 at the file's own depth) becomes transparent and the rest opaque; gamma, background
 and significant-bit chunks change nothing.
 
-Usage: tools/pngReference.py DIRECTORY  (writes DIRECTORY/reference.txt)
+Usage: tools/dev/pngReference.py DIRECTORY  (writes DIRECTORY/reference.txt)
 """
 import os
 import struct

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Checks the web page of tools/build-web.sh in headless Chromium (SwiftShader's software GL),
+"""Checks the web page of tools/web/build-web.sh in headless Chromium (SwiftShader's software GL),
 served from a static server of this script's own on a free loopback port:
 
   play      the click screen says what it waits for; after the click the demo plays to its end
@@ -10,7 +10,7 @@ served from a static server of this script's own on a free loopback port:
             and must stay within a bound;
   error     a demo whose effect fails at a known line: the page's log names its file and line.
 
-Usage: tools/webPageTest.py --page DIR [--error-page DIR] [--linux-capture DIR --times T,T,...
+Usage: tools/web/webPageTest.py --page DIR [--error-page DIR] [--linux-capture DIR --times T,T,...
        --capture-start S --capture-fps F --resolution WxH --pixel-fraction F] [CHECK...]
 Prints one line per check and a summary; exit status 1 when one failed.
 """
@@ -23,7 +23,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'dev'))
 from pngReference import decode  # noqa: E402
 
 PAGE_READY_SECONDS = 120    # the page's engine and data downloaded and started

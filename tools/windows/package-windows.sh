@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes a zip of a demo for Windows: the Windows executable, the demo's data/ and a README.txt.
-#   tools/package-windows.sh [--data DIR] [--name NAME] [--output FILE.zip]
+#   tools/windows/package-windows.sh [--data DIR] [--name NAME] [--output FILE.zip]
 # Without --data the bundled demo ("Tidelight") goes to demoengine-win64.zip in the top
 # directory. DIR is an author's demo folder: the one that holds js/engine.js (what --data takes)
 # or the one that holds it in data/; NAME (default: the folder's name) titles its README.txt.
@@ -8,7 +8,7 @@
 # checks that.
 set -euo pipefail
 usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
-top="$(cd "$(dirname "$0")/.." && pwd)"
+top="$(cd "$(dirname "$0")/../.." && pwd)"
 data="" name="" output=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,7 +38,7 @@ else
 fi
 output="$(realpath -m -- "${output:-$top/demoengine-win64.zip}")"
 cd "$top"
-tools/build-windows.sh demoengine
+tools/windows/build-windows.sh demoengine
 stage=build/windows/package/demoengine
 rm -rf build/windows/package
 mkdir -p "$stage"

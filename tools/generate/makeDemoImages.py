@@ -2,7 +2,7 @@
 """Draws the bundled demo's pictures procedurally and writes them as RGBA PNG files
 under data/ (Python's standard library only): the moon, the harbour skyline, a star, a
 soft spark, the lighthouse's painted bands, its lamp and the rock of its island, and the
-tile pattern of the guide's examples. Run from the repository root: tools/makeDemoImages.py"""
+tile pattern of the guide's examples. Run from the repository root: tools/generate/makeDemoImages.py"""
 import math
 import random
 import struct
