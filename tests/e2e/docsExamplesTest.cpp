@@ -29,7 +29,7 @@ struct ExampleRun {
 const ExampleRun EXAMPLE_RUNS[] = {
     {"first", {}},     {"scenes", {}},  {"images", {}},    {"images", {"--threadCount", "2"}},
     {"shaders", {}},   {"objects", {}}, {"particles", {}}, {"sync", {}},
-    {"music", {}},     {"music", {"--threadCount", "2"}},
+    {"music", {}},     {"music", {"--threadCount", "2"}}, {"camera", {}},
 };
 
 std::string readText(const fs::path &path)

@@ -1,6 +1,6 @@
 // The track editor in the running engine, driven with real X key and mouse events: keys typed,
-// moved, cycled, selected, copied, stepped, pasted, deleted, undone, redone, bookmarked, clicked
-// and saved; the files are the bytes the outside editor's save gives, and a released run plays
+// moved, cycled, selected, copied, stepped, pasted, deleted, undone, redone, bookmarked, clicked,
+// scrolled to, dragged and saved; the files are the bytes the outside editor's save gives, and a released run plays
 // them. With an outside editor connected the editor is read-only and shows its keys.
 #include <signal.h>
 
@@ -20,6 +20,7 @@
 #include "logCapture.h"
 #include "syncTestEditor.h"
 #include "system/player/trackEditor.h"
+#include "system/player/trackEditorView.h"
 #include "xInput.h"
 
 namespace fs = std::filesystem;
@@ -57,19 +58,6 @@ var Settings = {
 };)");
     tree.write("data/js/probe.js", "var probeFile = 1;");
     fs::create_directories(tree.path("data/sync"));
-}
-
-// Waits until the output holds text count times.
-bool waitForCount(DemoTree &tree, const std::string &text, int count)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (countOccurrences(tree.output(), text) >= count) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 // The test editor on a free port, which the tree's runs are given; stopped when the test ends.
@@ -224,6 +212,44 @@ TEST(TrackEditorRun, AnAuthorKeysUndoesAndSavesWhatTheOutsideEditorWouldSaveAndT
         tree.run({"--noMenu", "--muteSound", "--changePosition", "0:01", "--resolution", "64x64", "--verbose"});
     EXPECT_EQ(player.status, 0) << player.output;
     EXPECT_NE(player.output.find("probe x=5\n"), std::string::npos) << player.output;
+}
+
+// The wheel moves the cursor a beat a step; dragging a key up in the curve raises its value, and one
+// undo takes the whole drag back.
+TEST(TrackEditorRun, TheWheelScrollsABeatAndADragInTheCurveIsOneUndoStep)
+{
+    DemoTree tree;
+    writeDemo(tree, "0:30");
+    openEditor(tree);
+    ASSERT_TRUE(xSendWheel(KEY_X, KEY_Y, false));
+    ASSERT_TRUE(xSendWheel(KEY_X, KEY_Y, false));
+    enter("1");  // cam.x row 8
+    ASSERT_TRUE(tree.waitForOutput("probe x=1\n")) << "the cursor's row is the paused demo's: " << tree.output();
+    ASSERT_TRUE(xSendWheel(KEY_X, KEY_Y, true));
+    enter("2");  // cam.x row 4
+    ASSERT_TRUE(tree.waitForOutput("probe x=2\n")) << tree.output();
+    ASSERT_TRUE(xSendWheel(KEY_X, KEY_Y, false));  // back to row 8, whose key is dragged
+
+    // The curve spans the values of the rows shown, 1 to 2, and a margin of 0.5 around them.
+    TrackEditorView view = {};
+    view.cursorRow = 8;
+    TrackEditorLayout layout = trackEditorViewLayout(&view, WIDTH, HEIGHT);
+    int x = trackEditorViewCurveX(&layout, 8);
+    int from = trackEditorViewCurveY(&layout, 1.0f, 0.5f, 2.5f), to = trackEditorViewCurveY(&layout, 1.5f, 0.5f, 2.5f);
+    ASSERT_TRUE(xSendDrag(DEMO_WINDOW_X + x, DEMO_WINDOW_Y + from, DEMO_WINDOW_X + x, DEMO_WINDOW_Y + to));
+    ASSERT_TRUE(xSendControlKey(KEY_X, KEY_Y, "s"));
+    ASSERT_TRUE(tree.waitForOutput("Track editor: saved 1 of 1 changed tracks")) << tree.output();
+    std::string dragged = readFileBytes(tree.path("data/sync/sync_cam.x.track"));
+    ASSERT_EQ(dragged.size(), 4u + 2 * 9);
+    float value = 0;
+    memcpy(&value, &dragged[4 + 9 + 4], 4);
+    EXPECT_NEAR(value, 1.5f, 0.05f) << "the key follows the pointer";
+
+    ASSERT_TRUE(xSendControlKey(KEY_X, KEY_Y, "z"));
+    key("Escape");
+    EXPECT_EQ(tree.wait(), 0) << tree.output();
+    EXPECT_EQ(readFileBytes(tree.path("data/sync/sync_cam.x.track")), trackFileBytes({{4, 2.0f, 1}, {8, 1.0f, 1}}))
+        << "one undo takes the whole drag back";
 }
 
 TEST(TrackEditorRun, WithAnOutsideEditorItIsReadOnlyAndShowsItsKeysAtOnce)

@@ -232,7 +232,7 @@ bool xWindowSizeAt(int x, int y, int *width, int *height)
 
 // Sends one event, filled in by fill, to this process's SDL window; false without a window.
 template <typename Fill>
-static bool sendToOwnWindow(long mask, Fill fill)
+static bool sendToOwnWindow(long mask, Fill fill, bool keyboard = false)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -243,9 +243,11 @@ static bool sendToOwnWindow(long mask, Fill fill)
     if (!display) {
         return false;
     }
+    // NOTE: SDL takes key events on its outer (manager's) window, the pointer on its inner one.
+    Window window = keyboard ? info.info.x11.wmwindow : info.info.x11.window;
     XEvent event = {};
-    fill(&event, display, info.info.x11.window);
-    XSendEvent(display, info.info.x11.window, False, mask, &event);
+    fill(&event, display, window);
+    XSendEvent(display, window, False, mask, &event);
     XFlush(display);
     XCloseDisplay(display);
     return true;
@@ -270,6 +272,30 @@ bool xSendButtonToOwnWindow(int x, int y, bool press)
                                button.button = Button1;
                                button.state = press ? 0 : Button1Mask;
                            });
+}
+
+bool xSendKeyState(int x, int y, const char *keyName, bool press)
+{
+    return sendAt(x, y, [&](Display *display, Window window, int wx, int wy) {
+        XEvent event = {};
+        XKeyEvent &key = event.xkey;
+        placeEvent(&key, display, window, wx, wy, x, y);
+        key.keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
+        key.type = press ? KeyPress : KeyRelease;
+        key.time = nextKeyTime();
+        XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+    });
+}
+
+bool xSendKeyToOwnWindow(const char *keyName, bool press)
+{
+    return sendToOwnWindow(press ? KeyPressMask : KeyReleaseMask, [&](XEvent *event, Display *display, Window window) {
+        XKeyEvent &key = event->xkey;
+        placeEvent(&key, display, window, 0, 0, 0, 0);
+        key.type = press ? KeyPress : KeyRelease;
+        key.keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
+        key.time = nextKeyTime();
+    }, true);
 }
 
 bool xWindowTitleAt(int x, int y, std::string *title)

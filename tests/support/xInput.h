@@ -7,6 +7,8 @@
 
 // Sends a key press and release (an X key name such as "Return") to the window at root x, y.
 bool xSendKey(int x, int y, const char *keyName);
+// Sends a key press (or release) alone, to hold a key down, to the window at root x, y.
+bool xSendKeyState(int x, int y, const char *keyName, bool press);
 // Sends a key press and release with the left Ctrl key held around it, to the window at root x, y.
 bool xSendControlKey(int x, int y, const char *keyName);
 // Sends a chord to the window at root x, y: the keys (X key names) pressed in order, each with the
@@ -28,5 +30,7 @@ bool xSendMotionToOwnWindow(int x, int y);
 // Sends a left-button press (or release) at x, y (from the top left) of this process's SDL window,
 // with no motion before it; false without a window.
 bool xSendButtonToOwnWindow(int x, int y, bool press);
+// Sends a key press (or release) of an X key name to this process's SDL window; false without a window.
+bool xSendKeyToOwnWindow(const char *keyName, bool press);
 // Reads the caption of the top-level window at root x, y; false when there is none.
 bool xWindowTitleAt(int x, int y, std::string *title);

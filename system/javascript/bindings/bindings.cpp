@@ -18,6 +18,7 @@ static const JsFunctionGroup FUNCTION_GROUPS[] = {
     {"Sound and sync", bindingsSoundRegister},
     {"Graphics", bindingsGraphicsRegister},
     {"Window and menu", bindingsUiRegister},
+    {"Keyboard and mouse", bindingsInputRegister},
     {"Player", bindingsPlayerRegister},
     {"Timer", bindingsTimerRegister},
     {"Sync editor", bindingsSyncRegister},

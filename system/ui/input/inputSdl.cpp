@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/debug/engineState.h"
 #include "system/player/frameTimes.h"
 #include "system/player/player.h"
 #include "system/player/timeline.h"
@@ -10,6 +11,7 @@
 #include "system/timer/loop.h"
 #include "system/timer/stopSignal.h"
 #include "system/timer/timer.h"
+#include "system/ui/input/inputHeld.h"
 #include "system/ui/input/inputPlatform.h"
 #include "system/ui/window/window.h"
 
@@ -359,6 +361,11 @@ int inputPollEvents()
     if (input.pointerKnown) {
         state->mouseX = input.pointerX;
         state->mouseY = windowGetHeight() - input.pointerY;
+    }
+    // NOTE: a paused frame is drawn again only when asked; while a key or a button is held in tool
+    // mode, a script may be steering by it (inputIsKeyDown), so every frame is drawn then.
+    if (isToolMode() && !playerIsLoading() && inputHeldAny()) {
+        engineRequestRedraw();
     }
     return 0;
 }

@@ -1,0 +1,1 @@
+../../../../../data/js/engine.js
