@@ -4,9 +4,9 @@
 // none, and the tempo's class (right, half, double, ...). Where aubio's tools are installed, the
 // same files go through them for a table side by side. Then the processor time of the analysis of
 // a ten-minute song (an Ogg Vorbis file when oggenc is installed, decoding included) against the
-// aubio tools' on the same file. Files given on the command line (real recordings) are analysed
-// and reported too, without truth:
-//   build/bench/bench/analysisQualityBench [--benchmark_filter=none] [music files...]
+// aubio tools' on the same file, in one channel and in two. Files given on the command line (real
+// recordings) are analysed and reported too, without truth; --cost-only leaves the tables out:
+//   build/bench/bench/analysisQualityBench [--benchmark_filter=none] [--cost-only] [music files...]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -240,15 +240,20 @@ Song changeSong()
     return song;
 }
 
-// Writes samples as a 16-bit mono WAV.
-void writeWav(const std::vector<float> &samples, const std::string &path)
+// Writes samples as a 16-bit WAV of one or two channels; the second channel is the first a
+// millisecond later and a little quieter, as a room would give it.
+void writeWav(const std::vector<float> &samples, const std::string &path, int channels = 1)
 {
+    constexpr size_t DELAY = RATE / 1000;
     FILE *file = fopen(path.c_str(), "wb");
-    WavFormat format = {WAV_FORMAT_PCM, 1, RATE, 16, 2, 0, 0};
-    wavWriteHeader(file, &format, samples.size() * 2);
-    std::vector<short> values(samples.size());
+    WavFormat format = {WAV_FORMAT_PCM, (uint16_t)channels, RATE, 16, (uint16_t)(2 * channels), 0, 0};
+    wavWriteHeader(file, &format, samples.size() * 2 * channels);
+    std::vector<short> values(samples.size() * channels);
     for (size_t i = 0; i < samples.size(); i++) {
-        values[i] = (short)lround(std::max(-1.0f, std::min(1.0f, samples[i])) * 32767);
+        for (int c = 0; c < channels; c++) {
+            float value = c == 0 ? samples[i] : (i >= DELAY ? 0.8f * samples[i - DELAY] : 0.0f);
+            values[i * channels + c] = (short)lround(std::max(-1.0f, std::min(1.0f, value)) * 32767);
+        }
     }
     fwrite(values.data(), 2, values.size(), file);
     fclose(file);
@@ -493,11 +498,12 @@ void reportFiles(const std::vector<std::string> &files, bool aubio)
     }
 }
 
-// The ten-minute song of the cost benchmarks: drums, a melody and a held chord at 120 BPM, as Ogg
-// Vorbis when oggenc is installed (else WAV); its path.
-const std::string &tenMinuteSong()
+// The ten-minute song of the cost benchmarks: drums, a melody and a held chord at 120 BPM, in one or
+// two channels, as Ogg Vorbis when oggenc is installed (else WAV); its path.
+const std::string &tenMinuteSong(int channels)
 {
-    static std::string path;
+    static std::string paths[2];
+    std::string &path = paths[channels - 1];
     if (!path.empty()) {
         return path;
     }
@@ -510,8 +516,9 @@ const std::string &tenMinuteSong()
     for (double at = 0; at < 600; at += 4) {
         addNote(&song, at, 4, 110, 0.05);
     }
-    fs::path wav = songDirectory() / "ten-minutes.wav", ogg = songDirectory() / "ten-minutes.ogg";
-    writeWav(song.samples, wav.string());
+    std::string name = "ten-minutes-" + std::to_string(channels);
+    fs::path wav = songDirectory() / (name + ".wav"), ogg = songDirectory() / (name + ".ogg");
+    writeWav(song.samples, wav.string(), channels);
     path = system(("oggenc -Q -q 3 -o '" + ogg.string() + "' '" + wav.string() + "' 2>/dev/null").c_str()) == 0
                ? ogg.string()
                : wav.string();
@@ -527,11 +534,11 @@ double processorSeconds(int who)
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The engine's whole analysis of the ten-minute song (its decoding thread included), timed by the
-// processor time of the process, as aubio's tools are by theirs.
+// The engine's whole analysis of the ten-minute song in range(0) channels (its decoding thread
+// included), timed by the processor time of the process, as aubio's tools are by theirs.
 void BM_EngineAnalysesTenMinutes(benchmark::State &state)
 {
-    const std::string &path = tenMinuteSong();
+    const std::string &path = tenMinuteSong((int)state.range(0));
     for (auto _ : state) {
         double before = processorSeconds(RUSAGE_SELF);
         benchmark::DoNotOptimize(analyseWithEngine(path).tempo);
@@ -539,16 +546,16 @@ void BM_EngineAnalysesTenMinutes(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EngineAnalysesTenMinutes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_EngineAnalysesTenMinutes)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Times one of aubio's tools on the ten-minute song by its processor time.
+// Times one of aubio's tools on the ten-minute song in range(0) channels by its processor time.
 void aubioTool(benchmark::State &state, const char *tool)
 {
     if (!haveAubio()) {
         state.SkipWithError("aubio's tools are not installed");
         return;
     }
-    const std::string &path = tenMinuteSong();
+    const std::string &path = tenMinuteSong((int)state.range(0));
     for (auto _ : state) {
         double before = processorSeconds(RUSAGE_CHILDREN);
         benchmark::DoNotOptimize(readNumbers(std::string(tool) + " -i '" + path + "'").size());
@@ -561,13 +568,13 @@ void BM_AubioOnsetTenMinutes(benchmark::State &state)
 {
     aubioTool(state, "aubioonset");
 }
-BENCHMARK(BM_AubioOnsetTenMinutes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AubioOnsetTenMinutes)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_AubioTrackTenMinutes(benchmark::State &state)
 {
     aubioTool(state, "aubiotrack");
 }
-BENCHMARK(BM_AubioTrackTenMinutes)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AubioTrackTenMinutes)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -575,23 +582,32 @@ int main(int argc, char **argv)
 {
     benchInitialize(&argc, argv);
     fs::create_directories(songDirectory());
-    bool aubio = haveAubio();
+    bool aubio = haveAubio(), tables = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) {
-        if (strncmp(argv[i], "--", 2) != 0) {
+        if (strcmp(argv[i], "--cost-only") == 0) {
+            tables = false;
+        } else if (strncmp(argv[i], "--", 2) != 0) {
             files.push_back(argv[i]);
         }
     }
-    scoreSongs(aubio);
-    scoreOctaves(aubio);
+    if (tables) {
+        scoreSongs(aubio);
+        scoreOctaves(aubio);
+    }
     reportFiles(files, aubio);
     benchRun();
-    double engine = benchCost("BM_EngineAnalysesTenMinutes").wallNs;
-    double onset = benchCost("BM_AubioOnsetTenMinutes").wallNs, track = benchCost("BM_AubioTrackTenMinutes").wallNs;
-    if (engine > 0 && onset > 0 && track > 0) {
-        printf("RATIO ten-minute song, processor time of aubioonset over the engine's whole analysis: %.2f (%.0f ms against %.0f ms); "
-               "aubiotrack's over the engine's: %.2f (%.0f ms); both over the engine's: %.2f\n",
-               onset / engine, engine / 1e6, onset / 1e6, track / engine, track / 1e6, (onset + track) / engine);
+    for (const char *channels : {"1", "2"}) {
+        std::string suffix = std::string("/") + channels;
+        double engine = benchCost(("BM_EngineAnalysesTenMinutes" + suffix).c_str()).wallNs;
+        double onset = benchCost(("BM_AubioOnsetTenMinutes" + suffix).c_str()).wallNs;
+        double track = benchCost(("BM_AubioTrackTenMinutes" + suffix).c_str()).wallNs;
+        if (engine > 0 && onset > 0 && track > 0) {
+            printf("RATIO ten-minute song in %s channel(s), processor time of aubioonset over the engine's whole analysis: "
+                   "%.2f (%.0f ms against %.0f ms); aubiotrack's over the engine's: %.2f (%.0f ms); both over the "
+                   "engine's: %.2f\n",
+                   channels, onset / engine, engine / 1e6, onset / 1e6, track / engine, track / 1e6, (onset + track) / engine);
+        }
     }
     std::error_code ignored;
     fs::remove_all(songDirectory(), ignored);
