@@ -17,6 +17,7 @@
 #include "system/javascript/javascript.h"
 #include "system/main.h"
 #include "system/player/player.h"
+#include "system/rocket/synceditor.h"
 #include "system/timer/threadClock.h"
 #include "system/timer/timer.h"
 #include "system/ui/window/window.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "No OpenGL window.\n");
         return 1;
     }
+    syncEditorInit();  // the demo's sync tracks, as the engine's start-up makes them
     playerInit();
     timerInit(-1);
     timerPause();
