@@ -1,10 +1,11 @@
-// The heap's policy through glibc's mallopt (the Windows build has its own file).
+// The heap's policy through mallopt: glibc's on Linux, the browser's allocator takes the same
+// switches (the Windows build has its own file).
 // NOTE: glibc gives the free top of its heap back to the system as soon as it passes 128 KB, and
 // grows it again on the next allocation, every new page faulting in. A driver that builds its
 // frame's work in blocks it frees when the frame is flushed then pays that on every frame whenever
 // nothing live sits above those blocks, which depends on everything allocated before. Keeping the
-// freed top makes the cost the same whatever the layout. A C library without mallopt (the
-// browser's) keeps its heap as it is.
+// freed top makes the cost the same whatever the layout. A C library without these switches keeps
+// its heap as it is.
 #include "system/datatypes/heap.h"
 
 #include <malloc.h>
