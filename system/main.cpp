@@ -11,6 +11,7 @@
 #include "system/audio/sound.h"
 #include "system/capture/capture.h"
 #include "system/datatypes/kind.h"
+#include "system/datatypes/heap.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/debug/debugOpenGl.h"
@@ -333,6 +334,7 @@ void systemInit(int argc, char **argv)
 void systemInitBegin(int argc, char **argv)
 {
     stopSignalCatch();
+    heapKeepFreedMemory();
     systemConnectLayers();
     if (!handleCommandLineArguments(argc, argv) ||
         !captureCheckArguments(startup.startPosition, isToolMode(), startup.splineEditorMode) ||
