@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "system/datatypes/heap.h"
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
@@ -85,6 +86,7 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     setVerbose(0);
+    heapKeepFreedMemory();  // as the engine's start-up does
     systemConnectLayers();
     memoryInit();
     if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
