@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <GL/gl.h>
 
@@ -668,14 +669,33 @@ static void drawParticlePoint(const Particle *particle)
     glEnd();
 }
 
-// boundTexture is the GL texture bound by the previous quad, or -1 when unknown.
-static void drawParticleQuad(PassMode mode, const Particle *particle, int64_t *boundTexture)
+// The quads of a pass waiting to be drawn in one call, all with the texture bound last: per corner a
+// position, a texture coordinate and a colour. Bounded by the largest container's particle count.
+static struct {
+    std::vector<float> positions, texels, colours;
+    int quads;
+    float lastColour[4];  // the colour of the last quad added, current after the pass as it was
+} passQuads;
+
+// Draws the quads waiting, if any.
+static void flushParticleQuads()
+{
+    if (passQuads.quads > 0) {
+        textureDrawQuads(passQuads.positions.data(), passQuads.texels.data(), passQuads.colours.data(), passQuads.quads);
+        passQuads.quads = 0;
+    }
+}
+
+// Adds a particle's quad to those waiting (drawn as a translation and a turn about z would place it);
+// boundTexture is the GL texture bound for the quads waiting, or -1 when unknown. 1 when it was added.
+static int addParticleQuad(PassMode mode, const Particle *particle, int64_t *boundTexture)
 {
     const Texture *texture = particle->texture;
     if (!texture) {
-        return;
+        return 0;
     }
     if ((int64_t)texture->id != *boundTexture) {
+        flushParticleQuads();
         glStateBindTexture(texture->id);
         *boundTexture = texture->id;
     }
@@ -683,20 +703,28 @@ static void drawParticleQuad(PassMode mode, const Particle *particle, int64_t *b
     double h = mode.perspective3d ? 1.0 : (double)texture->height;
     double width = w * particle->scale.x, height = h * particle->scale.y;
     double x0 = particle->pivot.x - 0.5 * width, y0 = particle->pivot.y - 0.5 * height;
-    glPushMatrix();
-    glTranslated(particle->position.x - x0, particle->position.y - y0, 0);
-    glRotated(-particle->angle.z, 0, 0, 1);
-    glBegin(GL_QUADS);
-    glMultiTexCoord2f(GL_TEXTURE0, 1, 1);
-    glVertex2d(x0 + width, y0 + height);
-    glMultiTexCoord2f(GL_TEXTURE0, 0, 1);
-    glVertex2d(x0, y0 + height);
-    glMultiTexCoord2f(GL_TEXTURE0, 0, 0);
-    glVertex2d(x0, y0);
-    glMultiTexCoord2f(GL_TEXTURE0, 1, 0);
-    glVertex2d(x0 + width, y0);
-    glEnd();
-    glPopMatrix();
+    // NOTE: the corners turned by -angle.z degrees about the origin, then moved so that the pivot
+    // lands on the particle's position: the matrices glTranslated and glRotated would make.
+    double turn = -particle->angle.z * (M_PI / 180.0), c = cos(turn), s = sin(turn);
+    double dx = particle->position.x - x0, dy = particle->position.y - y0;
+    const double corners[4][2] = {{x0 + width, y0 + height}, {x0, y0 + height}, {x0, y0}, {x0 + width, y0}};
+    const float texels[8] = {1, 1, 0, 1, 0, 0, 1, 0};
+    const float colour[4] = {particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a};
+    size_t quad = (size_t)passQuads.quads++;
+    passQuads.positions.resize((quad + 1) * 12);
+    passQuads.texels.resize((quad + 1) * 8);
+    passQuads.colours.resize((quad + 1) * 16);
+    for (int k = 0; k < 4; k++) {
+        double x = corners[k][0], y = corners[k][1];
+        float *position = &passQuads.positions[quad * 12 + (size_t)k * 3];
+        position[0] = (float)(dx + c * x - s * y);
+        position[1] = (float)(dy + s * x + c * y);
+        position[2] = 0;
+        memcpy(&passQuads.colours[quad * 16 + (size_t)k * 4], colour, sizeof(colour));
+    }
+    memcpy(&passQuads.texels[quad * 8], texels, sizeof(texels));
+    memcpy(passQuads.lastColour, colour, sizeof(colour));
+    return 1;
 }
 
 // Updates one particle at demo time now for drawing; returns 1 when it is to be drawn.
@@ -748,8 +776,13 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         savePassState(&state);
     }
     int64_t boundTexture = -1;
+    passQuads.quads = 0;
+    int quadsAdded = 0;
     for (uint32_t i = 0; i < c->particleCount; i++) {
         Particle *particle = &c->particleList[i];
+        if (callbacks) {
+            flushParticleQuads();  // a script callback may draw; what came before it is drawn first
+        }
         unsigned runsBefore = callbackRuns;
         int drawn = updateParticle(c, particle, now);
         if (callbackRuns != runsBefore) {
@@ -759,12 +792,17 @@ void drawParticleContainer(ParticleContainer *particleContainer)
         if (!drawn) {
             continue;
         }
-        glColor4f(particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a);
         if (mode.textured) {
-            drawParticleQuad(mode, particle, &boundTexture);
+            quadsAdded |= addParticleQuad(mode, particle, &boundTexture);
         } else {
+            glColor4f(particle->color.r, particle->color.g, particle->color.b, particle->alpha * particle->color.a);
             drawParticlePoint(particle);
         }
+    }
+    flushParticleQuads();
+    if (quadsAdded) {
+        // NOTE: the last particle's colour stays current, as when each quad was drawn on its own.
+        glStateColor(passQuads.lastColour[0], passQuads.lastColour[1], passQuads.lastColour[2], passQuads.lastColour[3]);
     }
     endPass(mode);
     c->busy = 0;
