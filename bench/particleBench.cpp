@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,41 +147,52 @@ static void nativePoints(benchmark::State &state)
 }
 BENCHMARK(nativePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same arithmetic and the same textured quads (colour, placement matrix, four corners) in a plain loop.
+// The same arithmetic and the same textured quads in a plain loop: each quad's corners placed and
+// turned on the CPU, and all of them drawn by one vertex-array call with a colour per corner.
 static void nativeQuads(benchmark::State &state)
 {
     ParticleContainer *c = makeContainer(true);
     float now = timerGetTime();
     const Texture *texture = bench.texture;
+    std::vector<float> positions((size_t)c->particleCount * 12), texels((size_t)c->particleCount * 8),
+        colours((size_t)c->particleCount * 16);
     perspective2dBegin(WINDOW_SIZE, WINDOW_SIZE);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->id);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     for (auto _ : state) {
         for (uint32_t i = 0; i < c->particleCount; i++) {
             Particle *p = &c->particleList[i];
             float alpha;
             nativeStep(p, now, alpha);
-            glColor4f(p->color.r, p->color.g, p->color.b, alpha * p->color.a);
             double width = texture->width * p->scale.x, height = texture->height * p->scale.y;
             double x0 = p->pivot.x - 0.5 * width, y0 = p->pivot.y - 0.5 * height;
-            glPushMatrix();
-            glTranslated(p->position.x - x0, p->position.y - y0, 0);
-            glRotated(-p->angle.z, 0, 0, 1);
-            glBegin(GL_QUADS);
-            glTexCoord2f(1, 1);
-            glVertex2d(x0 + width, y0 + height);
-            glTexCoord2f(0, 1);
-            glVertex2d(x0, y0 + height);
-            glTexCoord2f(0, 0);
-            glVertex2d(x0, y0);
-            glTexCoord2f(1, 0);
-            glVertex2d(x0 + width, y0);
-            glEnd();
-            glPopMatrix();
+            double turn = -p->angle.z * (M_PI / 180.0), cs = cos(turn), sn = sin(turn);
+            double dx = p->position.x - x0, dy = p->position.y - y0;
+            const double corners[4][2] = {{x0 + width, y0 + height}, {x0, y0 + height}, {x0, y0}, {x0 + width, y0}};
+            const float uv[8] = {1, 1, 0, 1, 0, 0, 1, 0};
+            for (int k = 0; k < 4; k++) {
+                float *at = &positions[(size_t)i * 12 + (size_t)k * 3];
+                at[0] = (float)(dx + cs * corners[k][0] - sn * corners[k][1]);
+                at[1] = (float)(dy + sn * corners[k][0] + cs * corners[k][1]);
+                at[2] = 0;
+                float *colour = &colours[(size_t)i * 16 + (size_t)k * 4];
+                colour[0] = p->color.r, colour[1] = p->color.g, colour[2] = p->color.b, colour[3] = alpha * p->color.a;
+            }
+            memcpy(&texels[(size_t)i * 8], uv, sizeof(uv));
         }
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, texels.data());
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+        glDrawArrays(GL_QUADS, 0, (GLsizei)c->particleCount * 4);
         glFinish();
     }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
