@@ -42,6 +42,12 @@ const GlImmediateSink *glImmediatePlatformSink()
     return &sink;
 }
 
+// WebGL draws every line one pixel wide: the layer draws wider ones as triangles.
+int glImmediatePlatformWideLines()
+{
+    return 1;
+}
+
 extern "C" {
 
 void glBegin(GLenum mode) { glImmediateBegin(mode); }
