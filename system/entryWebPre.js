@@ -16,6 +16,7 @@ var GL_QUERY_ANSWERS = {
   },
   0x0B02: function () { return [0, 0, 1]; },                      // GL_CURRENT_NORMAL
   0x0B11: function () { return [1]; },                            // GL_POINT_SIZE
+  0x0B21: function () { return [Module.demoLineWidth || 1]; },    // GL_LINE_WIDTH, kept by the engine's layer
   0x0B51: function () { return [0]; },                            // GL_LIGHT_MODEL_LOCAL_VIEWER
   0x0B52: function () { return [0]; },                            // GL_LIGHT_MODEL_TWO_SIDE
   0x0B54: function () { return [0x1D01]; },                       // GL_SHADE_MODEL: always smooth here

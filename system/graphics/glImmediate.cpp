@@ -73,6 +73,7 @@ static struct {
     std::vector<Vertex> scratch;
     std::vector<uint32_t> indices;
     int wideLines;             // lines wider than a pixel are drawn as triangles
+    GLfloat lineWidth;         // their width, in pixels
     std::vector<Vertex> wide;  // their triangles
 } layer;
 
@@ -101,6 +102,7 @@ void glImmediateInit()
     layer.batchTakes.clear();
     layer.sink = *glImmediatePlatformSink();
     layer.wideLines = glImmediatePlatformWideLines();
+    layer.lineWidth = 1;
     setDefaultCurrent(&layer.current);
     layer.unitsUsed = 1;
     layer.inBegin = 0;
@@ -122,6 +124,15 @@ void glImmediateSetSink(const GlImmediateSink *sink)
 void glImmediateSetWideLines(int on)
 {
     layer.wideLines = on;
+}
+
+void glImmediateLineWidth(GLfloat width)
+{
+    if (!(width > 0)) {
+        debugLog(LOG_ERROR, "glLineWidth refused: width %g", (double)width);
+        return;
+    }
+    layer.lineWidth = width;
 }
 
 // Sends the current attributes to the driver.
@@ -527,13 +538,9 @@ static void drawWideLines(const Vertex *vertices, size_t count, GLfloat width)
 // Draws vertices in list order: lines wider than a pixel as triangles where the layer widens them.
 static void drawList(GLenum primitive, const Vertex *vertices, size_t count)
 {
-    if (primitive == GL_LINES && layer.wideLines && count > 0) {
-        GLfloat width = 1;
-        glGetFloatv(GL_LINE_WIDTH, &width);
-        if (width > 1) {
-            drawWideLines(vertices, count, width);
-            return;
-        }
+    if (primitive == GL_LINES && layer.wideLines && layer.lineWidth > 1 && count > 0) {
+        drawWideLines(vertices, count, layer.lineWidth);
+        return;
     }
     drawArrays(primitive, vertices, count);
 }

@@ -47,6 +47,9 @@ void glImmediateSetSink(const GlImmediateSink *sink);
 int glImmediatePlatformWideLines();
 // Draws lines wider than a pixel as triangles (nonzero) or as lines (0) until the next init.
 void glImmediateSetWideLines(int on);
+// Sets the width of the lines the layer widens, in pixels (the browser's glLineWidth; a width that is
+// not above 0 is refused with one line).
+void glImmediateLineWidth(GLfloat width);
 
 // Starts a primitive (GL_POINTS … GL_POLYGON).
 void glImmediateBegin(GLenum mode);

@@ -50,6 +50,13 @@ int glImmediatePlatformWideLines()
 
 extern "C" {
 
+// The layer keeps the width (WebGL keeps none above 1) and the page answers its query from it.
+void glLineWidth(GLfloat width)
+{
+    glImmediateLineWidth(width);
+    EM_ASM({ Module.demoLineWidth = $0; }, width > 0 ? width : 1);
+}
+
 void glBegin(GLenum mode) { glImmediateBegin(mode); }
 void glEnd() { glImmediateEnd(); }
 
