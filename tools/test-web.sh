@@ -63,7 +63,7 @@ ls -l build/web | awk 'NR > 1 { printf "  %-16s %9d bytes\n", $9, $5 }'
 release=$root/build/bench/demoengine
 [ -x "$release" ] || release=$linux/demoengine
 (cd "$(dirname "$release")" && SDL_AUDIODRIVER=dummy timeout 300 "$root/tools/with-display.sh" "$release" --noMenu \
-   --muteSound --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
+   --muteSound --verbose --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
 echo "web test: Linux ($release), 0:58 to the end: $(grep -o 'Drew .* frames per second' "$work/linux-play.log")"
 
 # Debian's Python, which has Debian's Selenium.
