@@ -141,8 +141,8 @@ static Texture *uploadAtlas(const ImageData *atlas)
     glBindTexture(GL_TEXTURE_2D, texture->id);
     PixelState saved;
     pixelStateBegin(&saved);
-    glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), atlas->width, atlas->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), atlas->width, atlas->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, atlas->pixels);
     pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadUnlockGlobal();

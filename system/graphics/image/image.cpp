@@ -59,8 +59,8 @@ static GLuint uploadImage(const ImageData *imageData)
     if (imageData->channels >= 1 && imageData->channels <= 4) {
         PixelState saved;
         pixelStateBegin(&saved);
-        glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), imageData->width, imageData->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     imageData->pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), imageData->width, imageData->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, imageData->pixels);
         pixelStateEnd(&saved);
     }
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
