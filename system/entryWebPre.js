@@ -62,6 +62,14 @@ var GL_CALL_WRAPPERS = {
       }
     };
   },
+  // Line smoothing is the engine's layer's (it draws wide lines), which asks for it: kept here.
+  glEnable: function (call) { return keepLineSmooth(call, true); },
+  glDisable: function (call) { return keepLineSmooth(call, false); },
+  glIsEnabled: function (call) {
+    return function (capability) {
+      return capability == 0x0B20 ? (Module.demoLineSmooth ? 1 : 0) : call(capability);
+    };
+  },
   glTexParameteri: function (call) { return clampToEdge(call); },
   glTexParameterf: function (call) { return clampToEdge(call); }
 };
@@ -77,6 +85,16 @@ function answerQuery(call, integers) {
     answer().forEach(function (value, i) {
       heap[(values >> 2) + i] = integers ? Math.round(value) : value;
     });
+  };
+}
+// A switch call that keeps GL_LINE_SMOOTH, which WebGL lacks, and passes the others on.
+function keepLineSmooth(call, on) {
+  return function (capability) {
+    if (capability == 0x0B20) {
+      Module.demoLineSmooth = on;
+      return;
+    }
+    return call(capability);
   };
 }
 // A texture parameter call that takes GL_CLAMP (which WebGL lacks) as GL_CLAMP_TO_EDGE.

@@ -21,7 +21,8 @@ RESOLUTION=640x360
 # The share of each frame's pixels that may differ from Linux (by more than a rounding), measured
 # with a margin: the sky, the lettering, the glows, the fireworks and the credits draw the same GL
 # work as Linux and differ below 0.2 %; the lighthouse model's lighting is the emulation's (under 2 %);
-# the coast's wide lines have no smoothed edges in the browser, and its glow follows them (10 to 20 %).
+# the coast's wide lines are the engine's own triangles in the browser, whose edges and the glow
+# around them differ from Mesa's by a few levels (9 to 20 %).
 PIXEL_FRACTION=0.01,0.01,0.12,0.24,0.02,0.03,0.01,0.01,0.01,0.01
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-webtest.XXXXXX")

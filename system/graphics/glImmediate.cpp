@@ -474,14 +474,46 @@ static void transform(const GLfloat m[16], const GLfloat v[4], GLfloat out[4])
     }
 }
 
-// Turns each pair of line vertices into two triangles width pixels across the line on the screen,
-// with positions in clip space (drawn through identity matrices). A line with an end behind the eye
-// or no length on the screen is skipped.
-static void widenLines(const Vertex *vertices, size_t count, GLfloat width, const GLfloat mvp[16],
+// One strip along a line: its two edges as offsets across it (in half widths of one pixel, from
+// the line's middle) and the share of each vertex's alpha they keep.
+struct LineStrip {
+    float inner, outer;
+    float innerAlpha, outerAlpha;
+};
+
+// Appends a strip of the line a-b (clip space, unit across nx, ny in NDC per pixel) as two
+// triangles that both end on the line's second vertex, whose colour flat shading shows.
+static void appendStrip(const Vertex &first, const Vertex &second, const GLfloat a[4], const GLfloat b[4], float nx,
+                        float ny, const LineStrip &strip, std::vector<Vertex> &out)
+{
+    Vertex corners[4] = {first, first, second, second};
+    const GLfloat *ends[4] = {a, a, b, b};
+    const float across[4] = {strip.outer, strip.inner, strip.inner, strip.outer};
+    const float alpha[4] = {strip.outerAlpha, strip.innerAlpha, strip.innerAlpha, strip.outerAlpha};
+    for (int k = 0; k < 4; k++) {
+        const GLfloat *end = ends[k];
+        GLfloat *position = corners[k].position;
+        position[0] = end[0] + across[k] * nx * end[3];
+        position[1] = end[1] + across[k] * ny * end[3];
+        position[2] = end[2];
+        position[3] = end[3];
+        corners[k].color[3] *= alpha[k];
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        out.push_back(corners[k]);
+    }
+}
+
+// Turns each pair of line vertices into triangles width pixels across the line on the screen, with
+// positions in clip space (drawn through identity matrices). Smoothed lines fade out over one more
+// pixel at each side, as a smoothed line's coverage does. A line with an end behind the eye or no
+// length on the screen is skipped.
+static void widenLines(const Vertex *vertices, size_t count, GLfloat width, int smooth, const GLfloat mvp[16],
                        const GLint viewport[4], std::vector<Vertex> &out)
 {
     out.clear();
-    float halfX = width / (float)viewport[2], halfY = width / (float)viewport[3];  // half a width, in NDC
+    float pixelX = 1.0f / (float)viewport[2], pixelY = 1.0f / (float)viewport[3];  // half a pixel, in NDC
+    float half = smooth ? width - 1 : width;  // the full-alpha core, in half pixels
     for (size_t i = 0; i + 1 < count; i += 2) {
         GLfloat a[4], b[4];
         transform(mvp, vertices[i].position, a);
@@ -491,21 +523,11 @@ static void widenLines(const Vertex *vertices, size_t count, GLfloat width, cons
         if (a[3] <= 0 || b[3] <= 0 || !(length > 0)) {
             continue;
         }
-        float nx = -dy / length * halfX, ny = dx / length * halfY;
-        Vertex corners[4] = {vertices[i], vertices[i], vertices[i + 1], vertices[i + 1]};
-        const GLfloat *ends[4] = {a, a, b, b};
-        const float sides[4] = {1, -1, -1, 1};
-        for (int k = 0; k < 4; k++) {
-            const GLfloat *end = ends[k];
-            GLfloat *position = corners[k].position;
-            position[0] = end[0] + sides[k] * nx * end[3];
-            position[1] = end[1] + sides[k] * ny * end[3];
-            position[2] = end[2];
-            position[3] = end[3];
-        }
-        // NOTE: both triangles end on the line's second vertex, whose colour flat shading shows.
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-            out.push_back(corners[k]);
+        float nx = -dy / length * pixelX, ny = dx / length * pixelY;
+        appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {half, -half, 1, 1}, out);
+        if (smooth) {
+            appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {half, width + 1, 1, 0}, out);
+            appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {-half, -width - 1, 1, 0}, out);
         }
     }
 }
@@ -523,7 +545,7 @@ static void drawWideLines(const Vertex *vertices, size_t count, GLfloat width)
         return;
     }
     multiply(projection, modelview, mvp);
-    widenLines(vertices, count, width, mvp, viewport, layer.wide);
+    widenLines(vertices, count, width, glIsEnabled(GL_LINE_SMOOTH), mvp, viewport, layer.wide);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

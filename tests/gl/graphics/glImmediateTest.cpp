@@ -325,7 +325,7 @@ TEST_F(GlImmediateTest, WideLinesDrawnAsTrianglesCoverWhatTheDriverCovers)
         {"one pixel", 1, 0, -0.8f, ROW, 0.8f, ROW, 0, 0},
         {"horizontal", 5, 0, -0.8f, ROW, 0.8f, ROW, 10, 0.05},
         {"vertical", 3, 0, ROW, -0.7f, ROW, 0.7f, 6, 0.05},
-        {"slanted, smoothed", 3, 1, -0.7f, -0.6f, 0.6f, 0.7f, -1, 0.15},
+        {"slanted, smoothed", 3, 1, -0.7f, -0.6f, 0.6f, 0.7f, -1, 0.03},
     };
     GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH), wasBlended = glIsEnabled(GL_BLEND);
     for (const auto &c : CASES) {
