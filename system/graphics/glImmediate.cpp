@@ -1,5 +1,6 @@
 #include "system/graphics/glImmediate.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -71,6 +72,9 @@ static struct {
     int callDepth;
     std::vector<Vertex> scratch;
     std::vector<uint32_t> indices;
+    int wideLines;             // lines wider than a pixel are drawn as triangles
+    GLfloat lineWidth;         // their width, in pixels
+    std::vector<Vertex> wide;  // their triangles
 } layer;
 
 // ---------------------------------------------------------------------------------------------
@@ -97,6 +101,8 @@ void glImmediateInit()
     layer.batch.clear();
     layer.batchTakes.clear();
     layer.sink = *glImmediatePlatformSink();
+    layer.wideLines = glImmediatePlatformWideLines();
+    layer.lineWidth = 1;
     setDefaultCurrent(&layer.current);
     layer.unitsUsed = 1;
     layer.inBegin = 0;
@@ -113,6 +119,20 @@ void glImmediateInit()
 void glImmediateSetSink(const GlImmediateSink *sink)
 {
     layer.sink = sink ? *sink : *glImmediatePlatformSink();
+}
+
+void glImmediateSetWideLines(int on)
+{
+    layer.wideLines = on;
+}
+
+void glImmediateLineWidth(GLfloat width)
+{
+    if (!(width > 0)) {
+        debugLog(LOG_ERROR, "glLineWidth refused: width %g", (double)width);
+        return;
+    }
+    layer.lineWidth = width;
 }
 
 // Sends the current attributes to the driver.
@@ -412,7 +432,7 @@ static void restoreArrays(const SavedClientState &saved)
 }
 
 // Draws vertices already in list order (points, lines or triangles), in pieces the driver takes.
-static void drawList(GLenum primitive, const Vertex *vertices, size_t count)
+static void drawArrays(GLenum primitive, const Vertex *vertices, size_t count)
 {
     if (count == 0) {
         return;
@@ -426,6 +446,125 @@ static void drawList(GLenum primitive, const Vertex *vertices, size_t count)
     }
     restoreArrays(saved);
     sendCurrent();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wide lines as triangles, where the GL draws lines one pixel wide only (the browser's).
+// ---------------------------------------------------------------------------------------------
+
+// Multiplies the column-major matrices a and b into out.
+static void multiply(const GLfloat a[16], const GLfloat b[16], GLfloat out[16])
+{
+    for (int column = 0; column < 4; column++) {
+        for (int row = 0; row < 4; row++) {
+            GLfloat sum = 0;
+            for (int k = 0; k < 4; k++) {
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            }
+            out[column * 4 + row] = sum;
+        }
+    }
+}
+
+// Multiplies the column-major matrix m by the vector v.
+static void transform(const GLfloat m[16], const GLfloat v[4], GLfloat out[4])
+{
+    for (int row = 0; row < 4; row++) {
+        out[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
+    }
+}
+
+// One strip along a line: its two edges as offsets across it (in half widths of one pixel, from
+// the line's middle) and the share of each vertex's alpha they keep.
+struct LineStrip {
+    float inner, outer;
+    float innerAlpha, outerAlpha;
+};
+
+// Appends a strip of the line a-b (clip space, unit across nx, ny in NDC per pixel) as two
+// triangles that both end on the line's second vertex, whose colour flat shading shows.
+static void appendStrip(const Vertex &first, const Vertex &second, const GLfloat a[4], const GLfloat b[4], float nx,
+                        float ny, const LineStrip &strip, std::vector<Vertex> &out)
+{
+    Vertex corners[4] = {first, first, second, second};
+    const GLfloat *ends[4] = {a, a, b, b};
+    const float across[4] = {strip.outer, strip.inner, strip.inner, strip.outer};
+    const float alpha[4] = {strip.outerAlpha, strip.innerAlpha, strip.innerAlpha, strip.outerAlpha};
+    for (int k = 0; k < 4; k++) {
+        const GLfloat *end = ends[k];
+        GLfloat *position = corners[k].position;
+        position[0] = end[0] + across[k] * nx * end[3];
+        position[1] = end[1] + across[k] * ny * end[3];
+        position[2] = end[2];
+        position[3] = end[3];
+        corners[k].color[3] *= alpha[k];
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        out.push_back(corners[k]);
+    }
+}
+
+// Turns each pair of line vertices into triangles width pixels across the line on the screen, with
+// positions in clip space (drawn through identity matrices). Smoothed lines fade out over one more
+// pixel at each side, as a smoothed line's coverage does. A line with an end behind the eye or no
+// length on the screen is skipped.
+static void widenLines(const Vertex *vertices, size_t count, GLfloat width, int smooth, const GLfloat mvp[16],
+                       const GLint viewport[4], std::vector<Vertex> &out)
+{
+    out.clear();
+    float pixelX = 1.0f / (float)viewport[2], pixelY = 1.0f / (float)viewport[3];  // half a pixel, in NDC
+    float half = smooth ? width - 1 : width;  // the full-alpha core, in half pixels
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        GLfloat a[4], b[4];
+        transform(mvp, vertices[i].position, a);
+        transform(mvp, vertices[i + 1].position, b);
+        float dx = (b[0] / b[3] - a[0] / a[3]) * viewport[2], dy = (b[1] / b[3] - a[1] / a[3]) * viewport[3];
+        float length = sqrtf(dx * dx + dy * dy);
+        if (a[3] <= 0 || b[3] <= 0 || !(length > 0)) {
+            continue;
+        }
+        float nx = -dy / length * pixelX, ny = dx / length * pixelY;
+        appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {half, -half, 1, 1}, out);
+        if (smooth) {
+            appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {half, width + 1, 1, 0}, out);
+            appendStrip(vertices[i], vertices[i + 1], a, b, nx, ny, {-half, -width - 1, 1, 0}, out);
+        }
+    }
+}
+
+// Draws lines wider than a pixel as triangles through identity matrices, the caller's put back after.
+static void drawWideLines(const Vertex *vertices, size_t count, GLfloat width)
+{
+    GLfloat modelview[16], projection[16], mvp[16];
+    GLint viewport[4], matrixMode = GL_MODELVIEW;
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    if (viewport[2] <= 0 || viewport[3] <= 0) {
+        return;
+    }
+    multiply(projection, modelview, mvp);
+    widenLines(vertices, count, width, glIsEnabled(GL_LINE_SMOOTH), mvp, viewport, layer.wide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    drawArrays(GL_TRIANGLES, layer.wide.data(), layer.wide.size());
+    glLoadMatrixf(modelview);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+    glMatrixMode((GLenum)matrixMode);
+}
+
+// Draws vertices in list order: lines wider than a pixel as triangles where the layer widens them.
+static void drawList(GLenum primitive, const Vertex *vertices, size_t count)
+{
+    if (primitive == GL_LINES && layer.wideLines && layer.lineWidth > 1 && count > 0) {
+        drawWideLines(vertices, count, layer.lineWidth);
+        return;
+    }
+    drawArrays(primitive, vertices, count);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,10 @@
 // glImmediateRecordCall, and replay them. It is compiled on every platform (the desktop tests
 // draw through it beside the driver's own immediate mode); only the browser build routes GL to it.
 //
+// Lines wider than a pixel are drawn as triangles of that width across the line on the screen
+// where the platform's GL draws only one-pixel lines; they see identity matrices (lighting and fog
+// from the eye's position do not apply to them).
+//
 // Contract: a draw gives back the client arrays, their pointers and the bound array buffer as it
 // found them; the current attributes are sent on to the driver through the sink after each draw,
 // so arrays drawn without a colour array still see the current colour.
@@ -38,6 +42,14 @@ const GlImmediateSink *glImmediatePlatformSink();
 void glImmediateInit();
 // Replaces the sink of the current attributes (null: the platform's).
 void glImmediateSetSink(const GlImmediateSink *sink);
+// Returns 1 where the layer draws lines wider than a pixel as triangles (the browser, whose GL draws
+// every line one pixel wide), 0 where the driver draws them (the desktop).
+int glImmediatePlatformWideLines();
+// Draws lines wider than a pixel as triangles (nonzero) or as lines (0) until the next init.
+void glImmediateSetWideLines(int on);
+// Sets the width of the lines the layer widens, in pixels (the browser's glLineWidth; a width that is
+// not above 0 is refused with one line).
+void glImmediateLineWidth(GLfloat width);
 
 // Starts a primitive (GL_POINTS … GL_POLYGON).
 void glImmediateBegin(GLenum mode);

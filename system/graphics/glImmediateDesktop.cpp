@@ -29,3 +29,8 @@ const GlImmediateSink *glImmediatePlatformSink()
     static const GlImmediateSink DESKTOP_SINK = {desktopColor, desktopNormal, desktopTexCoord};
     return &DESKTOP_SINK;
 }
+
+int glImmediatePlatformWideLines()
+{
+    return 0;  // the driver draws wide lines itself
+}

@@ -42,7 +42,20 @@ const GlImmediateSink *glImmediatePlatformSink()
     return &sink;
 }
 
+// WebGL draws every line one pixel wide: the layer draws wider ones as triangles.
+int glImmediatePlatformWideLines()
+{
+    return 1;
+}
+
 extern "C" {
+
+// The layer keeps the width (WebGL keeps none above 1) and the page answers its query from it.
+void glLineWidth(GLfloat width)
+{
+    glImmediateLineWidth(width);
+    EM_ASM({ Module.demoLineWidth = $0; }, width > 0 ? width : 1);
+}
 
 void glBegin(GLenum mode) { glImmediateBegin(mode); }
 void glEnd() { glImmediateEnd(); }

@@ -76,6 +76,46 @@ void glPixelTransferi(GLenum, GLint) { refuse("glPixelTransferi"); }
 void glRasterPos2i(GLint, GLint) { refuse("glRasterPos2i"); }
 void glBitmap(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte *) { refuse("glBitmap"); }
 
+// NOTE: the emulation's own gluLookAt hands its matrix library the arguments in the wrong order
+// and leaves the matrix as it was, and its gluPerspective replaces the matrix instead of
+// multiplying it; both are the engine's own here, as GLU defines them.
+void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centreX, GLdouble centreY, GLdouble centreZ,
+               GLdouble upX, GLdouble upY, GLdouble upZ)
+{
+    double f[3] = {centreX - eyeX, centreY - eyeY, centreZ - eyeZ};
+    double length = sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (length == 0) {
+        return;
+    }
+    for (double &c : f) {
+        c /= length;
+    }
+    double s[3] = {f[1] * upZ - f[2] * upY, f[2] * upX - f[0] * upZ, f[0] * upY - f[1] * upX};
+    length = sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    if (length != 0) {
+        for (double &c : s) {
+            c /= length;
+        }
+    }
+    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    const GLfloat matrix[16] = {(GLfloat)s[0], (GLfloat)u[0], (GLfloat)-f[0], 0, (GLfloat)s[1], (GLfloat)u[1],
+                                (GLfloat)-f[1], 0, (GLfloat)s[2], (GLfloat)u[2], (GLfloat)-f[2], 0, 0, 0, 0, 1};
+    glMultMatrixf(matrix);
+    glTranslatef((GLfloat)-eyeX, (GLfloat)-eyeY, (GLfloat)-eyeZ);
+}
+
+void gluPerspective(GLdouble fovY, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+{
+    double f = 1.0 / tan(fovY * M_PI / 360.0);
+    if (aspect == 0 || zNear == zFar || !std::isfinite(f)) {
+        return;
+    }
+    const GLfloat matrix[16] = {(GLfloat)(f / aspect), 0, 0, 0, 0, (GLfloat)f, 0, 0, 0, 0,
+                                (GLfloat)((zFar + zNear) / (zNear - zFar)), -1, 0, 0,
+                                (GLfloat)(2 * zFar * zNear / (zNear - zFar)), 0};
+    glMultMatrixf(matrix);
+}
+
 GLUquadric *gluNewQuadric()
 {
     GLUquadric *quadric = (GLUquadric *)calloc(1, sizeof(GLUquadric));

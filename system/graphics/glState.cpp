@@ -109,9 +109,14 @@ static void readTexEnv(GLenum parameter, int, double *out)
     glGetTexEnvfv(GL_TEXTURE_ENV, parameter, values);
     widen(values, out);
 }
+// NOTE: the mode is an enumerant, set with the integer call (the browser's layer takes only that one).
 static void writeTexEnv(GLenum parameter, int, const double *v)
 {
-    glTexEnvfv(GL_TEXTURE_ENV, parameter, narrow(v).v);
+    if (parameter == GL_TEXTURE_ENV_MODE) {
+        glTexEnvi(GL_TEXTURE_ENV, parameter, (GLint)v[0]);
+    } else {
+        glTexEnvfv(GL_TEXTURE_ENV, parameter, narrow(v).v);
+    }
 }
 static void writeFog(GLenum parameter, int, const double *v)
 {

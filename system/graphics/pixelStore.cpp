@@ -1,5 +1,7 @@
 #include "system/graphics/pixelStore.h"
 
+#include "system/extensions/gl/extensions.h"
+
 // Pixel-store parameters with their defaults; alignment 1 reads and writes rows of any width.
 struct StoreParameter {
     GLenum name;
@@ -28,11 +30,25 @@ static const TransferParameter TRANSFER_PARAMETERS[] = {
 static_assert(sizeof(TRANSFER_PARAMETERS) / sizeof(TRANSFER_PARAMETERS[0]) == PIXEL_TRANSFER_VALUES,
               "every pixel-transfer parameter has a place");
 
+// Returns 1 when the platform's GL has pixel-store parameter i: WebGL 1 has only the alignments
+// and no pixel transfer at all.
+static int hasStoreParameter(int i)
+{
+    GLenum name = STORE_PARAMETERS[i].name;
+    return !openGlIsWebGl() || name == GL_PACK_ALIGNMENT || name == GL_UNPACK_ALIGNMENT;
+}
+
 void pixelStateBegin(PixelState *saved)
 {
     for (int i = 0; i < STORE_PARAMETER_COUNT; i++) {
+        if (!hasStoreParameter(i)) {
+            continue;
+        }
         glGetIntegerv(STORE_PARAMETERS[i].name, &saved->store[i]);
         glPixelStorei(STORE_PARAMETERS[i].name, STORE_PARAMETERS[i].value);
+    }
+    if (openGlIsWebGl()) {
+        return;
     }
     for (int i = 0; i < PIXEL_TRANSFER_VALUES; i++) {
         glGetFloatv(TRANSFER_PARAMETERS[i].name, &saved->transfer[i]);
@@ -45,7 +61,12 @@ void pixelStateBegin(PixelState *saved)
 void pixelStateEnd(const PixelState *saved)
 {
     for (int i = 0; i < STORE_PARAMETER_COUNT; i++) {
-        glPixelStorei(STORE_PARAMETERS[i].name, saved->store[i]);
+        if (hasStoreParameter(i)) {
+            glPixelStorei(STORE_PARAMETERS[i].name, saved->store[i]);
+        }
+    }
+    if (openGlIsWebGl()) {
+        return;
     }
     for (int i = 0; i < PIXEL_TRANSFER_VALUES; i++) {
         glPixelTransferf(TRANSFER_PARAMETERS[i].name, saved->transfer[i]);

@@ -11,6 +11,7 @@
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
 #include "system/extensions/gl/extensions.h"
+#include "system/graphics/glImmediate.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/object/vbo.h"
 #include "system/graphics/screen.h"
@@ -332,8 +333,32 @@ static void batchCorners(const Texture *texture, const TextureBatch *batch, int 
     }
 }
 
+// Draws the quads through the engine's immediate mode, which carries the current colour and gives
+// the client arrays back itself: the browser's GL has no client attribute stack and no colour query.
+static void drawQuadsImmediate(const float *positions, const float *texels, const float *colours, int quads)
+{
+    GLfloat colour[4] = {1, 1, 1, 1};
+    glImmediateCurrent(GL_CURRENT_COLOR, colour);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < quads * 4; i++) {
+        if (colours) {
+            glColor4fv(&colours[(size_t)i * 4]);
+        }
+        glMultiTexCoord2f(GL_TEXTURE0, texels[(size_t)i * 2], texels[(size_t)i * 2 + 1]);
+        glVertex3fv(&positions[(size_t)i * 3]);
+    }
+    glEnd();
+    if (colours) {
+        glStateColor(colour[0], colour[1], colour[2], colour[3]);
+    }
+}
+
 void textureDrawQuads(const float *positions, const float *texels, const float *colours, int quads)
 {
+    if (openGlIsWebGl()) {
+        drawQuadsImmediate(positions, texels, colours, quads);
+        return;
+    }
     GLfloat colour[4] = {1, 1, 1, 1};
     if (colours) {
         glGetFloatv(GL_CURRENT_COLOR, colour);

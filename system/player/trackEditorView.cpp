@@ -95,7 +95,8 @@ static void makeAtlas()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     PixelState saved;
     pixelStateBegin(&saved);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ATLAS_WIDTH, ATLAS_HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), ATLAS_WIDTH, ATLAS_HEIGHT, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
     pixelStateEnd(&saved);
     glStateBindTexture(0);
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
 # then runs the threaded tests again under ThreadSanitizer, then cross-builds the Windows
-# executable and runs its tests under Wine (tools/windows/test-windows.sh).
+# executable and runs its tests under Wine (tools/windows/test-windows.sh), then builds the web page and
+# checks it in headless Chromium against this Linux build (tools/web/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tools/dev/setup.sh
+tools/web/setup-web.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDEMOENGINE_SANITIZE=ON -DDEMOENGINE_TESTS=ON
 cmake --build build/test
 tools/dev/with-display.sh ctest --test-dir build/test --parallel 2 --output-on-failure --timeout 300 "$@"
@@ -20,3 +22,5 @@ cmake --build build/tsan --target thread_tests
 (cd build/tsan/tests && SDL_AUDIODRIVER=dummy ../../../tools/dev/with-display.sh ./thread_tests)
 # The Windows executable under Wine, compared with the Linux build above.
 tools/windows/test-windows.sh
+# The web page in headless Chromium, its frames compared with the Linux build above.
+tools/web/test-web.sh

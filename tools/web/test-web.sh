@@ -18,9 +18,12 @@ TIMES=2,8,16,22,28,34,42,48,56,61
 CAPTURE_START=2
 CAPTURE_END=0:62
 RESOLUTION=640x360
-# The share of a frame's pixels that may differ from Linux (by more than a rounding): the page
-# draws through the browser's GL, whose rasterisation and shader precision are not Mesa's.
-PIXEL_FRACTION=0.25
+# The share of each frame's pixels that may differ from Linux (by more than a rounding), measured
+# with a margin: the sky, the lettering, the glows, the fireworks and the credits draw the same GL
+# work as Linux and differ below 0.2 %; the lighthouse model's lighting is the emulation's (under 2 %);
+# the coast's wide lines are the engine's own triangles in the browser, whose edges and the glow
+# around them differ from Mesa's by a few levels (9 to 20 %).
+PIXEL_FRACTION=0.01,0.01,0.12,0.24,0.02,0.03,0.01,0.01,0.01,0.01
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/demoengine-webtest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,7 +64,7 @@ ls -l build/web | awk 'NR > 1 { printf "  %-16s %9d bytes\n", $9, $5 }'
 release=$root/build/bench/demoengine
 [ -x "$release" ] || release=$linux/demoengine
 (cd "$(dirname "$release")" && SDL_AUDIODRIVER=dummy timeout 300 "$root/tools/dev/with-display.sh" "$release" --noMenu \
-   --muteSound --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
+   --muteSound --verbose --changePosition 0:58 >"$work/linux-play.log" 2>&1) || { tail -20 "$work/linux-play.log"; exit 1; }
 echo "web test: Linux ($release), 0:58 to the end: $(grep -o 'Drew .* frames per second' "$work/linux-play.log")"
 
 # Debian's Python, which has Debian's Selenium.

@@ -7,11 +7,11 @@ served from a static server of this script's own on a free loopback port:
             page's log has the engine's lines (frames per second) and no error;
   frames    the page draws fixed demo times (?t=) and hands back their pixels; each frame is
             compared with the Linux capture of the same time: the differing pixels are counted
-            and must stay within a bound;
+            and must stay within the frame's bound;
   error     a demo whose effect fails at a known line: the page's log names its file and line.
 
 Usage: tools/web/webPageTest.py --page DIR [--error-page DIR] [--linux-capture DIR --times T,T,...
-       --capture-start S --capture-fps F --resolution WxH --pixel-fraction F] [CHECK...]
+       --capture-start S --capture-fps F --resolution WxH --pixel-fraction F[,F...]] [CHECK...]
 Prints one line per check and a summary; exit status 1 when one failed.
 """
 import argparse
@@ -95,7 +95,7 @@ def open_and_click(driver, url):
 
 def check_play(driver, base, report):
     """Plays the demo's last seconds: the music's clock advances from the seek, the demo ends."""
-    open_and_click(driver, base + "index.html?start=0:58")
+    open_and_click(driver, base + "index.html?start=0:58&verbose=1")
     wait_for(driver, "document.getElementById('log').textContent.indexOf('Demo started.') >= 0",
              DEMO_START_SECONDS, "'Demo started.'")
     wait_for(driver, "Module.demoMusic && Module.demoMusic.position() > 58.2", 60,
@@ -131,12 +131,17 @@ def differing(rows_a, rows_b):
 def check_frames(driver, base, arguments, report):
     """Draws the fixed times in the page and compares each with the Linux capture's frame."""
     times = arguments.times.split(",")
+    bounds = [float(bound) for bound in arguments.pixel_fraction.split(",")]
+    if len(bounds) == 1:
+        bounds *= len(times)
+    if len(bounds) != len(times):
+        raise AssertionError("%d pixel bounds for %d times" % (len(bounds), len(times)))
     open_and_click(driver, base + "index.html?t=%s&resolution=%s" % (arguments.times, arguments.resolution))
     wait_for(driver, "Module.demoFrameImages.length >= %d" % len(times), FRAMES_SECONDS, "every fixed time drawn")
     images = driver.execute_script("return Module.demoFrameImages;")
     worst = 0.0
     failed = []
-    for image, wanted in zip(images, times):
+    for image, wanted, bound in zip(images, times, bounds):
         seconds = float(wanted)
         if abs(image["time"] - seconds) > 1e-3:
             raise AssertionError("frame for %s s came back as %s s" % (wanted, image["time"]))
@@ -149,16 +154,16 @@ def check_frames(driver, base, arguments, report):
                                  % (wanted, web[0], web[1], linux[0], linux[1]))
         fraction = differing(web[2], linux[2]) / float(web[0] * web[1])
         worst = max(worst, fraction)
-        matched = fraction <= arguments.pixel_fraction
-        report.append("  %6.2f s: %.2f%% of pixels differ from Linux%s"
-                      % (seconds, 100 * fraction, "" if matched else " (over the bound)"))
+        matched = fraction <= bound
+        report.append("  %6.2f s: %.2f%% of pixels differ from Linux (bound %.1f%%)%s"
+                      % (seconds, 100 * fraction, 100 * bound, "" if matched else " (over the bound)"))
         if not matched:
             failed.append(wanted)
         if arguments.keep:
             with open(os.path.join(arguments.keep, "web_%s.png" % wanted), "wb") as file:
                 file.write(base64.b64decode(image["png"].split(",", 1)[1]))
-    report.append("  %d of %d frames within %.1f%% differing pixels (worst %.2f%%)"
-                  % (len(times) - len(failed), len(times), 100 * arguments.pixel_fraction, 100 * worst))
+    report.append("  %d of %d frames within their bound of differing pixels (worst %.2f%%)"
+                  % (len(times) - len(failed), len(times), 100 * worst))
     if failed:
         raise AssertionError("frames over the bound at %s s" % ", ".join(failed))
 
@@ -181,7 +186,8 @@ def main():
     parser.add_argument("--capture-start", type=float, default=0.0)
     parser.add_argument("--capture-fps", type=float, default=1.0)
     parser.add_argument("--resolution", default="640x360")
-    parser.add_argument("--pixel-fraction", type=float, default=0.0)
+    parser.add_argument("--pixel-fraction", default="0",
+                        help="the share of pixels that may differ: one for every time, or one per time")
     parser.add_argument("--keep", help="a folder for the page's frames")
     parser.add_argument("checks", nargs="*", default=["play", "frames", "error"])
     arguments = parser.parse_args()

@@ -245,6 +245,11 @@ int openGlExtensionsInit()
     return openGlExtensionsBind(available, openGlGetProcAddress);
 }
 
+GLint openGlRgbaInternalFormat()
+{
+    return openGlIsWebGl() ? GL_RGBA : GL_RGBA8;
+}
+
 int openGlGroupLoaded(int group)
 {
     engineAssert(group >= 0 && group < GL_GROUP_COUNT);

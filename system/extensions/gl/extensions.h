@@ -78,3 +78,6 @@ const char *openGlPlatformExtensions(const char *listed);
 // Returns 1 where GL is WebGL under the browser's GL 1.x layer (shaders go as GLSL ES 1.00, some
 // script GL functions cannot run), 0 on the desktop (platform files).
 int openGlIsWebGl();
+// The internal format of 8-bit RGBA textures: GL_RGBA8 on the desktop, GL_RGBA in the browser
+// (WebGL 1 takes only the upload's own format).
+GLint openGlRgbaInternalFormat();

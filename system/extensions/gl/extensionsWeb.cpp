@@ -7,6 +7,8 @@
 
 #include <SDL/SDL.h>
 
+#include "system/debug/debug.h"
+
 // What WebGL 1 has in its core, under the names the desktop lists it by.
 constexpr const char *WEBGL_CORE_EXTENSIONS =
     "GL_ARB_fragment_shader GL_ARB_shading_language_100 GL_ARB_vertex_shader GL_ARB_shader_objects "
@@ -17,10 +19,29 @@ constexpr const char *DEPTH_TEXTURE_EXTENSION = "GL_ARB_depth_texture";
 
 static struct {
     std::string extensions;
+    int refusedTextureAttachment;
 } web;
+
+// Logs once that frame buffers of 1D or 3D textures, which WebGL has not, are refused.
+static void refuseTextureAttachment()
+{
+    if (!web.refusedTextureAttachment) {
+        web.refusedTextureAttachment = 1;
+        debugLog(LOG_WARNING, "Frame buffers of 1D or 3D textures are not available in the browser: ignored");
+    }
+}
+// Stand in for the 1D and 3D attachment calls (a call through a pointer needs their exact types).
+static void APIENTRY framebufferTexture1d(GLenum, GLenum, GLenum, GLuint, GLint) { refuseTextureAttachment(); }
+static void APIENTRY framebufferTexture3d(GLenum, GLenum, GLenum, GLuint, GLint, GLint) { refuseTextureAttachment(); }
 
 void *openGlGetProcAddress(const char *name)
 {
+    if (strcmp(name, "glFramebufferTexture1DEXT") == 0) {
+        return (void *)framebufferTexture1d;
+    }
+    if (strcmp(name, "glFramebufferTexture3DEXT") == 0) {
+        return (void *)framebufferTexture3d;
+    }
     return SDL_GL_GetProcAddress(name);
 }
 

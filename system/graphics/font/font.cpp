@@ -10,6 +10,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/graphics/font/fontData.h"
 #include "system/graphics/glState.h"
 #include "system/graphics/image/image.h"
@@ -140,8 +141,8 @@ static Texture *uploadAtlas(const ImageData *atlas)
     glBindTexture(GL_TEXTURE_2D, texture->id);
     PixelState saved;
     pixelStateBegin(&saved);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas->width, atlas->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), atlas->width, atlas->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, atlas->pixels);
     pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadUnlockGlobal();

@@ -8,6 +8,7 @@
 
 #include "system/datatypes/memory.h"
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/debug/engineState.h"
 #include "system/debug/hooks.h"
 #include "system/graphics/image/imageReload.h"
@@ -27,6 +28,22 @@ static void textureSetImage(Texture *texture, const char *name, uint32_t id, uin
     texture->unitTextures[0] = id;
 }
 
+// Returns 1 when n is a power of two.
+static int isPowerOfTwo(uint32_t n)
+{
+    return n && !(n & (n - 1));
+}
+
+// NOTE: WebGL 1 samples a texture whose sides are not powers of two only when it is clamped to its
+// edges (and has no mipmaps), else it draws black; the desktop keeps GL's repeat.
+static void clampForWebGl(uint32_t width, uint32_t height)
+{
+    if (openGlIsWebGl() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
 // Uploads a decoded image into a new GL texture on the calling thread's context; its name.
 // NOTE: takes no lock: each worker uploads on its own context while the others decode and upload.
 static GLuint uploadImage(const ImageData *imageData)
@@ -38,11 +55,12 @@ static GLuint uploadImage(const ImageData *imageData)
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    clampForWebGl(imageData->width, imageData->height);
     if (imageData->channels >= 1 && imageData->channels <= 4) {
         PixelState saved;
         pixelStateBegin(&saved);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, imageData->width, imageData->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     imageData->pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), imageData->width, imageData->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, imageData->pixels);
         pixelStateEnd(&saved);
     }
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
@@ -155,9 +173,15 @@ Texture *imageCreateTexture(const char *name, int filter, unsigned format, int w
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    // NOTE: WebGL 1 takes depth textures of 16 or 32-bit integers only.
+    GLenum type = format == GL_DEPTH_COMPONENT && openGlIsWebGl() ? GL_UNSIGNED_INT : GL_UNSIGNED_BYTE;
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, type, nullptr);
     setFilter(filter);
-    if (format == GL_DEPTH_COMPONENT) {
+    clampForWebGl((uint32_t)width, (uint32_t)height);
+    if (format == GL_DEPTH_COMPONENT && openGlIsWebGl()) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    } else if (format == GL_DEPTH_COMPONENT) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "system/debug/debug.h"
+#include "system/extensions/gl/extensions.h"
 #include "system/graphics/image/image.h"
 #include "system/graphics/pixelStore.h"
 #include "system/graphics/texture.h"
@@ -18,8 +19,8 @@ static void uploadInPlace(Texture *texture, const ImageData *image)
     glBindTexture(GL_TEXTURE_2D, texture->id);
     PixelState saved;
     pixelStateBegin(&saved);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, openGlRgbaInternalFormat(), image->width, image->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image->pixels);
     pixelStateEnd(&saved);
     glBindTexture(GL_TEXTURE_2D, (GLuint)previous);
     threadUnlockGlobal();

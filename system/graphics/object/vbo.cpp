@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -152,6 +153,13 @@ void vboLoadInterleaved(Vbo *vbo, const float *vertices, uint32_t vertexCount, c
                  (uintptr_t)vbo);
         return;
     }
+    // NOTE: the browser's GL layer draws indexed buffers of 16-bit indices only.
+    vbo->shortIndices = openGlIsWebGl() ? 1 : 0;
+    if (vbo->shortIndices && vertexCount > VBO_SHORT_INDEX_VERTICES) {
+        debugLog(LOG_ERROR, "Vertex buffer %d refused: %u vertices, the browser indexes %u at most", (int)vbo->id,
+                 vertexCount, VBO_SHORT_INDEX_VERTICES);
+        return;
+    }
     if (vbo->vertexBuffer == 0) {
         glGenBuffersARB(1, &vbo->vertexBuffer);
     }
@@ -163,8 +171,14 @@ void vboLoadInterleaved(Vbo *vbo, const float *vertices, uint32_t vertexCount, c
                     vertices, GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, vbo->indexBuffer);
-    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)indexCount * sizeof(uint32_t), indices,
-                    GL_STATIC_DRAW_ARB);
+    if (vbo->shortIndices) {
+        std::vector<uint16_t> shortIndices(indices, indices + indexCount);
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)indexCount * sizeof(uint16_t),
+                        shortIndices.data(), GL_STATIC_DRAW_ARB);
+    } else {
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, (GLsizeiptrARB)indexCount * sizeof(uint32_t), indices,
+                        GL_STATIC_DRAW_ARB);
+    }
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     vbo->count = indexCount;
 }
@@ -197,6 +211,11 @@ void vboDrawIndexed(const Vbo *vbo, uint32_t first, uint32_t count)
 {
     engineAssert(vbo && vbo->indexBuffer);
     engineAssert(first + count <= vbo->count);
+    if (vbo->shortIndices) {
+        glDrawElements(GL_TRIANGLES, (GLsizei)count, GL_UNSIGNED_SHORT,
+                       (const void *)((size_t)first * sizeof(uint16_t)));
+        return;
+    }
     glDrawElements(GL_TRIANGLES, (GLsizei)count, GL_UNSIGNED_INT, (const void *)((size_t)first * sizeof(uint32_t)));
 }
 

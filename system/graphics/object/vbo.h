@@ -12,8 +12,10 @@ struct Vbo {
     uint32_t texCoordBuffer;  // texture coordinates, 2 floats per element; 0 none
     uint32_t count;           // elements drawn (indices when indexBuffer is set); 0 not yet set
     uint32_t indexBuffer;     // indices into interleaved vertices held in vertexBuffer; 0 separate arrays
+    uint32_t shortIndices;    // 1 when the indices are 16-bit (the browser's GL layer draws no others)
 };
 
+constexpr uint32_t VBO_SHORT_INDEX_VERTICES = 65536;  // vertices 16-bit indices reach (the browser's cap)
 constexpr int VBO_INTERLEAVED_FLOATS = 8;  // floats of one interleaved vertex: position, normal, texture coordinate
 
 // Sets every field to 0.

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include "system/debug/debug.h"
+#include "system/graphics/glImmediate.h"
 #include "system/graphics/glState.h"
 #include "system/ui/input/inputPlatform.h"
 
@@ -38,6 +39,7 @@ int windowOpenSdl(int width, int height)
         return -1;
     }
     glStateInit();  // a new context: nothing about its state is known
+    glImmediateInit();  // nor any display list of the engine's layer
     inputPlatformInit();
     return 1;
 }

@@ -298,6 +298,77 @@ TEST_F(GlImmediateTest, DisplayListsReplayAsTheDriversDo)
     EXPECT_EQ(glImmediateGenLists(2), 1u);  // freed names are given again
 }
 
+// Sums the red channel of a picture.
+long redSum(const std::vector<uint8_t> &pixels)
+{
+    long sum = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        sum += pixels[i];
+    }
+    return sum;
+}
+
+// Where the GL draws lines one pixel wide only (the browser), the layer draws wider ones as
+// triangles: aligned aliased lines cover the driver's pixels but at their ends, smoothed slanted
+// ones as much of the screen, one pixel wide ones are lines still; the matrices come back.
+TEST_F(GlImmediateTest, WideLinesDrawnAsTrianglesCoverWhatTheDriverCovers)
+{
+    const float ROW = 33.5f / 32 - 1;  // a pixel row's centre
+    const struct {
+        const char *name;
+        float width;
+        int smooth;
+        float x0, y0, x1, y1;
+        int differingMost;    // pixels that may differ (the ends), -1: not compared pixel by pixel
+        double brightnessOff;  // how far the layer's total brightness may be from the driver's
+    } CASES[] = {
+        {"one pixel", 1, 0, -0.8f, ROW, 0.8f, ROW, 0, 0},
+        {"horizontal", 5, 0, -0.8f, ROW, 0.8f, ROW, 10, 0.05},
+        {"vertical", 3, 0, ROW, -0.7f, ROW, 0.7f, 6, 0.05},
+        {"slanted, smoothed", 3, 1, -0.7f, -0.6f, 0.6f, 0.7f, -1, 0.03},
+    };
+    GLboolean wasSmooth = glIsEnabled(GL_LINE_SMOOTH), wasBlended = glIsEnabled(GL_BLEND);
+    for (const auto &c : CASES) {
+        c.smooth ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glLoadIdentity();
+        glTranslatef(2.0f / 32, 0, 0);
+        glLineWidth(c.width);
+        glImmediateSetWideLines(1);
+        glImmediateLineWidth(c.width);
+        auto draw = [&](const Api &api) {
+            api.color(1, 1, 1, 1);
+            api.begin(GL_LINE_STRIP);
+            api.vertex(c.x0, c.y0, 0);
+            api.vertex(c.x1, c.y1, 0);
+            api.end();
+        };
+        std::vector<uint8_t> driver = picture(DRIVER, draw), layer = picture(LAYER, draw);
+        glImmediateInit();
+        int differing = 0;
+        for (size_t i = 0; i < driver.size(); i += 4) {
+            differing += abs(driver[i] - layer[i]) > 1;
+        }
+        long driverSum = redSum(driver), layerSum = redSum(layer);
+        ASSERT_GT(driverSum, 0) << c.name;
+        EXPECT_NEAR((double)layerSum / (double)driverSum, 1.0, c.brightnessOff + 1e-9) << c.name;
+        if (c.differingMost >= 0) {
+            EXPECT_LE(differing, c.differingMost) << c.name;
+        }
+        GLfloat modelview[16];
+        GLint mode = 0;
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_FLOAT_EQ(modelview[12], 2.0f / 32) << c.name << ": the modelview came back";
+        EXPECT_EQ(mode, GL_MODELVIEW) << c.name;
+    }
+    glLineWidth(1);
+    wasSmooth ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+    wasBlended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    glLoadIdentity();
+}
+
 TEST_F(GlImmediateTest, MisusedCallsAreRefusedWithOneLineAndChangeNothing)
 {
     const struct {

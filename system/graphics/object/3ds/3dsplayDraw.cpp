@@ -343,7 +343,8 @@ static void generateRenderData(Object3d *object, Lib3dsNode *node, Lib3dsMesh *m
              (int)mesh->faces);
     MeshRenderData *data = new MeshRenderData();
     mesh->user.p = data;
-    if (!modelDraw.forceVertexBuffers) {
+    // NOTE: the browser's display lists hold vertices, not the material state a mesh's list sets.
+    if (!modelDraw.forceVertexBuffers && !openGlIsWebGl()) {
         data->displayList = (int)glGenLists(1);
     }
     MeshCorners corners = {std::vector<float>((size_t)mesh->faces * 9), mesh};
