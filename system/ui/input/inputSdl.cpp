@@ -284,6 +284,7 @@ static int requestExit()
 void inputInit()
 {
     input = {};
+    inputHeldClear();
 }
 
 int inputPollEvents()
@@ -311,6 +312,7 @@ int inputPollEvents()
         case SDL_QUIT:
             return requestExit();
         case SDL_KEYDOWN:
+            inputHeldNote(event.key.keysym.sym, 1);
             // NOTE: Escape cancels a typed entry of the track editor first; with none (or while loading) it quits.
             if (event.key.keysym.sym == SDLK_ESCAPE &&
                 !(isToolMode() && !playerIsLoading() && handleTrackEditorKey(SDLK_ESCAPE))) {
@@ -324,7 +326,13 @@ int inputPollEvents()
             }
             break;
         case SDL_KEYUP:
+            inputHeldNote(event.key.keysym.sym, 0);
             handleKeyUp(event.key.keysym.sym);
+            break;
+        case SDL_ACTIVEEVENT:
+            if ((event.active.state & SDL_APPINPUTFOCUS) && !event.active.gain) {
+                inputHeldClear();  // keys released elsewhere would never be seen going up
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         {

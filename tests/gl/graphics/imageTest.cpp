@@ -69,7 +69,7 @@ std::string pngChunk(const char *type, const std::string &data, uint32_t length)
 }
 
 // A PNG signature and header of that size, 8-bit RGBA.
-std::string pngStart(uint32_t width, uint32_t height)
+[[maybe_unused]] std::string pngStart(uint32_t width, uint32_t height)
 {
     std::string header;
     for (uint32_t word : {width, height}) {

@@ -11,6 +11,7 @@
 #include "system/debug/engineState.h"
 #include "system/javascript/bindings/ui.h"
 #include "system/player/trackEditor.h"
+#include "system/ui/input/inputSdl.h"
 #include "xInput.h"
 
 namespace {
@@ -36,11 +37,11 @@ protected:
 
     std::string run(const std::string &code) { return scriptEval(ctx, code); }
 
-    // Lets SDL take the events sent to the window so far, as the event reader does each frame.
+    // Reads the events sent to the window so far, as the engine does each frame.
     static void pump()
     {
         SDL_Delay(50);
-        SDL_PumpEvents();
+        inputPollEvents();
     }
 };
 
@@ -52,9 +53,11 @@ TEST_F(InputHeldTest, ToolModeSeesWhatIsHeldUntilItIsReleasedButNotWhileTheTrack
     ASSERT_TRUE(xSendKeyToOwnWindow("Shift_R", true));
     ASSERT_TRUE(xSendMotionToOwnWindow(20, 30));
     ASSERT_TRUE(xSendButtonToOwnWindow(20, 30, true));
+    engineTakeRedraw();
     pump();
     EXPECT_EQ(run(KEYS), "1,0,1,1") << "either shift key is shift";
     EXPECT_EQ(run(MOUSE), "20,30,1,0,0");
+    EXPECT_EQ(engineTakeRedraw(), 1) << "a paused frame is drawn again while a key is held";
 
     trackEditorToggle();
     EXPECT_EQ(run(KEYS), "0,0,0,0") << "the shown track editor has the keyboard";
@@ -69,6 +72,9 @@ TEST_F(InputHeldTest, ToolModeSeesWhatIsHeldUntilItIsReleasedButNotWhileTheTrack
     EXPECT_EQ(run(MOUSE), "20,30,0,0,0");
     ASSERT_TRUE(xSendKeyToOwnWindow("k", false));
     pump();
+    engineTakeRedraw();
+    pump();
+    EXPECT_EQ(engineTakeRedraw(), 0) << "with nothing held, no frame is asked for";
 }
 
 TEST_F(InputHeldTest, OutsideToolModeNothingIsReadAndUnknownNamesAreRefusedWithOneLineEach)
