@@ -35,12 +35,7 @@ fi
 output="$(realpath -m -- "${output:-$top/build/web}")"
 cd "$top"
 prefix=$(tools/web/web-deps.sh | tail -1)
-# emcc runs JavaScript tools that need Debian's node modules (acorn), which a node from elsewhere
-# does not look for by itself.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ -n "${EM_CACHE:-}" ] || [ ! -w /usr/share/emscripten/cache ]; then
-  export EM_CACHE=${EM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/emscripten-cache}
-fi
+source tools/web/emscripten-env.sh
 mkdir -p build
 emcmake cmake -S . -B build/web-engine -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEMOENGINE_WEB_PREFIX="$prefix" \
   >build/web-engine.configure.log 2>&1 || { cat build/web-engine.configure.log; exit 1; }

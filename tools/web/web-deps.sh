@@ -12,13 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export CC=emcc CXX=em++ AR=emar RANLIB=emranlib
-# emcc runs JavaScript tools that need Debian's node modules (acorn), which a node from elsewhere
-# does not look for by itself.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# emcc keeps its own cache of system libraries; one the user can write, when the shipped one is not.
-if [ ! -w /usr/share/emscripten/cache ] && [ -z "${EM_CACHE:-}" ]; then
-  export EM_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/demoengine/emscripten-cache
-fi
+source tools/web/emscripten-env.sh
 
 # name, Debian source package, the Linux -dev package whose version stands for it.
 RECIPES=(
