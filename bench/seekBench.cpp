@@ -9,17 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "system/datatypes/heap.h"
-#include "system/datatypes/memory.h"
-#include "system/debug/debug.h"
-#include "system/extensions/gl/extensions.h"
-#include "system/io/io.h"
-#include "system/javascript/javascript.h"
-#include "system/main.h"
+#include "bundledDemo.h"
 #include "system/player/player.h"
-#include "system/rocket/synceditor.h"
 #include "system/timer/timer.h"
-#include "system/ui/window/window.h"
 
 constexpr int WINDOW_WIDTH = 640;  // the window of the benchmark, 16:9
 constexpr int WINDOW_HEIGHT = 360;
@@ -85,25 +77,9 @@ BENCHMARK(BM_SeekIntoTheScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    setVerbose(0);
-    heapKeepFreedMemory();  // as the engine's start-up does
-    systemConnectLayers();
-    memoryInit();
-    if (setStartPath((std::string(SOURCE_DIR) + "/demoengine").c_str()) != 0 || jsInit() != 0) {
-        fprintf(stderr, "No script host.\n");
+    if (!benchLoadBundledDemo(WINDOW_WIDTH, WINDOW_HEIGHT)) {
         return 1;
     }
-    windowSetDimensions(WINDOW_WIDTH, WINDOW_HEIGHT);
-    setScreenDimensions(WINDOW_WIDTH, WINDOW_HEIGHT);
-    setWindowScreenAreaAspectRatio(WINDOW_WIDTH, WINDOW_HEIGHT);
-    if (windowInit() != 0 || windowOpen() != 1 || openGlExtensionsInit() != 1) {
-        fprintf(stderr, "No OpenGL window.\n");
-        return 1;
-    }
-    syncEditorInit();  // the demo's sync tracks, as the engine's start-up makes them
-    playerInit();
-    timerInit(-1);
-    timerPause();
     benchmark::RunSpecifiedBenchmarks();
     playerDeinit();
     return 0;
