@@ -11,6 +11,7 @@
 #include "system/debug/engineState.h"
 #include "system/javascript/bindings/ui.h"
 #include "system/player/trackEditor.h"
+#include "system/ui/input/inputHeld.h"
 #include "system/ui/input/inputSdl.h"
 #include "xInput.h"
 
@@ -37,11 +38,27 @@ protected:
 
     std::string run(const std::string &code) { return scriptEval(ctx, code); }
 
-    // Reads the events sent to the window so far, as the engine does each frame.
-    static void pump()
+    // Reads the window's events, as the engine does each frame, until the script's answer to code is
+    // expected (at most 2 s); returns the last answer.
+    std::string readUntil(const std::string &code, const std::string &expected)
     {
-        SDL_Delay(50);
-        inputPollEvents();
+        std::string answer;
+        for (int i = 0; i < 400 && (answer = (inputPollEvents(), run(code))) != expected; i++) {
+            SDL_Delay(5);
+        }
+        return answer;
+    }
+    // Reads the window's events until the event reader holds the key of a name as down (or up).
+    static bool readUntilHeld(const char *name, int down)
+    {
+        for (int i = 0; i < 400; i++) {
+            inputPollEvents();
+            if (inputHeldKey(inputHeldKeyCode(name)) == down) {
+                return true;
+            }
+            SDL_Delay(5);
+        }
+        return false;
     }
 };
 
@@ -54,9 +71,8 @@ TEST_F(InputHeldTest, ToolModeSeesWhatIsHeldUntilItIsReleasedButNotWhileTheTrack
     ASSERT_TRUE(xSendMotionToOwnWindow(20, 30));
     ASSERT_TRUE(xSendButtonToOwnWindow(20, 30, true));
     engineTakeRedraw();
-    pump();
-    EXPECT_EQ(run(KEYS), "1,0,1,1") << "either shift key is shift";
-    EXPECT_EQ(run(MOUSE), "20,30,1,0,0");
+    EXPECT_EQ(readUntil(KEYS, "1,0,1,1"), "1,0,1,1") << "either shift key is shift";
+    EXPECT_EQ(readUntil(MOUSE, "20,30,1,0,0"), "20,30,1,0,0");
     EXPECT_EQ(engineTakeRedraw(), 1) << "a paused frame is drawn again while a key is held";
 
     trackEditorToggle();
@@ -67,13 +83,12 @@ TEST_F(InputHeldTest, ToolModeSeesWhatIsHeldUntilItIsReleasedButNotWhileTheTrack
     ASSERT_TRUE(xSendKeyToOwnWindow("Up", false));
     ASSERT_TRUE(xSendKeyToOwnWindow("Shift_R", false));
     ASSERT_TRUE(xSendButtonToOwnWindow(20, 30, false));
-    pump();
-    EXPECT_EQ(run(KEYS), "0,0,1,0");
-    EXPECT_EQ(run(MOUSE), "20,30,0,0,0");
+    EXPECT_EQ(readUntil(KEYS, "0,0,1,0"), "0,0,1,0");
+    EXPECT_EQ(readUntil(MOUSE, "20,30,0,0,0"), "20,30,0,0,0");
     ASSERT_TRUE(xSendKeyToOwnWindow("k", false));
-    pump();
+    ASSERT_TRUE(readUntilHeld("k", 0));
     engineTakeRedraw();
-    pump();
+    inputPollEvents();
     EXPECT_EQ(engineTakeRedraw(), 0) << "with nothing held, no frame is asked for";
 }
 
@@ -81,14 +96,14 @@ TEST_F(InputHeldTest, OutsideToolModeNothingIsReadAndUnknownNamesAreRefusedWithO
 {
     logCaptureStart();
     ASSERT_TRUE(xSendKeyToOwnWindow("Up", true));
-    pump();
+    ASSERT_TRUE(readUntilHeld("up", 1));
     for (int frame = 0; frame < 3; frame++) {
         EXPECT_EQ(run(KEYS), "0,0,0,0") << "a released demo's frame depends on its time only";
         EXPECT_EQ(run(MOUSE), "0,0,0,0,0");
         EXPECT_EQ(run("inputIsKeyDown('F13') + inputIsKeyDown('') + inputIsKeyDown('F13')"), "0");
     }
     ASSERT_TRUE(xSendKeyToOwnWindow("Up", false));
-    pump();
+    ASSERT_TRUE(readUntilHeld("up", 0));
     std::string log = logCaptureStop();
     EXPECT_EQ(countOccurrences(log, "ignored: the keyboard and the mouse are read in tool mode only"), 1) << log;
     EXPECT_EQ(countOccurrences(log, "no key is named 'F13'"), 1) << log;
